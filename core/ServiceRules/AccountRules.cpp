@@ -133,6 +133,12 @@ ServiceDone AccountRules::checkCurrentSecret(const std::string& email, const std
   return {};
 }
 
+ServiceDone AccountRules::checkOpenAccountSecret(const DoubleAccount& account,
+                                                 const std::optional<base::Bytes>& secret) {
+  if (account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+  return checkCurrentSecret(account.email, secret);
+}
+
 ServiceResult<DoubleAccount*> AccountRules::accountWithSecret(const std::string& email, const base::Bytes& secret,
                                                               base::Bytes DoubleAccount::*digest,
                                                               const std::string& waitingCode, const Refusal& refusal) {

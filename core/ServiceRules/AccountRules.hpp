@@ -52,6 +52,9 @@ class AccountRules {
 
   // The current sign-in secret of the address, counted as a failure when wrong.
   ServiceDone checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret);
+  // The same for an account whose records are open: while its password copy is stale it is
+  // refused 403 "keys.records_locked", and no secret is tried.
+  ServiceDone checkOpenAccountSecret(const DoubleAccount& account, const std::optional<base::Bytes>& secret);
   // The account under the address whose `digest` is the secret's, else refused with `refusal` (a
   // status and its code): an unknown address and a wrong secret get the same answer and both
   // count as a failure, which a right secret forgets. While the address must wait after failures

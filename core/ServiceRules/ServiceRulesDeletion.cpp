@@ -47,23 +47,19 @@ ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const 
     return logged;
   if (!fakeServiceSealsRead(accountSeals, sealedAt)) return doubleRefusal(400, "request.invalid");
 
-  std::lock_guard held(gate_.lock());
-  AccountRules rules = gate_.rules();
-  auto found = rules.account(accessToken, false);
-  if (!found) return std::unexpected(found.error());
-  if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
-  if (auto proved = rules.checkCurrentSecret(found->account->email, currentSignInSecret); !proved) return proved;
-
-  std::optional<PairSeals> seals;
-  if (sealedAt && !accountSeals.empty()) {
-    PairSeals::Account byPartner;
-    byPartner.sealedAt = *sealedAt;
-    for (const auto& seal : accountSeals) byPartner.byPartner.try_emplace(seal.accountID, seal.seal);  // first wins
-    seals = PairSeals{found->account->id, std::move(byPartner)};
-  }
-  const DoubleAccount account = *found->account;
-  host_.removeAccount(account, seals);
-  return {};
+  return gate_.underLockAsAccount(accessToken, false, [&](AccountRules::Found& found) -> ServiceDone {
+    if (auto proved = gate_.rules().checkOpenAccountSecret(*found.account, currentSignInSecret); !proved) return proved;
+    std::optional<PairSeals> seals;
+    if (sealedAt && !accountSeals.empty()) {
+      PairSeals::Account byPartner;
+      byPartner.sealedAt = *sealedAt;
+      for (const auto& seal : accountSeals) byPartner.byPartner.try_emplace(seal.accountID, seal.seal);  // first wins
+      seals = PairSeals{found.account->id, std::move(byPartner)};
+    }
+    const DoubleAccount account = *found.account;
+    host_.removeAccount(account, seals);
+    return {};
+  });
 }
 
 void ServiceRules::removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) {

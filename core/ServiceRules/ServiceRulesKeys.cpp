@@ -101,12 +101,9 @@ ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret)); !logged)
     return logged;
-  std::lock_guard held(gate_.lock());
-  AccountRules rules = gate_.rules();
-  auto found = rules.account(accessToken, false);
-  if (!found) return std::unexpected(found.error());
-  if (found->account->passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
-  return rules.checkCurrentSecret(found->account->email, currentSignInSecret);
+  return gate_.underLockAsAccount(accessToken, false, [&](AccountRules::Found& found) {
+    return gate_.rules().checkOpenAccountSecret(*found.account, currentSignInSecret);
+  });
 }
 
 ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
@@ -117,27 +114,26 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
           gate_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
       !logged)
     return logged;
-  std::lock_guard held(gate_.lock());
-  AccountRules rules = gate_.rules();
-  auto found = rules.account(accessToken, true);
-  if (!found) return std::unexpected(found.error());
-  DoubleAccount& account = *found->account;
-  DoubleSession& session = *found->session;
+  return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceDone {
+    AccountRules rules = gate_.rules();
+    DoubleAccount& account = *found.account;
+    DoubleSession& session = *found.session;
 
-  bool tokenHolds = false;
-  if (recoveryToken) {
-    auto entry = host_.accountTables().recoveryTokens.find(*recoveryToken);
-    tokenHolds = entry != host_.accountTables().recoveryTokens.end() && entry->second.accountID == account.id &&
-                 entry->second.expiresAt > gate_.now();
-  }
-  if (!tokenHolds) {
-    if (session.locked && account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
-    if (auto proved = rules.checkCurrentSecret(account.email, currentSignInSecret); !proved) return proved;
-  }
-  session.locked = false;
-  rules.endOtherSessions(account.id, accessToken);
-  fakeServiceStorePassword(account, password);
-  return {};
+    bool tokenHolds = false;
+    if (recoveryToken) {
+      auto entry = host_.accountTables().recoveryTokens.find(*recoveryToken);
+      tokenHolds = entry != host_.accountTables().recoveryTokens.end() && entry->second.accountID == account.id &&
+                   entry->second.expiresAt > gate_.now();
+    }
+    if (!tokenHolds) {
+      if (session.locked && account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+      if (auto proved = rules.checkCurrentSecret(account.email, currentSignInSecret); !proved) return proved;
+    }
+    session.locked = false;
+    rules.endOtherSessions(account.id, accessToken);
+    fakeServiceStorePassword(account, password);
+    return {};
+  });
 }
 
 ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email,
