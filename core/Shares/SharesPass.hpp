@@ -199,6 +199,8 @@ class SharesPass final : public SharesPassRun {
                     const std::set<base::UUID>& disownedPartners);
   void recordOthersChange(const SharingAgreement& agreement, std::optional<SharingState> state);
   SharesResult<std::vector<SharingAgreement>> listAgreements();
+  // The agreement the service lists under the id; none when it lists no such agreement.
+  SharesResult<std::optional<SharingAgreement>> listedAgreement(const base::UUID& agreementID);
   SharesDone ask(const base::UUID& accountID);
   // Passes this account's own seal on for every record shared with or received from the account.
   void sealOwnTombstones(const base::UUID& accountID);

@@ -22,11 +22,6 @@ std::string agreementsProofText(base::ByteView proof) {
   return base::base64::encode(proof, base::base64::Alphabet::urlSafe, base::base64::Padding::without);
 }
 
-const SharingAgreement* agreementsWithID(const std::vector<SharingAgreement>& list, const base::UUID& id) {
-  auto found = std::ranges::find(list, id, &SharingAgreement::id);
-  return found == list.end() ? nullptr : &*found;
-}
-
 base::UUID agreementsIDFor(const std::vector<SharingAgreement>& list, const base::UUID& account) {
   auto found = std::ranges::find_if(list, [&](const SharingAgreement& a) { return a.accountID == account; });
   return found == list.end() ? base::UUID::random() : found->id;
@@ -39,6 +34,14 @@ SharesResult<std::vector<SharingAgreement>> SharesPass::listAgreements() {
       [&](const std::string& token) { return setup_.service->shares().sharing(token); });
   if (!listed) return std::unexpected(listed.error());
   return std::move(*listed);
+}
+
+SharesResult<std::optional<SharingAgreement>> SharesPass::listedAgreement(const base::UUID& agreementID) {
+  auto listed = listAgreements();
+  if (!listed) return std::unexpected(listed.error());
+  auto found = std::ranges::find(*listed, agreementID, &SharingAgreement::id);
+  if (found == listed->end()) return std::nullopt;
+  return std::move(*found);
 }
 
 // ---- asking
@@ -107,9 +110,9 @@ SharesDone SharesPass::ask(const base::UUID& accountID) {
 
 SharesDone SharesPass::agreeEveryMeeting(const base::UUID& agreementID) {
   return onActor([&]() -> SharesDone {
-    auto listed = listAgreements();
+    auto listed = listedAgreement(agreementID);
     if (!listed) return std::unexpected(listed.error());
-    const auto* agreement = agreementsWithID(*listed, agreementID);
+    const auto& agreement = *listed;
     if (!agreement || !agreement->accountID || agreement->state != SharingState::asked)
       return std::unexpected(ShareRefusal::notAllowed);
     const auto account = *agreement->accountID;
@@ -149,9 +152,9 @@ SharesDone SharesPass::agreeEveryMeeting(const base::UUID& agreementID) {
 
 SharesDone SharesPass::putAwayAsk(const base::UUID& agreementID) {
   return onActor([&]() -> SharesDone {
-    auto listed = listAgreements();
+    auto listed = listedAgreement(agreementID);
     if (!listed) return std::unexpected(listed.error());
-    const auto* agreement = agreementsWithID(*listed, agreementID);
+    const auto& agreement = *listed;
     if (!agreement || !agreement->accountID) return std::unexpected(ShareRefusal::notAllowed);
     const auto account = *agreement->accountID;
     auto read = readPartners();
@@ -180,9 +183,9 @@ SharesDone SharesPass::changeAgreement(const base::UUID& agreementID, const Shar
     std::optional<MomentSeal> seal;
     std::optional<base::UUID> sealFor;
     if (stop && stop->deleteShared && otherAccountID) {
-      auto listed = listAgreements();
+      auto listed = listedAgreement(agreementID);
       if (!listed) return std::unexpected(listed.error());
-      const auto* agreement = agreementsWithID(*listed, agreementID);
+      const auto& agreement = *listed;
       if (agreement && agreement->accountID == otherAccountID) {
         sealFor = otherAccountID;
         const DeletionSealer sealer(setup_.store, setup_.service, setup_.accountID, setup_.accountKey,
@@ -201,9 +204,9 @@ SharesDone SharesPass::changeAgreement(const base::UUID& agreementID, const Shar
           !std::holds_alternative<SharingChange::Resume>(change.change))
         return std::unexpected(answer.error());
       // Resumed already (on another device, say): the agreement is on, which is what was asked.
-      auto listed = listAgreements();
+      auto listed = listedAgreement(agreementID);
       if (!listed) return std::unexpected(listed.error());
-      const auto* agreement = agreementsWithID(*listed, agreementID);
+      const auto& agreement = *listed;
       if (!agreement || agreement->state != SharingState::on)
         return std::unexpected(ServiceError(ServiceRefused{409, "sharing.not_on", std::nullopt}));
       answer = *agreement;
