@@ -18,13 +18,7 @@ std::optional<std::string> storageAddress(std::string_view text) {
 JSONObject uploadStart(const SyncUpload& upload) { return fieldsObject(upload); }
 
 std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<StartedUpload> {
-    StartedUpload started;
-    const bool read = readAnswerFields(in, started);
-    (void)in.text("expiresAt");  // required, and not used
-    if (!read) return std::nullopt;
-    return started;
-  });
+  return recordAnswerBeside<StartedUpload>(body, "expiresAt");  // required, and not used
 }
 
 std::optional<std::int64_t> revisionAnswer(base::ByteView body) { return integerAnswer(body, "revision"); }

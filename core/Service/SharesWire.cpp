@@ -86,13 +86,7 @@ std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView bo
 }
 
 std::optional<ShareOpenedAnswer> shareOpenedAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<ShareOpenedAnswer> {
-    ShareOpenedAnswer answer;
-    const bool read = readAnswerFields(in, answer);
-    (void)in.text("kind");  // required, and not carried
-    if (!read) return std::nullopt;
-    return answer;
-  });
+  return recordAnswerBeside<ShareOpenedAnswer>(body, "kind");  // required, and not carried
 }
 
 }  // namespace tallowmere::Wire

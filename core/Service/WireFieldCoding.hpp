@@ -301,6 +301,19 @@ std::optional<Record> recordAnswer(base::ByteView body) {
   return answerRecord<Record>(*object);
 }
 
+// A body that is one listed record with a required text member beside it that the record does not
+// carry: none when that member is missing, as for any of the record's own.
+template <ListsWireFields Record>
+std::optional<Record> recordAnswerBeside(base::ByteView body, std::string_view uncarried) {
+  return readAnswer(body, [&](Reader& in) -> std::optional<Record> {
+    Record record;
+    const bool read = readAnswerFields(in, record);
+    (void)in.text(uncarried);
+    if (!read) return std::nullopt;
+    return record;
+  });
+}
+
 // A request's record: any value that does not convert fails the body.
 template <ListsWireFields Record>
 void readRequestFields(Reader& in, Record& record) {
