@@ -202,8 +202,7 @@ void AccountApprovalSheet::refresh() {
           qText(look().strings.fill(L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", address())})));
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
-      refusal_->setText(words.value_or(QString{}));
-      refusal_->setVisible(words.has_value());
+      refusal_->setSentence(words);
       note_->setVisible(!words);
       primary_->setEnabled(!busy() && emailCode_.size() == CodeEntry::length && !outcomeIs(Case::codeWrong));
       showBusy(busy_, L10n::accountBusyCode);
@@ -214,10 +213,10 @@ void AccountApprovalSheet::refresh() {
     case Block::code: {
       const bool wrong = view.codeShownWrong(deviceCode_.size());
       boxes_->setRefused(wrong);
-      refusal_->setText(wrong ? qText(look().strings.fill(L10n::accountApprovalWrongFormat,
-                                                          {L10n::Argument::count("count", view.triesLeft())}))
-                              : QString{});
-      refusal_->setVisible(wrong);
+      refusal_->setSentence(
+          wrong ? std::optional(qText(look().strings.fill(L10n::accountApprovalWrongFormat,
+                                                          {L10n::Argument::count("count", view.triesLeft())})))
+                : std::nullopt);
       primary_->setEnabled(!view.checking && DeviceApproval::isWellFormed(deviceCode_));
       busy_->setVisible(view.checking);
       busy_->setWords(view.checking ? std::optional(L10n::accountBusyApprovalChecking) : std::nullopt);

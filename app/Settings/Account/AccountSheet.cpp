@@ -120,6 +120,11 @@ void AccountSheet::setOutcome(std::optional<AccountOutcome> outcome) {
   refresh();
 }
 
+void AccountSheet::closeWhenDone(const AccountOutcome& outcome) {
+  if (outcome.what == AccountOutcome::Case::done) return closeSheet();
+  setOutcome(outcome);
+}
+
 void AccountSheet::setBusy(bool busy) {
   busy_ = busy;
   refresh();

@@ -110,6 +110,8 @@ class AccountSheet : public QWidget {
   }
 
   void setOutcome(std::optional<AccountOutcome> outcome);
+  // What most sheets do with an answer: done closes the sheet, anything else is shown on it.
+  void closeWhenDone(const AccountOutcome& outcome);
   void setBusy(bool busy);
   void closeSheet();
 
