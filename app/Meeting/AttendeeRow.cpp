@@ -12,6 +12,7 @@
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/UI/Layouts.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RepaintOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
@@ -29,11 +30,7 @@ class AttendeeRow::SampleIndicator : public QWidget {
   SampleIndicator(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
     setFixedSize(19, 16);
   }
-  void setLevel(int level) {
-    if (level == level_) return;
-    level_ = level;
-    update();
-  }
+  void setLevel(int level) { repaintOnChange(*this, level_, level); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

@@ -5,6 +5,7 @@
 
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/RepaintOnChange.hpp"
 
 namespace tallowmere::app::MeetingDrawing {
 
@@ -39,11 +40,7 @@ void showIf(QWidget* widget, bool shown) {
   if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
 }
 
-void RoundedGround::setLook(const Look& look) {
-  if (look == look_) return;
-  look_ = look;
-  update();
-}
+void RoundedGround::setLook(const Look& look) { repaintOnChange(*this, look_, look); }
 
 void RoundedGround::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -137,17 +134,9 @@ GlyphView::GlyphView(Glyph glyph, QSize size, QColor colour, QWidget* parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GlyphView::setGlyph(Glyph glyph) {
-  if (glyph == glyph_) return;
-  glyph_ = glyph;
-  update();
-}
+void GlyphView::setGlyph(Glyph glyph) { repaintOnChange(*this, glyph_, glyph); }
 
-void GlyphView::setGlyphColour(QColor colour) {
-  if (colour == colour_) return;
-  colour_ = colour;
-  update();
-}
+void GlyphView::setGlyphColour(QColor colour) { repaintOnChange(*this, colour_, colour); }
 
 void GlyphView::paintEvent(QPaintEvent*) {
   // Drawn once on a layer of its own, so that a mark cut out of a disc shows what lies behind;
