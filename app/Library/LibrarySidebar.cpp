@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
-#include "app/UI/RepaintOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Localization/Keys.hpp"

@@ -11,8 +11,8 @@
 #include "app/Meeting/NameField.hpp"
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
-#include "app/UI/RepaintOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
@@ -129,9 +129,9 @@ void AttendeeRow::refresh(const MeetingModel::Row& row, bool paused) {
   indicator_->setLevel(row.level);
   MeetingDrawing::setToolTip(indicator_, L10n::indicator(strings, row.level, std::int64_t(row.marks.size())));
   if (row.hasMarks())
-    setText(time_, row.marks.size() == 1
-                       ? ElapsedClock::panel(row.latest().at.value)
-                       : strings.fill(L10n::marksCountFormat, {A::count("count", std::int64_t(row.marks.size()))}));
+    setTextIf(time_, row.marks.size() == 1
+                         ? ElapsedClock::panel(row.latest().at.value)
+                         : strings.fill(L10n::marksCountFormat, {A::count("count", std::int64_t(row.marks.size()))}));
   clear_->setObjectName(qText("meeting.clearMarks." + id));
   remove_->setObjectName(qText("meeting.remove." + id));
   cross_->setObjectName(qText("meeting.remove." + id));

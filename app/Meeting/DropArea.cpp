@@ -8,6 +8,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -100,9 +101,9 @@ void DropArea::refresh() {
                                                                                     : Shown::rest;
   showState(shown);
   if (shown == Shown::added)
-    setText(line_, context_.strings.fill(
-                       L10n::dropAddedFormat,
-                       {L10n::Argument::count("count", std::get<MeetingParticipantList::Added>(state).count)}));
+    setTextIf(line_, context_.strings.fill(
+                         L10n::dropAddedFormat,
+                         {L10n::Argument::count("count", std::get<MeetingParticipantList::Added>(state).count)}));
   showIf(notKept_, shown == Shown::added && context_.meeting.participantList().screenshotNotKept());
 }
 
@@ -137,7 +138,7 @@ void DropArea::showState(Shown shown) {
   }();
   // The switch's notice stands in the area's place: the hidden ground keeps a plain look.
   if (!face) return ground_->setLook({});
-  if (face->words) setText(line_, context_.strings.words(*face->words));
+  if (face->words) setTextIf(line_, context_.strings.words(*face->words));
   setColour(line_, *face->text, look);
   ground_->setLook({face->fill ? qColour(*face->fill, look) : QColor(Qt::transparent), qColour(*face->edge, look),
                     face->edgeWidth, face->dashed, 6});

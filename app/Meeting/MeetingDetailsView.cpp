@@ -18,6 +18,7 @@
 #include "app/Meeting/SectionHeading.hpp"
 #include "app/Meeting/TitleLine.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
@@ -197,7 +198,7 @@ void MeetingDetailsView::refresh() {
   }
   const auto unmarked = meeting.unmarkedToAskAbout();
   const bool asksAbout = open && meeting.asksForName() && !unmarked.empty();
-  if (asksAbout) setText(notMarked_, L10n::unmarked(strings, unmarked));
+  if (asksAbout) setTextIf(notMarked_, L10n::unmarked(strings, unmarked));
   showIf(notMarked_, asksAbout);
   screenshotsHeading_->refresh(
       {Facts::screenshotsSummary(strings, recording_.canScreenshot, meeting.screenshots().screenshotsKept()), false,

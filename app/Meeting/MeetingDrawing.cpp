@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
-#include "app/UI/RepaintOnChange.hpp"
 
 namespace tallowmere::app::MeetingDrawing {
 
@@ -26,18 +26,9 @@ void setColour(QWidget* widget, const PaletteColour& colour, Appearance appearan
   widget->setPalette(palette);
 }
 
-void setText(QLabel* label, const std::string& words) {
-  const auto next = qText(words);
-  if (label->text() != next) label->setText(next);
-}
-
 void setToolTip(QWidget* widget, const std::string& words) {
   const auto next = qText(words).toHtmlEscaped();
   if (widget->toolTip() != next) widget->setToolTip(next);
-}
-
-void showIf(QWidget* widget, bool shown) {
-  if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
 }
 
 void RoundedGround::setLook(const Look& look) { repaintOnChange(*this, look_, look); }

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
-#include "app/UI/RepaintOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"

@@ -11,6 +11,7 @@
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/SourceRow.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
@@ -54,16 +55,6 @@ QWidget* separator(Appearance appearance, QWidget* parent) {
   layout->setContentsMargins(10, 5, 10, 5);
   layout->addWidget(line);
   return box;
-}
-
-template <typename W>
-void showIf(W* widget, bool visible) {
-  if (widget->isVisibleTo(widget->parentWidget()) != visible) widget->setVisible(visible);
-}
-
-void setText(QLabel* label, const std::string& words) {
-  const auto next = qText(words);
-  if (label->text() != next) label->setText(next);
 }
 
 }  // namespace
@@ -375,7 +366,7 @@ void PanelView::refreshState() {
   }
   if (!running) return;
   const auto clock = ElapsedClock::panel(activity.elapsed);
-  setText(clock_, clock);
+  setTextIf(clock_, clock);
   // What a screen reader hears of the control: the state with the clock, then the title.
   auto value = strings_.fill(paused ? L10n::glyphPausedFormat : L10n::glyphRecordingFormat,
                              {L10n::Argument::text("time", clock)});
@@ -406,19 +397,19 @@ void PanelView::refreshFallback() {
   showIf(fallbackRetry_, fellBack);
   if (!fellBack && !returned) return;
   if (returned) {
-    setText(fallbackText_, strings_.words(L10n::fallbackReturned));
+    setTextIf(fallbackText_, strings_.words(L10n::fallbackReturned));
     fallbackText_->setObjectName("panel.fallback.returned");
     paint(fallbackText_, Palette::secondaryLabel, appearance_);
     return;
   }
   fallbackText_->setObjectName("panel.fallback.band");
   if (state.fallbackBandRead) {
-    setText(fallbackText_,
-            strings_.fill(L10n::fallbackReadFormat,
-                          {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
+    setTextIf(fallbackText_,
+              strings_.fill(L10n::fallbackReadFormat,
+                            {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
     paint(fallbackText_, Palette::secondaryLabel, appearance_);
   } else {
-    setText(fallbackText_, strings_.words(L10n::fallbackBand));
+    setTextIf(fallbackText_, strings_.words(L10n::fallbackBand));
     paint(fallbackText_, Palette::label, appearance_);
   }
 }
@@ -428,14 +419,14 @@ void PanelView::refreshCard() {
   refreshFallback();
   const auto allowance = PanelFacts::allowanceUsed(*model_, strings_);
   showIf(allowance_, allowance.has_value());
-  if (allowance) setText(allowanceText_, *allowance);
+  if (allowance) setTextIf(allowanceText_, *allowance);
   const auto banner = PanelFacts::banner(*model_);
   showIf(banner_, banner.has_value());
   if (!banner) {
     bannerAction_ = nullptr;
     return;
   }
-  setText(bannerText_, strings_.words(banner->text));
+  setTextIf(bannerText_, strings_.words(banner->text));
   const auto button = qText(strings_.words(banner->button));
   if (bannerButton_->text() != button) bannerButton_->setText(button);
   using A = PanelFacts::Banner::Action;

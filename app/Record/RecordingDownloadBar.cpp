@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
-#include "app/UI/RepaintOnChange.hpp"
 
 namespace tallowmere::app {
 

@@ -21,6 +21,7 @@
 #include "app/UI/BusyBar.hpp"
 #include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "app/UI/VerticalScroll.hpp"

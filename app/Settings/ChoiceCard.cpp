@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/UI/RepaintOnChange.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app::settings {

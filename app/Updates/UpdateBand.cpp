@@ -1,4 +1,5 @@
 #include "app/Updates/UpdateBand.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,15 +42,6 @@ QWidget* updateBandSeparator(Appearance appearance, QWidget* parent) {
   palette.setColor(QPalette::Window, qColour(Palette::separator, appearance));
   line->setPalette(palette);
   return line;
-}
-
-void updateBandShowIf(QWidget* widget, bool shown) {
-  if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
-}
-
-void updateBandSetText(QLabel* label, const std::string& words) {
-  const auto text = QString::fromStdString(words);
-  if (label->text() != text) label->setText(text);
 }
 
 }  // namespace
@@ -135,22 +127,22 @@ void UpdateBand::refresh() {
                                           .couldNotStart = updates_->couldNotStart(),
                                           .downloading = updates_->downloading()});
   using Kind = UpdateBandFacts::Kind;
-  updateBandShowIf(this, facts.kind != Kind::none);
-  updateBandShowIf(required_, facts.kind == Kind::required);
-  updateBandShowIf(waiting_, facts.kind == Kind::waiting);
-  updateBandShowIf(requiredByHand_, facts.kind == Kind::required && facts.byHand);
-  updateBandShowIf(waitingByHand_, facts.kind == Kind::waiting && facts.byHand);
+  showIf(this, facts.kind != Kind::none);
+  showIf(required_, facts.kind == Kind::required);
+  showIf(waiting_, facts.kind == Kind::waiting);
+  showIf(requiredByHand_, facts.kind == Kind::required && facts.byHand);
+  showIf(waitingByHand_, facts.kind == Kind::waiting && facts.byHand);
   if (facts.kind == Kind::required) {
-    updateBandShowIf(reason_, !facts.reason.empty());
-    updateBandSetText(reason_, facts.reason);  // the configuration's words, shown as written
-    updateBandShowIf(downloading_, facts.downloading);
-    updateBandShowIf(requiredNow_, !facts.downloading);
+    showIf(reason_, !facts.reason.empty());
+    setTextIf(reason_, facts.reason);  // the configuration's words, shown as written
+    showIf(downloading_, facts.downloading);
+    showIf(requiredNow_, !facts.downloading);
     requiredNow_->setEnabled(facts.updateNowEnabled);
   }
   if (facts.kind == Kind::waiting) {
     const auto key = facts.recordingWords ? L10n::updateRecordingFormat : L10n::updateReadyFormat;
-    updateBandSetText(waitingWords_, strings_.fill(key, {L10n::Argument::text("version", facts.version)}));
-    updateBandShowIf(waitingButtons_, facts.buttons);
+    setTextIf(waitingWords_, strings_.fill(key, {L10n::Argument::text("version", facts.version)}));
+    showIf(waitingButtons_, facts.buttons);
   }
 }
 
