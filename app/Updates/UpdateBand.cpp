@@ -1,5 +1,4 @@
 #include "app/Updates/UpdateBand.hpp"
-#include "app/UI/OnlyOnChange.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/SeparatorLine.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -34,16 +35,6 @@ QPushButton* updateBandButton(const QString& text, const char* name, QWidget* pa
   return button;
 }
 
-QWidget* updateBandSeparator(Appearance appearance, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  auto palette = line->palette();
-  palette.setColor(QPalette::Window, qColour(Palette::separator, appearance));
-  line->setPalette(palette);
-  return line;
-}
-
 }  // namespace
 
 UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
@@ -56,7 +47,7 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
   setObjectName("panel.update");
   auto words = [this](L10n::Key key) { return QString::fromStdString(strings_.words(key)); };
   auto* column = columnOn(this, 7, {0, 9, 0, 0});
-  column->addWidget(updateBandSeparator(appearance, this));
+  column->addWidget(separatorLine(appearance, this));
 
   // The install could not start from here: the person installs by hand from the download page.
   auto byHandGroup = [&](QWidget* parent) {

@@ -1,5 +1,4 @@
 #include "app/Updates/UpdatesCard.hpp"
-#include "app/UI/OnlyOnChange.hpp"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -11,6 +10,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Localization/Keys.hpp"
