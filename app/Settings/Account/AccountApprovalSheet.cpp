@@ -46,11 +46,6 @@ AccountApprovalSheet::AccountApprovalSheet(AccountSheetContext context, QWidget*
   refresh();
 }
 
-std::string AccountApprovalSheet::address() {
-  const auto& held = account().codeEmail();
-  return held ? *held : sheets().email();
-}
-
 void AccountApprovalSheet::build(const ApprovalSheetView& view) {
   boxes_ = nullptr;
   refusal_ = nullptr;
@@ -164,7 +159,7 @@ void AccountApprovalSheet::askAgain() {
   wrong_.reset();
   seenStep_ = account().approval().approvalStep();
   setOutcome(std::nullopt);
-  const auto email = address();
+  const auto email = codeAddress();
   run([this, email](auto done) { account().approval().startApproval(email, std::move(done)); },
       [this](AccountOutcome outcome) {
         if (outcome.what != Case::done) setOutcome(outcome);
@@ -198,8 +193,7 @@ void AccountApprovalSheet::refresh() {
   if (!hasBlock_ || view.block != built_) build(view);
   switch (view.block) {
     case Block::email: {
-      currentFrame()->setHint(
-          qText(look().strings.fill(L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", address())})));
+      hintCodeAddress(L10n::accountCodeSentenceFormat);
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
       refusal_->setSentence(words);

@@ -202,9 +202,7 @@ void AccountCreateSheet::refresh() {
       showBusy(busy_, L10n::accountBusyCreate);
       break;
     case Step::code: {
-      const auto& held = account().codeEmail();
-      currentFrame()->setHint(qText(look().strings.fill(
-          L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", held ? *held : sheets().email())})));
+      hintCodeAddress(L10n::accountCodeSentenceFormat);
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
       refusal_->setSentence(words);

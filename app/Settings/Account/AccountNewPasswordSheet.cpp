@@ -60,9 +60,7 @@ void AccountNewPasswordSheet::set() {
 
 void AccountNewPasswordSheet::refresh() {
   if (byEmail_) {
-    const auto& held = account().codeEmail();
-    currentFrame()->setHint(qText(look().strings.fill(
-        L10n::accountResetSentenceFormat, {L10n::Argument::text("email", held ? *held : sheets().email())})));
+    hintCodeAddress(L10n::accountResetSentenceFormat);
     boxes_->setRefused(outcomeIs(Case::codeWrong));
     const auto codeWrong = sentenceFor({Case::codeWrong});
     codeRefusal_->setSentence(codeWrong);
