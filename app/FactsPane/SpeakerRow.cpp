@@ -26,33 +26,22 @@ namespace {
 
 constexpr int speakerBadgeSide = 22;
 
-// The round badge: initials on the face colour, or a slash for one who did not take part.
-class SpeakerBadge final : public QWidget {
+// A part of the row painted from the row's look, antialiased, its fills without an outline.
+class SpeakerRowPart : public QWidget {
  public:
-  SpeakerBadge(const SpeakerRow& row, Appearance appearance, QWidget* parent)
-      : QWidget(parent), row_(row), appearance_(appearance) {
-    setFixedSize(speakerBadgeSide, speakerBadgeSide);
-  }
+  SpeakerRowPart(const SpeakerRow& row, Appearance appearance, QWidget* parent)
+      : QWidget(parent), row_(row), appearance_(appearance) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  virtual void paint(QPainter& painter) = 0;
+  const SpeakerRow::Look& look() const { return row_.look(); }
+  Appearance appearance() const { return appearance_; }
+
+  void paintEvent(QPaintEvent*) final {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(qColour(Palette::libraryFace, appearance_));
-    painter.drawEllipse(rect());
-    painter.setPen(qColour(Palette::librarySecondaryText, appearance_));
-    if (row_.look().notTakingPart) {
-      painter.drawLine(QPointF(6, 16), QPointF(16, 6));
-    } else {
-      painter.setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
-      painter.drawText(rect(), Qt::AlignCenter, row_.look().initials);
-    }
-    if (row_.look().needsName) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(qColour(Palette::libraryNeedsYou, appearance_));
-      painter.drawEllipse(QRectF(width() - 6, 0, 6, 6));
-    }
+    paint(painter);
   }
 
  private:
@@ -60,31 +49,51 @@ class SpeakerBadge final : public QWidget {
   Appearance appearance_;
 };
 
+// The round badge: initials on the face colour, or a slash for one who did not take part.
+class SpeakerBadge final : public SpeakerRowPart {
+ public:
+  SpeakerBadge(const SpeakerRow& row, Appearance appearance, QWidget* parent)
+      : SpeakerRowPart(row, appearance, parent) {
+    setFixedSize(speakerBadgeSide, speakerBadgeSide);
+  }
+
+ protected:
+  void paint(QPainter& painter) override {
+    painter.setBrush(qColour(Palette::libraryFace, appearance()));
+    painter.drawEllipse(rect());
+    painter.setPen(qColour(Palette::librarySecondaryText, appearance()));
+    if (look().notTakingPart) {
+      painter.drawLine(QPointF(6, 16), QPointF(16, 6));
+    } else {
+      painter.setFont(Typography::weighted(Typography::caption(), QFont::DemiBold));
+      painter.drawText(rect(), Qt::AlignCenter, look().initials);
+    }
+    if (look().needsName) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(qColour(Palette::libraryNeedsYou, appearance()));
+      painter.drawEllipse(QRectF(width() - 6, 0, 6, 6));
+    }
+  }
+};
+
 // The speaking-time bar: a track and the row's share of it in the speaker's colour.
-class SpeakerShareBar final : public QWidget {
+class SpeakerShareBar final : public SpeakerRowPart {
  public:
   SpeakerShareBar(const SpeakerRow& row, Appearance appearance, QWidget* parent)
-      : QWidget(parent), row_(row), appearance_(appearance) {
+      : SpeakerRowPart(row, appearance, parent) {
     setFixedHeight(3);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(qColour(Palette::libraryLaneGround, appearance_));
+  void paint(QPainter& painter) override {
+    painter.setBrush(qColour(Palette::libraryLaneGround, appearance()));
     painter.drawRoundedRect(QRectF(rect()), 2, 2);
-    const double filled = width() * row_.look().share;
+    const double filled = width() * look().share;
     if (filled <= 0) return;
-    painter.setBrush(row_.look().colour);
-    painter.setPen(QPen(qColour(Palette::laneEdge, appearance_), 1));
+    painter.setBrush(look().colour);
+    painter.setPen(QPen(qColour(Palette::laneEdge, appearance()), 1));
     painter.drawRoundedRect(QRectF(0.5, 0.5, filled - 1, height() - 1), 2, 2);
   }
-
- private:
-  const SpeakerRow& row_;
-  Appearance appearance_;
 };
 
 }  // namespace

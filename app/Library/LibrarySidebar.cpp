@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
@@ -43,17 +44,10 @@ SidebarRow::SidebarRow(const QString& title, Appearance appearance, bool strong,
 }
 
 void SidebarRow::setCount(std::optional<std::int64_t> count, const QString& text) {
-  const QString next = count ? text : QString();
-  if (next == count_) return;
-  count_ = next;
-  update();
+  repaintOnChange(*this, count_, count ? text : QString());
 }
 
-void SidebarRow::setChosen(bool chosen) {
-  if (chosen == chosen_) return;
-  chosen_ = chosen;
-  update();
-}
+void SidebarRow::setChosen(bool chosen) { repaintOnChange(*this, chosen_, chosen); }
 
 QSize SidebarRow::sizeHint() const {
   if (form_ == Form::tree) return {fontMetrics().horizontalAdvance(text()) + 20 + 40, 26};

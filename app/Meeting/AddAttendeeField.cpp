@@ -8,6 +8,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/NameBreaks.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formats/Attendees.hpp"

@@ -7,6 +7,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Sentences/MeetingSentences.hpp"
@@ -33,8 +34,8 @@ void AttendeeList::refresh(bool paused) {
   const auto visible = meeting.visibleRows();
   const bool matchesNobody = visible.empty() && !meeting.rows().empty();
   if (matchesNobody)
-    setText(none_, context_.strings.fill(L10n::findNoneFormat,
-                                         {L10n::Argument::text("text", MeetingText::trimmed(meeting.findText()))}));
+    setTextIf(none_, context_.strings.fill(L10n::findNoneFormat,
+                                           {L10n::Argument::text("text", MeetingText::trimmed(meeting.findText()))}));
   showIf(none_, matchesNobody);
 
   for (const auto& row : visible)
@@ -66,7 +67,7 @@ UserRow::UserRow(MeetingViewContext context, QWidget* parent) : QWidget(parent),
 void UserRow::refresh() {
   const auto name = context_.meeting.settingsName();
   face_->setName(name);
-  setText(name_, L10n::you(context_.strings, name));
+  setTextIf(name_, L10n::you(context_.strings, name));
   setAccessibleName(qText(L10n::youSpoken(context_.strings, name)));
 }
 

@@ -11,6 +11,7 @@
 #include "app/Meeting/NameField.hpp"
 #include "app/Meeting/SpeakingButton.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -29,11 +30,7 @@ class AttendeeRow::SampleIndicator : public QWidget {
   SampleIndicator(Appearance appearance, QWidget* parent) : QWidget(parent), appearance_(appearance) {
     setFixedSize(19, 16);
   }
-  void setLevel(int level) {
-    if (level == level_) return;
-    level_ = level;
-    update();
-  }
+  void setLevel(int level) { repaintOnChange(*this, level_, level); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -132,9 +129,9 @@ void AttendeeRow::refresh(const MeetingModel::Row& row, bool paused) {
   indicator_->setLevel(row.level);
   MeetingDrawing::setToolTip(indicator_, L10n::indicator(strings, row.level, std::int64_t(row.marks.size())));
   if (row.hasMarks())
-    setText(time_, row.marks.size() == 1
-                       ? ElapsedClock::panel(row.latest().at.value)
-                       : strings.fill(L10n::marksCountFormat, {A::count("count", std::int64_t(row.marks.size()))}));
+    setTextIf(time_, row.marks.size() == 1
+                         ? ElapsedClock::panel(row.latest().at.value)
+                         : strings.fill(L10n::marksCountFormat, {A::count("count", std::int64_t(row.marks.size()))}));
   clear_->setObjectName(qText("meeting.clearMarks." + id));
   remove_->setObjectName(qText("meeting.remove." + id));
   cross_->setObjectName(qText("meeting.remove." + id));

@@ -6,6 +6,7 @@
 
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -44,7 +45,7 @@ ConfirmationLine::ConfirmationLine(MeetingViewContext context, bool folded, QWid
 
 void ConfirmationLine::refresh(const MeetingConfirmation& line) {
   const auto words = Facts::text(context_.strings, line);
-  setText(text_, words);
+  setTextIf(text_, words);
   text_->setAccessibleName(qText(words));
   showIf(undo_, Facts::canUndo(line));
 }

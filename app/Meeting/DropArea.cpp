@@ -8,6 +8,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -18,6 +19,21 @@
 namespace tallowmere::app {
 
 using namespace MeetingDrawing;
+
+namespace {
+
+// How the area draws one state: its words (none where `refresh` fills in the count), their colour,
+// and the frame around them (no fill: the window shows through).
+struct DropFace {
+  std::optional<L10n::Key> words;
+  const PaletteColour* text;
+  const PaletteColour* fill;
+  const PaletteColour* edge;
+  double edgeWidth;
+  bool dashed;
+};
+
+}  // namespace
 
 DropArea::DropArea(MeetingViewContext context, platform::DesktopLook look, QWidget* parent)
     : QWidget(parent), context_(context), look_(look) {
@@ -85,9 +101,9 @@ void DropArea::refresh() {
                                                                                     : Shown::rest;
   showState(shown);
   if (shown == Shown::added)
-    setText(line_, context_.strings.fill(
-                       L10n::dropAddedFormat,
-                       {L10n::Argument::count("count", std::get<MeetingParticipantList::Added>(state).count)}));
+    setTextIf(line_, context_.strings.fill(
+                         L10n::dropAddedFormat,
+                         {L10n::Argument::count("count", std::get<MeetingParticipantList::Added>(state).count)}));
   showIf(notKept_, shown == Shown::added && context_.meeting.participantList().screenshotNotKept());
 }
 
@@ -95,49 +111,37 @@ void DropArea::showState(Shown shown) {
   if (shown_ == shown) return;
   shown_ = shown;
   const auto look = context_.appearance;
-  const auto& strings = context_.strings;
   showIf(ground_, shown != Shown::killSwitch);
   showIf(undo_, shown == Shown::added);
   showIf(second_, shown == Shown::failed);
-  const auto colour = [&](const PaletteColour& c) { return qColour(c, look); };
-  RoundedGround::Look frame;
-  auto font = Typography::callout();
-  switch (shown) {
-    case Shown::rest:
-      setText(line_, strings.words(L10n::dropRest));
-      setColour(line_, Palette::cardTertiaryText, look);
-      frame = {Qt::transparent, colour(Palette::dropBorder), 1, true, 6};
-      break;
-    case Shown::dragOver:
-      setText(line_, strings.words(L10n::dropOver));
-      setColour(line_, Palette::accent, look);
-      font = Typography::weighted(font, QFont::Medium);
-      frame = {colour(Palette::accentTint8), colour(Palette::accent), 1.5, true, 6};
-      break;
-    case Shown::reading:
-      setText(line_, strings.words(L10n::dropReading));
-      setColour(line_, Palette::cardSecondaryText, look);
-      frame = {colour(Palette::cardFill), colour(Palette::separator), 1, false, 6};
-      break;
-    case Shown::added:
-      setColour(line_, Palette::label, look);
-      frame = {colour(Palette::cardFill), colour(Palette::separator), 1, false, 6};
-      break;
-    case Shown::nothingNew:
-      setText(line_, strings.words(L10n::dropNothingNew));
-      setColour(line_, Palette::cardSecondaryText, look);
-      frame = {Qt::transparent, colour(Palette::separator), 1, false, 6};
-      break;
-    case Shown::failed:
-      setText(line_, strings.words(L10n::dropFailedFirstLine));
-      setColour(line_, Palette::errorText, look);
-      frame = {Qt::transparent, colour(Palette::dropBorder), 1, true, 6};
-      break;
-    case Shown::killSwitch:
-      break;
-  }
-  line_->setFont(font);
-  ground_->setLook(frame);
+  const auto font = Typography::callout();
+  line_->setFont(shown == Shown::dragOver ? Typography::weighted(font, QFont::Medium) : font);
+  const auto face = [shown]() -> std::optional<DropFace> {
+    switch (shown) {
+      case Shown::rest:
+        return DropFace{L10n::dropRest, &Palette::cardTertiaryText, nullptr, &Palette::dropBorder, 1, true};
+      case Shown::dragOver:
+        return DropFace{L10n::dropOver, &Palette::accent, &Palette::accentTint8, &Palette::accent, 1.5, true};
+      case Shown::reading:
+        return DropFace{
+            L10n::dropReading, &Palette::cardSecondaryText, &Palette::cardFill, &Palette::separator, 1, false};
+      case Shown::added:
+        return DropFace{std::nullopt, &Palette::label, &Palette::cardFill, &Palette::separator, 1, false};
+      case Shown::nothingNew:
+        return DropFace{L10n::dropNothingNew, &Palette::cardSecondaryText, nullptr, &Palette::separator, 1, false};
+      case Shown::failed:
+        return DropFace{L10n::dropFailedFirstLine, &Palette::errorText, nullptr, &Palette::dropBorder, 1, true};
+      case Shown::killSwitch:
+        break;
+    }
+    return std::nullopt;
+  }();
+  // The switch's notice stands in the area's place: the hidden ground keeps a plain look.
+  if (!face) return ground_->setLook({});
+  if (face->words) setTextIf(line_, context_.strings.words(*face->words));
+  setColour(line_, *face->text, look);
+  ground_->setLook({face->fill ? qColour(*face->fill, look) : QColor(Qt::transparent), qColour(*face->edge, look),
+                    face->edgeWidth, face->dashed, 6});
 }
 
 }  // namespace tallowmere::app

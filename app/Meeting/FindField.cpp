@@ -9,6 +9,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"

@@ -7,6 +7,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/ColourMark.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
@@ -78,13 +79,13 @@ void Footer::refresh(double elapsed) {
   auto& meeting = context_.meeting;
   const auto& strings = context_.strings;
   const auto look = context_.appearance;
-  setText(engine_, Facts::engineLine(strings, meeting.engineInForce(), meeting.asksForName(), elapsed));
+  setTextIf(engine_, Facts::engineLine(strings, meeting.engineInForce(), meeting.asksForName(), elapsed));
   const auto state = Facts::finishLook(meeting);
   const bool enabled = state != Facts::FinishLook::transcribeDisabled;
   finish_->setEnabled(enabled);
   finish_->setObjectName(enabled ? "meeting.finish.button" : "meeting.transcribe");
   showIf(stop_, state == Facts::FinishLook::stop);
-  setText(finishWords_, strings.words(enabled ? L10n::finish : L10n::transcribe));
+  setTextIf(finishWords_, strings.words(enabled ? L10n::finish : L10n::transcribe));
   finish_->setAccessibleName(finishWords_->text());
   // The words sit inside a button drawn by a style sheet, and a style sheet decides the colours of
   // what lies inside it too: a palette colour would be overridden by the default text colour, dark

@@ -18,6 +18,7 @@
 #include "app/Meeting/SectionHeading.hpp"
 #include "app/Meeting/TitleLine.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"
@@ -49,6 +50,21 @@ QScrollArea* plainScroll(QWidget* parent) {
   auto* scroll = verticalScroll(parent);
   scroll->viewport()->setAutoFillBackground(false);
   return scroll;
+}
+
+// A foldable section's heading: its open state is kept in `open` and remembered by the settings,
+// and the view redraws around it.
+SectionHeading* rememberedSection(MeetingDetailsView& view, const MeetingViewContext& context, L10n::Key title,
+                                  const char* identifier, bool& open, std::function<void(bool)> remember,
+                                  QWidget* parent) {
+  return new SectionHeading(
+      context, title, identifier, open,
+      [&view, &open, remember = std::move(remember)](bool nowOpen) {
+        open = nowOpen;
+        remember(nowOpen);
+        view.refresh();
+      },
+      parent);
 }
 
 }  // namespace
@@ -92,14 +108,9 @@ void MeetingDetailsView::build() {
       context_, [this] { actions_.finish(); }, top_);
   topColumn->addWidget(title_);
   auto* attendees = innerColumn(6);
-  attendeesHeading_ = new SectionHeading(
-      context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
-      [this](bool open) {
-        attendeesOpen_ = open;
-        settings_.windows().setMeetingAttendeesOpen(open);
-        refresh();
-      },
-      top_);
+  attendeesHeading_ = rememberedSection(
+      *this, context_, L10n::sectionAttendees, "meeting.section.attendees", attendeesOpen_,
+      [this](bool open) { settings_.windows().setMeetingAttendeesOpen(open); }, top_);
   find_ = new FindField(context_, attendeesHeading_);
   attendeesHeading_->setAccessory(find_);
   attendees->addWidget(attendeesHeading_);
@@ -128,14 +139,9 @@ void MeetingDetailsView::build() {
   notMarked_->setWordWrap(true);
   bottomColumn->addWidget(notMarked_);
   auto* shots = innerColumn(6);
-  screenshotsHeading_ = new SectionHeading(
-      context_, L10n::sectionScreenshots, "meeting.section.screenshots", screenshotsOpen_,
-      [this](bool open) {
-        screenshotsOpen_ = open;
-        settings_.windows().setMeetingScreenshotsOpen(open);
-        refresh();
-      },
-      bottom_);
+  screenshotsHeading_ = rememberedSection(
+      *this, context_, L10n::sectionScreenshots, "meeting.section.screenshots", screenshotsOpen_,
+      [this](bool open) { settings_.windows().setMeetingScreenshotsOpen(open); }, bottom_);
   shots->addWidget(screenshotsHeading_);
   screenshots_ = new ScreenshotsSection(context_, actions_, bottom_);
   shots->addWidget(screenshots_);
@@ -192,7 +198,7 @@ void MeetingDetailsView::refresh() {
   }
   const auto unmarked = meeting.unmarkedToAskAbout();
   const bool asksAbout = open && meeting.asksForName() && !unmarked.empty();
-  if (asksAbout) setText(notMarked_, L10n::unmarked(strings, unmarked));
+  if (asksAbout) setTextIf(notMarked_, L10n::unmarked(strings, unmarked));
   showIf(notMarked_, asksAbout);
   screenshotsHeading_->refresh(
       {Facts::screenshotsSummary(strings, recording_.canScreenshot, meeting.screenshots().screenshotsKept()), false,

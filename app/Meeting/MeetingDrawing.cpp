@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 
@@ -25,25 +26,12 @@ void setColour(QWidget* widget, const PaletteColour& colour, Appearance appearan
   widget->setPalette(palette);
 }
 
-void setText(QLabel* label, const std::string& words) {
-  const auto next = qText(words);
-  if (label->text() != next) label->setText(next);
-}
-
 void setToolTip(QWidget* widget, const std::string& words) {
   const auto next = qText(words).toHtmlEscaped();
   if (widget->toolTip() != next) widget->setToolTip(next);
 }
 
-void showIf(QWidget* widget, bool shown) {
-  if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
-}
-
-void RoundedGround::setLook(const Look& look) {
-  if (look == look_) return;
-  look_ = look;
-  update();
-}
+void RoundedGround::setLook(const Look& look) { repaintOnChange(*this, look_, look); }
 
 void RoundedGround::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -137,17 +125,9 @@ GlyphView::GlyphView(Glyph glyph, QSize size, QColor colour, QWidget* parent)
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GlyphView::setGlyph(Glyph glyph) {
-  if (glyph == glyph_) return;
-  glyph_ = glyph;
-  update();
-}
+void GlyphView::setGlyph(Glyph glyph) { repaintOnChange(*this, glyph_, glyph); }
 
-void GlyphView::setGlyphColour(QColor colour) {
-  if (colour == colour_) return;
-  colour_ = colour;
-  update();
-}
+void GlyphView::setGlyphColour(QColor colour) { repaintOnChange(*this, colour_, colour); }
 
 void GlyphView::paintEvent(QPaintEvent*) {
   // Drawn once on a layer of its own, so that a mark cut out of a disc shows what lies behind;

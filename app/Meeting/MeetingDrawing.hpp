@@ -23,9 +23,7 @@ QLabel* plainLabel(QWidget* parent, const QFont& font, const PaletteColour& colo
                    const char* objectName = nullptr);
 void setColour(QWidget* widget, const PaletteColour& colour, Appearance appearance,
                QPalette::ColorRole role = QPalette::WindowText);
-void setText(QLabel* label, const std::string& words);
 void setToolTip(QWidget* widget, const std::string& words);  // escaped: a tooltip reads markup
-void showIf(QWidget* widget, bool shown);
 
 // A rounded rectangle behind a widget's content: a fill, and a border drawn inside its edge.
 class RoundedGround : public QFrame {

@@ -13,6 +13,7 @@
 #include "app/Meeting/ThumbnailLoader.hpp"
 #include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
@@ -168,7 +169,7 @@ void ScreenshotsSection::refresh(bool canScreenshot) {
   showIf(refused_, !canScreenshot);
   take_->setEnabled(!meeting.screenshots().isTakingScreenshot());
   const int kept_ = meeting.screenshots().screenshotsKept();
-  if (kept_ > 0) setText(count_, context_.strings.fill(L10n::screenshotKeptFormat, {A::count("count", kept_)}));
+  if (kept_ > 0) setTextIf(count_, context_.strings.fill(L10n::screenshotKeptFormat, {A::count("count", kept_)}));
   showIf(count_, kept_ > 0);
 }
 

@@ -8,6 +8,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Strings.hpp"
@@ -83,7 +84,7 @@ void SectionHeading::redraw() {
   if (showsLine) folded_->refresh(*state_.line);
   showIf(folded_, showsLine);
   showIf(summary_, !showsLine);
-  setText(summary_, state_.summary);
+  setTextIf(summary_, state_.summary);
   setColour(summary_, state_.summaryIsRed ? Palette::errorText : Palette::librarySecondaryText, context_.appearance);
   button_->setAccessibleDescription(qText(Facts::sectionValue(context_.strings, open_, state_.summary)));
 }

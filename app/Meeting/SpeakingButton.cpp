@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/Meeting/MeetingDrawing.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
@@ -90,11 +91,7 @@ Face::Face(std::string name, Appearance appearance, QWidget* parent)
   setFixedSize(30, 30);
 }
 
-void Face::setName(std::string name) {
-  if (name == name_) return;
-  name_ = std::move(name);
-  update();
-}
+void Face::setName(std::string name) { repaintOnChange(*this, name_, std::move(name)); }
 
 void Face::paintEvent(QPaintEvent*) {
   QPainter painter(this);

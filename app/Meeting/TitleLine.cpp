@@ -7,6 +7,7 @@
 #include "app/Meeting/MeetingDrawing.hpp"
 #include "app/UI/ColourMark.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
@@ -92,8 +93,8 @@ void TitleLine::refresh(double elapsed, bool paused) {
   }
   showIf(required_, needsTitle);
   showIf(dot_, !paused);
-  setText(clock_, Facts::clockLine(context_.strings, elapsed, paused));
-  setText(date_, Facts::dateLine(context_.strings, meeting, elapsed));
+  setTextIf(clock_, Facts::clockLine(context_.strings, elapsed, paused));
+  setTextIf(date_, Facts::dateLine(context_.strings, meeting, elapsed));
 }
 
 }  // namespace tallowmere::app

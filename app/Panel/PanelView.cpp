@@ -11,9 +11,11 @@
 #include "app/Panel/ScrollingLine.hpp"
 #include "app/Panel/SourceRow.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
+#include "app/UI/SeparatorLine.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
@@ -45,10 +47,7 @@ void paint(QWidget* widget, const PaletteColour& colour, Appearance appearance,
 }
 
 QWidget* separator(Appearance appearance, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  paint(line, Palette::separator, appearance, QPalette::Window);
+  auto* line = separatorLine(appearance, parent);
   auto* box = new QWidget(parent);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(10, 5, 10, 5);
@@ -56,14 +55,20 @@ QWidget* separator(Appearance appearance, QWidget* parent) {
   return box;
 }
 
-template <typename W>
-void showIf(W* widget, bool visible) {
-  if (widget->isVisibleTo(widget->parentWidget()) != visible) widget->setVisible(visible);
+// A band of the card: a separator over a column of its parts, 7 apart.
+QVBoxLayout* cardBand(QWidget* band, Appearance appearance) {
+  auto* column = columnOn(band, 7, {0, 9, 0, 0});
+  column->addWidget(separator(appearance, band));
+  return column;
 }
 
-void setText(QLabel* label, const std::string& words) {
-  const auto next = qText(words);
-  if (label->text() != next) label->setText(next);
+// A line led by a dot of `dotColour` at the top of its first line; its words go in after the dot.
+QHBoxLayout* dottedLine(QWidget* parent, const PaletteColour& dotColour, Appearance appearance) {
+  auto* line = innerRow(7);
+  auto* dot = new QLabel(QStringLiteral("●"), parent);
+  paint(dot, dotColour, appearance);
+  line->addWidget(dot, 0, Qt::AlignTop);
+  return line;
 }
 
 }  // namespace
@@ -181,8 +186,7 @@ void PanelView::build() {
   cardColumn->addLayout(warningsBox_);
 
   fallback_ = new QWidget(card);
-  auto* fallbackColumn = columnOn(fallback_, 7, {0, 9, 0, 0});
-  fallbackColumn->addWidget(separator(appearance_, fallback_));
+  auto* fallbackColumn = cardBand(fallback_, appearance_);
   fallbackText_ = plainLabel("", Typography::callout(), fallback_);
   fallbackText_->setObjectName("panel.fallback.band");
   fallbackRetry_ = new QPushButton(qText(strings_.words(L10n::fallbackRetry)), fallback_);
@@ -195,15 +199,11 @@ void PanelView::build() {
 
   // The maker's transcription time is used up until a day; the person's own key still works.
   allowance_ = new QWidget(card);
-  auto* allowanceColumn = columnOn(allowance_, 7, {0, 9, 0, 0});
-  allowanceColumn->addWidget(separator(appearance_, allowance_));
-  auto* allowanceLine = innerRow(7);
-  auto* allowanceDot = new QLabel(QStringLiteral("●"), allowance_);
-  paint(allowanceDot, Palette::warningDot, appearance_);
+  auto* allowanceColumn = cardBand(allowance_, appearance_);
+  auto* allowanceLine = dottedLine(allowance_, Palette::warningDot, appearance_);
   allowanceText_ = plainLabel("", Typography::callout(), allowance_);
   allowanceText_->setObjectName("panel.allowance");
   paint(allowanceText_, Palette::label, appearance_);
-  allowanceLine->addWidget(allowanceDot, 0, Qt::AlignTop);
   allowanceLine->addWidget(allowanceText_, 1);
   allowanceColumn->addLayout(allowanceLine);
   auto* ownKey = new QPushButton(qText(strings_.words(L10n::useOwnKey)), allowance_);
@@ -214,8 +214,7 @@ void PanelView::build() {
   cardColumn->addWidget(allowance_);
 
   banner_ = new QWidget(card);
-  auto* bannerColumn = columnOn(banner_, 7, {0, 9, 0, 0});
-  bannerColumn->addWidget(separator(appearance_, banner_));
+  auto* bannerColumn = cardBand(banner_, appearance_);
   bannerText_ = plainLabel("", Typography::callout(), banner_);
   bannerText_->setObjectName("panel.banner");
   paint(bannerText_, Palette::secondaryLabel, appearance_);
@@ -375,7 +374,7 @@ void PanelView::refreshState() {
   }
   if (!running) return;
   const auto clock = ElapsedClock::panel(activity.elapsed);
-  setText(clock_, clock);
+  setTextIf(clock_, clock);
   // What a screen reader hears of the control: the state with the clock, then the title.
   auto value = strings_.fill(paused ? L10n::glyphPausedFormat : L10n::glyphRecordingFormat,
                              {L10n::Argument::text("time", clock)});
@@ -406,19 +405,19 @@ void PanelView::refreshFallback() {
   showIf(fallbackRetry_, fellBack);
   if (!fellBack && !returned) return;
   if (returned) {
-    setText(fallbackText_, strings_.words(L10n::fallbackReturned));
+    setTextIf(fallbackText_, strings_.words(L10n::fallbackReturned));
     fallbackText_->setObjectName("panel.fallback.returned");
     paint(fallbackText_, Palette::secondaryLabel, appearance_);
     return;
   }
   fallbackText_->setObjectName("panel.fallback.band");
   if (state.fallbackBandRead) {
-    setText(fallbackText_,
-            strings_.fill(L10n::fallbackReadFormat,
-                          {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
+    setTextIf(fallbackText_,
+              strings_.fill(L10n::fallbackReadFormat,
+                            {L10n::Argument::text("time", ElapsedClock::panel(*state.microphoneFellBackAt))}));
     paint(fallbackText_, Palette::secondaryLabel, appearance_);
   } else {
-    setText(fallbackText_, strings_.words(L10n::fallbackBand));
+    setTextIf(fallbackText_, strings_.words(L10n::fallbackBand));
     paint(fallbackText_, Palette::label, appearance_);
   }
 }
@@ -428,14 +427,14 @@ void PanelView::refreshCard() {
   refreshFallback();
   const auto allowance = PanelFacts::allowanceUsed(*model_, strings_);
   showIf(allowance_, allowance.has_value());
-  if (allowance) setText(allowanceText_, *allowance);
+  if (allowance) setTextIf(allowanceText_, *allowance);
   const auto banner = PanelFacts::banner(*model_);
   showIf(banner_, banner.has_value());
   if (!banner) {
     bannerAction_ = nullptr;
     return;
   }
-  setText(bannerText_, strings_.words(banner->text));
+  setTextIf(bannerText_, strings_.words(banner->text));
   const auto button = qText(strings_.words(banner->button));
   if (bannerButton_->text() != button) bannerButton_->setText(button);
   using A = PanelFacts::Banner::Action;
@@ -477,13 +476,10 @@ void PanelView::showWarnings(const std::vector<std::string>& warnings) {
     auto* bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(0, 9, 0, 0);
     bandColumn->addWidget(separator(appearance_, band));
-    auto* line = innerRow(7);
-    auto* dot = new QLabel(QStringLiteral("●"), band);
-    paint(dot, Palette::warningDot, appearance_);
+    auto* line = dottedLine(band, Palette::warningDot, appearance_);
     auto* words = plainLabel(sentence, Typography::callout(), band);
     words->setObjectName("panel.notice");
     paint(words, Palette::warningText, appearance_);
-    line->addWidget(dot, 0, Qt::AlignTop);
     line->addWidget(words, 1);
     bandColumn->addLayout(line);
     warningsBox_->addWidget(band);

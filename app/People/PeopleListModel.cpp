@@ -1,5 +1,6 @@
 #include "app/People/PeopleListModel.hpp"
 
+#include "app/People/IdentifiedRows.hpp"
 #include "app/UI/QtText.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Strings.hpp"
@@ -20,9 +21,7 @@ void PeopleListModel::update(std::vector<PersonEntry> rows, std::int64_t everyRe
     everyRecord_ = everyRecord;
     texts_.clear();  // the user's line may change with it
   }
-  bool sameRows = rows.size() == rows_.size();
-  for (std::size_t i = 0; sameRows && i < rows.size(); ++i) sameRows = rows[i].id == rows_[i].id;
-  if (!sameRows) {
+  if (!sameIdsInOrder(rows, rows_)) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
@@ -53,11 +52,7 @@ QVariant PeopleListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-int PeopleListModel::rowOf(const base::UUID& id) const {
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].id == id) return int(i);
-  return -1;
-}
+int PeopleListModel::rowOf(const base::UUID& id) const { return rowWithId(rows_, id); }
 
 const PeopleListModel::RowTexts& PeopleListModel::texts(int row) const {
   const auto& entry = rows_[std::size_t(row)];

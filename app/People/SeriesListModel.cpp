@@ -1,5 +1,6 @@
 #include "app/People/SeriesListModel.hpp"
 
+#include "app/People/IdentifiedRows.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
@@ -25,9 +26,7 @@ SeriesListModel::RowTexts SeriesListModel::textsOf(const SeriesEntry& entry) con
 }
 
 void SeriesListModel::update(std::vector<SeriesEntry> rows) {
-  bool sameRows = rows.size() == rows_.size();
-  for (std::size_t i = 0; sameRows && i < rows.size(); ++i) sameRows = rows[i].id == rows_[i].id;
-  if (!sameRows) {
+  if (!sameIdsInOrder(rows, rows_)) {
     beginResetModel();
     rows_ = std::move(rows);
     texts_.clear();
@@ -52,10 +51,6 @@ QVariant SeriesListModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-int SeriesListModel::rowOf(const base::UUID& id) const {
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].id == id) return int(i);
-  return -1;
-}
+int SeriesListModel::rowOf(const base::UUID& id) const { return rowWithId(rows_, id); }
 
 }  // namespace tallowmere::app

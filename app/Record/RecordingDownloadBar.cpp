@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 
 namespace tallowmere::app {
@@ -12,17 +13,9 @@ RecordingDownloadBar::RecordingDownloadBar(double share, Appearance appearance, 
   setObjectName("library.recording.bar");
 }
 
-void RecordingDownloadBar::setShare(double share) {
-  if (share == share_) return;
-  share_ = share;
-  update();
-}
+void RecordingDownloadBar::setShare(double share) { repaintOnChange(*this, share_, share); }
 
-void RecordingDownloadBar::setAppearance(Appearance appearance) {
-  if (appearance == appearance_) return;
-  appearance_ = appearance;
-  update();
-}
+void RecordingDownloadBar::setAppearance(Appearance appearance) { repaintOnChange(*this, appearance_, appearance); }
 
 void RecordingDownloadBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 
 #include "app/Meeting/ThumbnailLoader.hpp"
+#include "app/Reports/FieldTextMirror.hpp"
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/BusyBar.hpp"
 #include "app/UI/CentredPicture.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "app/UI/VerticalScroll.hpp"
@@ -139,13 +141,7 @@ void MyReportPage::refresh() {
     shownRecording_ = recording;
     rebuild(*page);
   }
-  const auto typed = qText(model_->messageText());
-  if (field_->toPlainText() != typed) {
-    writingField_ = true;
-    field_->setPlainText(typed);
-    field_->moveCursor(QTextCursor::End);
-    writingField_ = false;
-  }
+  fieldText_->show(model_->messageText());
   field_->setEnabled(!model_->sendingMessage());
   send_->setEnabled(!model_->sendingMessage() && !pageTrimmed(model_->messageText()).empty());
   showIf(messageFailed_, model_->messageFailed());
@@ -351,10 +347,7 @@ QWidget* MyReportPage::conversation(const ReportDetail& detail) {
   const int line = QFontMetrics(field_->font()).lineSpacing();
   field_->setMinimumHeight(std::max(56, line * 3 + 12));
   field_->setMaximumHeight(line * 8 + 12);
-  connect(field_, &QPlainTextEdit::textChanged, this, [this] {
-    if (writingField_) return;
-    model_->setMessageText(field_->toPlainText().toStdString());
-  });
+  fieldText_ = new FieldTextMirror(*field_, [this](const std::string& text) { model_->setMessageText(text); });
   row->addWidget(field_, 1);
   send_ = new PrimaryButton(look_.words(L10n::myReportsSend), look_.appearance);
   send_->setObjectName("myReports.send");

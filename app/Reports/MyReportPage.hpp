@@ -23,6 +23,8 @@ class MyReportsModel;
 
 namespace tallowmere::app::reports {
 
+class FieldTextMirror;
+
 // The four actions the My Reports window hands to its list and page.
 struct MyReportsActions {
   std::function<void()> reportBug;
@@ -86,7 +88,7 @@ class MyReportPage final : public QWidget {
   QLabel* withdrawFailed_ = nullptr;
   QPushButton* play_ = nullptr;
   QDialog* question_ = nullptr;
-  bool writingField_ = false;
+  FieldTextMirror* fieldText_ = nullptr;
 };
 
 }  // namespace tallowmere::app::reports

@@ -14,6 +14,7 @@
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "app/UI/VerticalScroll.hpp"
 #include "core/Localization/Keys.hpp"

@@ -136,12 +136,4 @@ QLabel* heading(const Look& look, const QString& words, const char* objectName) 
   return label;
 }
 
-void showIf(QWidget* widget, bool shown) {
-  if (widget->isHidden() == shown) widget->setVisible(shown);
-}
-
-void setTextIf(QLabel* label, const QString& text) {
-  if (label->text() != text) label->setText(text);
-}
-
 }  // namespace tallowmere::app::reports

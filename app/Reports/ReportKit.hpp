@@ -53,9 +53,5 @@ class RoundedBox : public QFrame {
 void standardButton(QPushButton* button, const Look& look);
 // A section heading: semibold body words in the label colour, read as a heading.
 QLabel* heading(const Look& look, const QString& words, const char* objectName = nullptr);
-// Shows or hides a widget only when that changes something.
-void showIf(QWidget* widget, bool shown);
-// Sets a label's text only when it differs.
-void setTextIf(QLabel* label, const QString& text);
 
 }  // namespace tallowmere::app::reports

@@ -12,6 +12,7 @@
 #include "app/Reports/ReportPictureGrid.hpp"
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"

@@ -13,6 +13,7 @@
 #include "app/UI/AccountSheetFrame.hpp"
 #include "app/UI/BusyLine.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"

@@ -9,11 +9,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/Reports/FieldTextMirror.hpp"
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportVoiceNote.hpp"
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/BusyBar.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PrimaryButton.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -138,9 +140,8 @@ QWidget* ReportView::makeForm() {
   text_->setAcceptDrops(false);
   field->setFixedHeight(96);
   fieldLayout->addWidget(text_);
-  connect(text_, &QPlainTextEdit::textChanged, this, [this] {
-    if (writingText_) return;
-    model_->setText(text_->toPlainText().toStdString());
+  textMirror_ = new FieldTextMirror(*text_, [this](const std::string& text) {
+    model_->setText(text);
     refreshText();
   });
   body->addWidget(reportSection(look_, look_.words(L10n::reportAnythingElse), field));
@@ -254,14 +255,7 @@ QWidget* ReportView::makeReceived() {
   return received_;
 }
 
-void ReportView::refreshText() {
-  const auto shown = qText(model_->draft().text);
-  if (text_->toPlainText() == shown) return;
-  writingText_ = true;
-  text_->setPlainText(shown);
-  text_->moveCursor(QTextCursor::End);
-  writingText_ = false;
-}
+void ReportView::refreshText() { textMirror_->show(model_->draft().text); }
 
 void ReportView::refreshFoot(const std::optional<ReportSender::Phase>& phase) {
   using S = ReportSender;

@@ -22,6 +22,7 @@ class ReportDraftModel;
 
 namespace tallowmere::app::reports {
 
+class FieldTextMirror;
 class ReportPictures;
 class ReportVoiceNote;
 
@@ -81,7 +82,7 @@ class ReportView final : public QWidget {
   QLabel* supportID_ = nullptr;
   std::optional<std::optional<ReportSender::Phase>> shownPhase_;
   std::optional<std::size_t> shownDiagnosticsSize_;
-  bool writingText_ = false;
+  FieldTextMirror* textMirror_ = nullptr;
   base::Observation observation_;
   base::Observation senderObservation_;
   base::Observation accountObservation_;

@@ -10,6 +10,7 @@
 #include "app/Panel/LevelMeter.hpp"
 #include "app/Reports/ReportWords.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 
 namespace tallowmere::app::settings {
@@ -30,11 +31,7 @@ ChoiceCard::ChoiceCard(const Look& look, Kind kind, const QString& title, const 
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void ChoiceCard::setSelected(bool selected) {
-  if (selected_ == selected) return;
-  selected_ = selected;
-  update();
-}
+void ChoiceCard::setSelected(bool selected) { repaintOnChange(*this, selected_, selected); }
 
 void ChoiceCard::setLine(const QString& line) {
   if (line_ == line) return;

@@ -36,12 +36,10 @@ EveryMeetingAskSheet::EveryMeetingAskSheet(const std::string& name, const L10n::
   cancel_ = button(qText(strings.words(L10n::everyMeetingAskCancel)), "library.everyMeeting.askSheet.cancel");
   ask_ = primaryButton(qText(strings.fill(L10n::everyMeetingAskSendFormat, {Argument::text("name", name)})),
                        "library.everyMeeting.askSheet.ask");
-  const auto close = [this] {
+  setCancel(cancel_, [this] {
     if (acts_.close) acts_.close();
-  };
-  connect(cancel_, &QPushButton::clicked, this, close);
+  });
   connect(ask_, &QPushButton::clicked, this, [this] { ask(); });
-  escape = close;
   addButtons({cancel_, ask_});
 }
 

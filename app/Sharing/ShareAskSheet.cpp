@@ -39,16 +39,14 @@ ShareAskSheet::ShareAskSheet(const L10n::Strings& strings, Appearance appearance
   continue_ = primaryButton(qText(strings.words(L10n::shareAskContinue)), "share.ask.continue");
   // Continue looks like the way on, but Return must not give the consent.
   continue_->setDefault(false);
-  const auto notNow = [this] {
+  setCancel(notNow_, [this] {
     if (acts_.decide) acts_.decide(false);
     if (acts_.close) acts_.close();
-  };
-  connect(notNow_, &QPushButton::clicked, this, notNow);
+  });
   connect(continue_, &QPushButton::clicked, this, [this] {
     if (acts_.close) acts_.close();
     if (acts_.decide) acts_.decide(true);
   });
-  escape = notNow;
   addButtons({notNow_, continue_});
 }
 

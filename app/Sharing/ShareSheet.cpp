@@ -70,12 +70,10 @@ ShareSheet::ShareSheet(Shown shown, const L10n::Strings& strings, Appearance app
 
   cancel_ = button(qText(strings.words(L10n::shareSheetCancel)), "share.sheet.cancel");
   send_ = primaryButton(qText(strings.words(L10n::shareSheetSend)), "share.sheet.send");
-  const auto cancel = [this] {
+  setCancel(cancel_, [this] {
     if (acts_.cancel) acts_.cancel();
-  };
-  connect(cancel_, &QPushButton::clicked, this, cancel);
+  });
   connect(send_, &QPushButton::clicked, this, [this] { send(); });
-  escape = cancel;
   addButtons({cancel_, send_});
   refresh();
 }

@@ -45,6 +45,11 @@ PrimaryButton* SharingSheet::primaryButton(const QString& text, const char* iden
   return button;
 }
 
+void SharingSheet::setCancel(QPushButton* button, std::function<void()> leave) {
+  connect(button, &QPushButton::clicked, this, leave);
+  escape = std::move(leave);
+}
+
 void SharingSheet::addButtons(std::vector<QWidget*> buttons) {
   frame_->add(new AccountButtonRow({}, std::move(buttons)));
 }

@@ -47,6 +47,8 @@ class SharingSheet : public AccountSheetWindow {
   QPushButton* button(const QString& text, const char* identifier) const;
   // The sheet's default button: Return presses it while it is enabled.
   PrimaryButton* primaryButton(const QString& text, const char* identifier) const;
+  // Makes `button` the sheet's way out: pressing it and Escape both do `leave`.
+  void setCancel(QPushButton* button, std::function<void()> leave);
   // Puts the buttons at the trailing end of the sheet's last row, in order.
   void addButtons(std::vector<QWidget*> buttons);
   // Grows or shrinks the sheet to its content after a line was shown or hidden.

@@ -78,13 +78,10 @@ StopSharingSheet::StopSharingSheet(Shown shown, const L10n::Strings& strings, Ap
 
   cancel_ = button(qText(strings.words(L10n::sharingStopCancel)), "library.people.sharing.stopSheet.cancel");
   confirm_ = button(qText(strings.words(L10n::sharingStopConfirm)), "library.people.sharing.stopSheet.confirm");
-  connect(cancel_, &QPushButton::clicked, this, [this] {
+  setCancel(cancel_, [this] {
     if (acts_.close) acts_.close();
   });
   connect(confirm_, &QPushButton::clicked, this, [this] { stop(); });
-  escape = [this] {
-    if (acts_.close) acts_.close();
-  };
   addButtons({cancel_, confirm_});
   dressConfirm();
 }

@@ -31,6 +31,11 @@ AccountRefusal::AccountRefusal(const QString& text, Appearance appearance, QWidg
 
 void AccountRefusal::setLook(Appearance appearance) { paintAccountFieldWords(this, Palette::errorText, appearance); }
 
+void AccountRefusal::setSentence(const std::optional<QString>& sentence) {
+  setText(sentence.value_or(QString{}));
+  setVisible(sentence.has_value());
+}
+
 AccountField::AccountField(const L10n::Strings& strings, Appearance appearance, L10n::Key label, const char* identifier,
                            Options options, QWidget* parent)
     : QWidget(parent),

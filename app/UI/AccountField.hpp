@@ -17,6 +17,8 @@ class AccountRefusal : public QLabel {
  public:
   AccountRefusal(const QString& text, Appearance appearance, QWidget* parent = nullptr);
   void setLook(Appearance appearance);
+  // Shows the sentence, or nothing at all when there is none: no empty line holds its place.
+  void setSentence(const std::optional<QString>& sentence);
 };
 
 // A labelled text field of the account sheets. Under the field it shows the refusal of the last

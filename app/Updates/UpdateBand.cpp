@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/PlainLabel.hpp"
 #include "app/UI/QtColour.hpp"
+#include "app/UI/SeparatorLine.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -33,25 +35,6 @@ QPushButton* updateBandButton(const QString& text, const char* name, QWidget* pa
   return button;
 }
 
-QWidget* updateBandSeparator(Appearance appearance, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  auto palette = line->palette();
-  palette.setColor(QPalette::Window, qColour(Palette::separator, appearance));
-  line->setPalette(palette);
-  return line;
-}
-
-void updateBandShowIf(QWidget* widget, bool shown) {
-  if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
-}
-
-void updateBandSetText(QLabel* label, const std::string& words) {
-  const auto text = QString::fromStdString(words);
-  if (label->text() != text) label->setText(text);
-}
-
 }  // namespace
 
 UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<UpdatesModel> updates, Actions actions,
@@ -64,7 +47,7 @@ UpdateBand::UpdateBand(std::shared_ptr<AppUpdates> model, std::shared_ptr<Update
   setObjectName("panel.update");
   auto words = [this](L10n::Key key) { return QString::fromStdString(strings_.words(key)); };
   auto* column = columnOn(this, 7, {0, 9, 0, 0});
-  column->addWidget(updateBandSeparator(appearance, this));
+  column->addWidget(separatorLine(appearance, this));
 
   // The install could not start from here: the person installs by hand from the download page.
   auto byHandGroup = [&](QWidget* parent) {
@@ -135,22 +118,22 @@ void UpdateBand::refresh() {
                                           .couldNotStart = updates_->couldNotStart(),
                                           .downloading = updates_->downloading()});
   using Kind = UpdateBandFacts::Kind;
-  updateBandShowIf(this, facts.kind != Kind::none);
-  updateBandShowIf(required_, facts.kind == Kind::required);
-  updateBandShowIf(waiting_, facts.kind == Kind::waiting);
-  updateBandShowIf(requiredByHand_, facts.kind == Kind::required && facts.byHand);
-  updateBandShowIf(waitingByHand_, facts.kind == Kind::waiting && facts.byHand);
+  showIf(this, facts.kind != Kind::none);
+  showIf(required_, facts.kind == Kind::required);
+  showIf(waiting_, facts.kind == Kind::waiting);
+  showIf(requiredByHand_, facts.kind == Kind::required && facts.byHand);
+  showIf(waitingByHand_, facts.kind == Kind::waiting && facts.byHand);
   if (facts.kind == Kind::required) {
-    updateBandShowIf(reason_, !facts.reason.empty());
-    updateBandSetText(reason_, facts.reason);  // the configuration's words, shown as written
-    updateBandShowIf(downloading_, facts.downloading);
-    updateBandShowIf(requiredNow_, !facts.downloading);
+    showIf(reason_, !facts.reason.empty());
+    setTextIf(reason_, facts.reason);  // the configuration's words, shown as written
+    showIf(downloading_, facts.downloading);
+    showIf(requiredNow_, !facts.downloading);
     requiredNow_->setEnabled(facts.updateNowEnabled);
   }
   if (facts.kind == Kind::waiting) {
     const auto key = facts.recordingWords ? L10n::updateRecordingFormat : L10n::updateReadyFormat;
-    updateBandSetText(waitingWords_, strings_.fill(key, {L10n::Argument::text("version", facts.version)}));
-    updateBandShowIf(waitingButtons_, facts.buttons);
+    setTextIf(waitingWords_, strings_.fill(key, {L10n::Argument::text("version", facts.version)}));
+    showIf(waitingButtons_, facts.buttons);
   }
 }
 

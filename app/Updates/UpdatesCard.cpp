@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsCard.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/UI/Layouts.hpp"
+#include "app/UI/OnlyOnChange.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/App/AppUpdates.hpp"
 #include "core/Localization/Keys.hpp"
@@ -25,14 +26,6 @@ using settings::plainLabel;
 using settings::qText;
 using settings::secondaryLabel;
 using settings::titleLabel;
-
-void updatesCardSetText(QLabel* label, const QString& text) {
-  if (label->text() != text) label->setText(text);
-}
-
-void updatesCardShowIf(QWidget* widget, bool shown) {
-  if (widget->isVisibleTo(widget->parentWidget()) != shown) widget->setVisible(shown);
-}
 
 }  // namespace
 
@@ -131,27 +124,25 @@ void UpdatesCard::refresh() {
   const bool withoutFeed = updates_->withoutFeed();
   settings::showChecked(switch_, updates_->on() && !withoutFeed);
   switch_->setEnabled(!withoutFeed);
-  updatesCardShowIf(withoutFeed_, withoutFeed);
-  updatesCardShowIf(button_, !withoutFeed);
-  updatesCardSetText(line_, qText(L10n::updatesLine(strings, updates_->line(busy, now_), info_.version, info_.build)));
+  showIf(withoutFeed_, withoutFeed);
+  showIf(button_, !withoutFeed);
+  setTextIf(line_, qText(L10n::updatesLine(strings, updates_->line(busy, now_), info_.version, info_.build)));
 
   const auto facts = UpdatesCardFacts::of(*updates_, idle, model_->requiredUpdate(),
                                           updates_->checkNowAvailable(busy, now_), info_.version);
-  updatesCardShowIf(offDownloaded_, facts.offDownloaded);
+  showIf(offDownloaded_, facts.offDownloaded);
   if (facts.offDownloaded)
-    updatesCardSetText(offDownloaded_,
-                       qText(strings.fill(L10n::updatesLineOffDownloadedFormat,
-                                          {L10n::Argument::text("version", updates_->waiting()->version)})));
-  updatesCardShowIf(offNotice_, updates_->offNoticeShows());
+    setTextIf(offDownloaded_, qText(strings.fill(L10n::updatesLineOffDownloadedFormat,
+                                                 {L10n::Argument::text("version", updates_->waiting()->version)})));
+  showIf(offNotice_, updates_->offNoticeShows());
   using Line = UpdatesCardFacts::FailureLine;
-  updatesCardShowIf(failure_, facts.failureLine != Line::none);
+  showIf(failure_, facts.failureLine != Line::none);
   if (facts.failureLine == Line::failure) {
     failure_->setObjectName("settings.updates.failure");
-    updatesCardSetText(failure_,
-                       qText(L10n::updateFailed(strings, *facts.failureCode, facts.failedVersion, info_.version)));
+    setTextIf(failure_, qText(L10n::updateFailed(strings, *facts.failureCode, facts.failedVersion, info_.version)));
   } else if (facts.failureLine == Line::checkFailed) {
     failure_->setObjectName("settings.updates.checkFailure");
-    updatesCardSetText(failure_, look_.words(L10n::updateCheckFailed));
+    setTextIf(failure_, look_.words(L10n::updateCheckFailed));
   }
   using Button = UpdatesCardFacts::Button;
   switch (facts.button) {
@@ -177,8 +168,8 @@ void UpdatesCard::refresh() {
   beta_->setEnabled(!withoutFeed);
   const auto since = updates_->channelSince();
   const bool showsSince = updates_->channel() == UpdateChannel::beta && since.has_value();
-  updatesCardShowIf(betaSince_, showsSince);
-  if (showsSince) updatesCardSetText(betaSince_, qText(L10n::updatesBetaSince(strings, *since)));
+  showIf(betaSince_, showsSince);
+  if (showsSince) setTextIf(betaSince_, qText(L10n::updatesBetaSince(strings, *since)));
 
   const bool checking = updates_->checking();
   if (wasChecking_ && !checking && updates_->lastCheckByHand() == true) announceCheck();

@@ -46,11 +46,6 @@ AccountApprovalSheet::AccountApprovalSheet(AccountSheetContext context, QWidget*
   refresh();
 }
 
-std::string AccountApprovalSheet::address() {
-  const auto& held = account().codeEmail();
-  return held ? *held : sheets().email();
-}
-
 void AccountApprovalSheet::build(const ApprovalSheetView& view) {
   boxes_ = nullptr;
   refusal_ = nullptr;
@@ -164,7 +159,7 @@ void AccountApprovalSheet::askAgain() {
   wrong_.reset();
   seenStep_ = account().approval().approvalStep();
   setOutcome(std::nullopt);
-  const auto email = address();
+  const auto email = codeAddress();
   run([this, email](auto done) { account().approval().startApproval(email, std::move(done)); },
       [this](AccountOutcome outcome) {
         if (outcome.what != Case::done) setOutcome(outcome);
@@ -198,12 +193,10 @@ void AccountApprovalSheet::refresh() {
   if (!hasBlock_ || view.block != built_) build(view);
   switch (view.block) {
     case Block::email: {
-      currentFrame()->setHint(
-          qText(look().strings.fill(L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", address())})));
+      hintCodeAddress(L10n::accountCodeSentenceFormat);
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
-      refusal_->setText(words.value_or(QString{}));
-      refusal_->setVisible(words.has_value());
+      refusal_->setSentence(words);
       note_->setVisible(!words);
       primary_->setEnabled(!busy() && emailCode_.size() == CodeEntry::length && !outcomeIs(Case::codeWrong));
       showBusy(busy_, L10n::accountBusyCode);
@@ -214,10 +207,10 @@ void AccountApprovalSheet::refresh() {
     case Block::code: {
       const bool wrong = view.codeShownWrong(deviceCode_.size());
       boxes_->setRefused(wrong);
-      refusal_->setText(wrong ? qText(look().strings.fill(L10n::accountApprovalWrongFormat,
-                                                          {L10n::Argument::count("count", view.triesLeft())}))
-                              : QString{});
-      refusal_->setVisible(wrong);
+      refusal_->setSentence(
+          wrong ? std::optional(qText(look().strings.fill(L10n::accountApprovalWrongFormat,
+                                                          {L10n::Argument::count("count", view.triesLeft())})))
+                : std::nullopt);
       primary_->setEnabled(!view.checking && DeviceApproval::isWellFormed(deviceCode_));
       busy_->setVisible(view.checking);
       busy_->setWords(view.checking ? std::optional(L10n::accountBusyApprovalChecking) : std::nullopt);

@@ -36,7 +36,6 @@ class AccountApprovalSheet : public AccountSheet {
   void approve();
   void askAgain();
   void leaveFor(AccountSheets::Route route);
-  std::string address();
   void refresh() override;
 
   std::string emailCode_;

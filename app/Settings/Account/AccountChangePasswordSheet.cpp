@@ -37,10 +37,7 @@ void AccountChangePasswordSheet::change() {
   const auto again = again_->text().toStdString();
   run([this, current, password,
        again](auto done) { account().changePassword(current, password, again, std::move(done)); },
-      [this](AccountOutcome outcome) {
-        if (outcome.what == Case::done) return closeSheet();
-        setOutcome(outcome);
-      });
+      [this](AccountOutcome outcome) { closeWhenDone(outcome); });
 }
 
 void AccountChangePasswordSheet::refresh() {
@@ -51,8 +48,7 @@ void AccountChangePasswordSheet::refresh() {
   password_->setRefusal(tooShortNow ? sentence() : sentenceFor({Case::passwordsDiffer}));
   const auto general =
       sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused, Case::disabled});
-  refusal_->setText(general.value_or(QString{}));
-  refusal_->setVisible(general.has_value());
+  refusal_->setSentence(general);
   continue_->setEnabled(!busy() && !current_->text().isEmpty() && !password_->text().isEmpty() &&
                         !again_->text().isEmpty());
   showBusy(busy_, L10n::accountBusyChangePassword);

@@ -189,11 +189,6 @@ void AccountCreateSheet::complete() {
 }
 
 void AccountCreateSheet::refresh() {
-  const auto general = [this](std::optional<QString> words) {
-    if (!refusal_) return;
-    refusal_->setText(words.value_or(QString{}));
-    refusal_->setVisible(words.has_value());
-  };
   switch (step_) {
     case Step::details:
       emailField_->setText(qText(sheets().email()));
@@ -201,18 +196,16 @@ void AccountCreateSheet::refresh() {
       signInInstead_->setVisible(outcomeIs(Case::emailTaken));
       passwordField_->setRefusal(sentenceFor(
           {Case::passwordTooShort, Case::passwordsDiffer, Case::passwordWrong, Case::currentPasswordWrong}));
-      general(sentenceFor(
+      refusal_->setSentence(sentenceFor(
           {Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused, Case::disabled}));
       primary_->setEnabled(!busy() && !sheets().email().empty() && !password_.isEmpty() && !again_.isEmpty());
       showBusy(busy_, L10n::accountBusyCreate);
       break;
     case Step::code: {
-      const auto& held = account().codeEmail();
-      currentFrame()->setHint(qText(look().strings.fill(
-          L10n::accountCodeSentenceFormat, {L10n::Argument::text("email", held ? *held : sheets().email())})));
+      hintCodeAddress(L10n::accountCodeSentenceFormat);
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
-      general(words);
+      refusal_->setSentence(words);
       spamNote_->setVisible(!words);
       resendButton_->setEnabled(!busy());
       primary_->setEnabled(!busy() && code_.size() == CodeEntry::length && !outcomeIs(Case::codeWrong));

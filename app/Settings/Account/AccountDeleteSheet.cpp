@@ -76,17 +76,15 @@ void AccountDeleteSheet::deleteAccount() {
   const auto password = password_->text().toStdString();
   run([this, alsoLocal, password](auto done) { account().deleteAccount(alsoLocal, password, std::move(done)); },
       [this](AccountOutcome outcome) {
-        if (outcome.what == Case::done) return closeSheet();
         if (outcome.what == Case::currentPasswordWrong) password_->setText({});
-        setOutcome(outcome);
+        closeWhenDone(outcome);
       });
 }
 
 void AccountDeleteSheet::refresh() {
   password_->setRefusal(sentenceFor({Case::currentPasswordWrong}));
   const auto general = outcomeIs(Case::currentPasswordWrong) ? std::nullopt : sentence();
-  refusal_->setText(general.value_or(QString{}));
-  refusal_->setVisible(general.has_value());
+  refusal_->setSentence(general);
   delete_->setEnabled(!busy() && !password_->text().isEmpty());
   showBusy(busy_, L10n::accountBusyDelete);
 }

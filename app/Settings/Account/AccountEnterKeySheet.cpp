@@ -36,10 +36,7 @@ void AccountEnterKeySheet::open() {
   const auto password =
       account().needsPasswordToUnlock() ? std::optional(password_->text().toStdString()) : std::nullopt;
   run([this, key, password](auto done) { account().unlock(key, password, std::move(done)); },
-      [this](AccountOutcome outcome) {
-        if (outcome.what == Case::done) return closeSheet();
-        setOutcome(outcome);
-      });
+      [this](AccountOutcome outcome) { closeWhenDone(outcome); });
 }
 
 void AccountEnterKeySheet::refresh() {
@@ -48,8 +45,7 @@ void AccountEnterKeySheet::refresh() {
   key_->setRefusal(sentenceFor({Case::recoveryKeyWrong}));
   password_->setRefusal(sentenceFor({Case::currentPasswordWrong}));
   const auto general = sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused});
-  refusal_->setText(general.value_or(QString{}));
-  refusal_->setVisible(general.has_value());
+  refusal_->setSentence(general);
   continue_->setEnabled(!busy() && !key_->text().isEmpty() && (!asksPassword || !password_->text().isEmpty()));
   showBusy(busy_, L10n::accountBusyRecoveryKey);
 }

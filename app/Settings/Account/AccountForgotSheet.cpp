@@ -56,8 +56,7 @@ void AccountForgotSheet::refresh() {
   emailCard_->setLine(qText(
       look().strings.fill(L10n::accountForgotEmailDetailFormat, {L10n::Argument::text("email", sheets().email())})));
   const auto refusal = sentence();
-  refusal_->setText(refusal.value_or(QString{}));
-  refusal_->setVisible(refusal.has_value());
+  refusal_->setSentence(refusal);
   continue_->setEnabled(!busy() && !(byEmail_ && sheets().email().empty()));
 }
 

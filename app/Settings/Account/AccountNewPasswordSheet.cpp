@@ -45,10 +45,7 @@ void AccountNewPasswordSheet::set() {
   if (!continue_->isEnabled()) return;
   const auto password = password_->text().toStdString();
   const auto again = again_->text().toStdString();
-  auto then = [this](AccountOutcome outcome) {
-    if (outcome.what == Case::done) return closeSheet();
-    setOutcome(outcome);
-  };
+  auto then = [this](AccountOutcome outcome) { closeWhenDone(outcome); };
   if (byEmail_) {
     run([this, password, again](auto done) { account().completeEmailReset(code_, password, again, std::move(done)); },
         then);
@@ -63,13 +60,10 @@ void AccountNewPasswordSheet::set() {
 
 void AccountNewPasswordSheet::refresh() {
   if (byEmail_) {
-    const auto& held = account().codeEmail();
-    currentFrame()->setHint(qText(look().strings.fill(
-        L10n::accountResetSentenceFormat, {L10n::Argument::text("email", held ? *held : sheets().email())})));
+    hintCodeAddress(L10n::accountResetSentenceFormat);
     boxes_->setRefused(outcomeIs(Case::codeWrong));
     const auto codeWrong = sentenceFor({Case::codeWrong});
-    codeRefusal_->setText(codeWrong.value_or(QString{}));
-    codeRefusal_->setVisible(codeWrong.has_value());
+    codeRefusal_->setSentence(codeWrong);
   } else {
     key_->setRefusal(sentenceFor({Case::recoveryKeyWrong}));
   }
@@ -79,8 +73,7 @@ void AccountNewPasswordSheet::refresh() {
   // above the buttons rather than passing unsaid.
   const auto general = sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused,
                                     Case::disabled, Case::emailTaken});
-  refusal_->setText(general.value_or(QString{}));
-  refusal_->setVisible(general.has_value());
+  refusal_->setSentence(general);
   const bool entered = byEmail_ ? code_.size() == CodeEntry::length : !key_->text().isEmpty();
   continue_->setEnabled(!busy() && entered && !password_->text().isEmpty() && password_->text() == again_->text());
 }

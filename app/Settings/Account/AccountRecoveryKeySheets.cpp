@@ -134,8 +134,7 @@ void AccountProvePasswordSheet::refresh() {
   if (!password_) return;
   password_->setRefusal(sentenceFor({Case::currentPasswordWrong}));
   const auto general = sentenceFor({Case::tooManyAttempts, Case::settingsRefused, Case::unreachable, Case::refused});
-  refusal_->setText(general.value_or(QString{}));
-  refusal_->setVisible(general.has_value());
+  refusal_->setSentence(general);
   continue_->setEnabled(!busy() && !password_->text().isEmpty());
 }
 

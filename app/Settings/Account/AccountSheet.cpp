@@ -99,6 +99,16 @@ CodeBoxes* AccountSheet::emailCodeBoxes(std::string& code) {
   });
 }
 
+std::string AccountSheet::codeAddress() {
+  const auto& held = context_.account.codeEmail();
+  return held ? *held : context_.sheets.email();
+}
+
+void AccountSheet::hintCodeAddress(L10n::FormatKey format) {
+  // The address is the person's own text: it is only ever an argument of the words.
+  frame_->setHint(qText(context_.look.strings.fill(format, {L10n::Argument::text("email", codeAddress())})));
+}
+
 void AccountSheet::showBusy(BusyLine* line, L10n::Key key) const {
   if (!line) return;
   line->setVisible(busy_);
@@ -118,6 +128,11 @@ void AccountSheet::run(const std::function<void(std::function<void(AccountOutcom
 void AccountSheet::setOutcome(std::optional<AccountOutcome> outcome) {
   outcome_ = outcome;
   refresh();
+}
+
+void AccountSheet::closeWhenDone(const AccountOutcome& outcome) {
+  if (outcome.what == AccountOutcome::Case::done) return closeSheet();
+  setOutcome(outcome);
 }
 
 void AccountSheet::setBusy(bool busy) {

@@ -94,6 +94,10 @@ class AccountSheet : public QWidget {
   // The six boxes of a code the service sent by e-mail, kept in `code`; a new code takes back the
   // refusal of the old one.
   CodeBoxes* emailCodeBoxes(std::string& code);
+  // The address the service sent its code to: the one the model holds, else the one typed.
+  std::string codeAddress();
+  // Sets the frame's hint to `format` filled with that address.
+  void hintCodeAddress(L10n::FormatKey format);
   // Shows the busy words while busy, nothing otherwise.
   void showBusy(BusyLine* line, L10n::Key words) const;
 
@@ -110,6 +114,8 @@ class AccountSheet : public QWidget {
   }
 
   void setOutcome(std::optional<AccountOutcome> outcome);
+  // What most sheets do with an answer: done closes the sheet, anything else is shown on it.
+  void closeWhenDone(const AccountOutcome& outcome);
   void setBusy(bool busy);
   void closeSheet();
 

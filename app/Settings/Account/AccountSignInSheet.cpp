@@ -55,9 +55,8 @@ void AccountSignInSheet::signIn() {
   const auto password = password_->text().toStdString();
   run([this, email, password](auto done) { account().signIn(email, password, std::move(done)); },
       [this](AccountOutcome outcome) {
-        if (outcome.what == Case::done) return closeSheet();
         if (outcome.what == Case::passwordWrong) password_->setText({});
-        setOutcome(outcome);
+        closeWhenDone(outcome);
       });
 }
 
@@ -74,8 +73,7 @@ void AccountSignInSheet::refresh() {
   email_->setText(qText(sheets().email()));
   password_->setRefusal(sentenceFor({Case::passwordWrong}));
   const auto general = outcomeIs(Case::passwordWrong) ? std::nullopt : sentence();
-  refusal_->setText(general.value_or(QString{}));
-  refusal_->setVisible(general.has_value());
+  refusal_->setSentence(general);
   const bool hasEmail = !sheets().email().empty();
   if (approve_) approve_->setEnabled(!busy() && hasEmail);
   continue_->setEnabled(!busy() && hasEmail && !password_->text().isEmpty());
