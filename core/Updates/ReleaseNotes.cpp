@@ -26,10 +26,7 @@ const marlowgate::FileKind<ReleaseNotes>& ReleaseNotes::kind() {
   return value;
 }
 
-const std::vector<std::string>& ReleaseNotes::fieldPaths() {
-  static const std::vector<std::string> paths = marlowgate::listedPaths<ReleaseNotes>();
-  return paths;
-}
+const std::vector<std::string>& ReleaseNotes::fieldPaths() { return marlowgate::listedPathsOnce<ReleaseNotes>(); }
 
 ReleaseNotes ReleaseNotes::read(const std::filesystem::path& folder) {
   auto loaded = marlowgate::VersionedFile::read(folder / fileName, kind());
