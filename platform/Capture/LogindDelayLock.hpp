@@ -8,13 +8,10 @@ namespace tallowmere::platform {
 // A "delay" inhibitor lock of logind's (`Logind::inhibit`) while it is held: logind holds back the
 // sleep or shutdown it announced until the lock's descriptor is closed. Each lock taken is
 // counted, so that a late release meant for one lock never gives up the one taken after it. Safe
-// from any thread; closed when it goes.
+// from any thread; closed when it goes, and never copied (it holds a mutex).
 class LogindDelayLock {
  public:
-  LogindDelayLock() = default;
   ~LogindDelayLock();
-  LogindDelayLock(const LogindDelayLock&) = delete;
-  LogindDelayLock& operator=(const LogindDelayLock&) = delete;
 
   // Holds `descriptor` (nothing when logind refused the lock) in place of the lock held, and counts
   // it as taken.
