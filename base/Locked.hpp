@@ -29,6 +29,12 @@ class Locked {
     std::lock_guard guard(mutex_);
     return body(value_);
   }
+  // The same for a body that only reads, so that one part of the value is copied, not all of it.
+  template <typename Body>
+  auto read(Body&& body) const {
+    std::lock_guard guard(mutex_);
+    return body(std::as_const(value_));
+  }
 
  private:
   mutable std::mutex mutex_;

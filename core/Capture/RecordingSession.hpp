@@ -152,14 +152,11 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   // and stops under way, and afterwards for the details files it handed over.
   template <typename F>
   auto hop(F&& work) -> std::invoke_result_t<F&> {
-    settleVideo();
     if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-      queue_->sync(held(work));
-      settleVideo();
+      peek(work);
       settleDetails();
     } else {
-      auto result = queue_->sync(held(work));
-      settleVideo();
+      auto result = peek(work);
       settleDetails();
       return result;
     }

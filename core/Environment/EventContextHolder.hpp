@@ -1,9 +1,10 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "base/Locked.hpp"
 #include "core/Events/Events.hpp"
 
 namespace tallowmere {
@@ -13,33 +14,23 @@ namespace tallowmere {
 class EventContextHolder {
  public:
   explicit EventContextHolder(EventContext initial) : held_(std::move(initial)) {}
-  EventContextHolder(const EventContextHolder&) = delete;
-  EventContextHolder& operator=(const EventContextHolder&) = delete;
 
-  EventContext context() const {
-    std::lock_guard guard(lock_);
-    return held_;
-  }
+  EventContext context() const { return held_.get(); }
   std::optional<base::UUID> accountID() const {
-    std::lock_guard guard(lock_);
-    return held_.accountID;
+    return held_.read([](const EventContext& held) { return held.accountID; });
   }
   void setAccountID(std::optional<base::UUID> id) {
-    std::lock_guard guard(lock_);
-    held_.accountID = id;
+    held_.change([&](EventContext& held) { held.accountID = id; });
   }
   std::string configVersion() const {
-    std::lock_guard guard(lock_);
-    return held_.configVersion;
+    return held_.read([](const EventContext& held) { return held.configVersion; });
   }
   void setConfigVersion(std::string version) {
-    std::lock_guard guard(lock_);
-    held_.configVersion = std::move(version);
+    held_.change([&](EventContext& held) { held.configVersion = std::move(version); });
   }
 
  private:
-  mutable std::mutex lock_;
-  EventContext held_;
+  base::Locked<EventContext> held_;
 };
 
 }  // namespace tallowmere

@@ -23,6 +23,13 @@ std::vector<UpgradeStep> stepsUpTo(std::int64_t version) {
   return steps;
 }
 
+// The details file of one version, read with the steps up to it; made once for the run.
+template <std::int64_t Version>
+const DetailsKind& detailsKindOfVersion() {
+  static const DetailsKind kind(detailsName, Version, stepsUpTo(Version));
+  return kind;
+}
+
 }  // namespace
 
 const std::vector<UpgradeStep>& detailsSteps() {
@@ -50,26 +57,11 @@ const std::vector<UpgradeStep>& detailsSteps() {
   return steps;
 }
 
-const DetailsKind& recordingDetailsWithoutJoins() {
-  static const DetailsKind kind(detailsName, 5, stepsUpTo(5));
-  return kind;
-}
-const DetailsKind& recordingDetailsMerged() {
-  static const DetailsKind kind(detailsName, 6, stepsUpTo(6));
-  return kind;
-}
-const DetailsKind& recordingDetailsWithReason() {
-  static const DetailsKind kind(detailsName, 7, stepsUpTo(7));
-  return kind;
-}
-const DetailsKind& recordingDetailsReceived() {
-  static const DetailsKind kind(detailsName, 8, stepsUpTo(8));
-  return kind;
-}
-const DetailsKind& recordingDetails() {
-  static const DetailsKind kind(detailsName, 9, stepsUpTo(9));
-  return kind;
-}
+const DetailsKind& recordingDetailsWithoutJoins() { return detailsKindOfVersion<5>(); }
+const DetailsKind& recordingDetailsMerged() { return detailsKindOfVersion<6>(); }
+const DetailsKind& recordingDetailsWithReason() { return detailsKindOfVersion<7>(); }
+const DetailsKind& recordingDetailsReceived() { return detailsKindOfVersion<8>(); }
+const DetailsKind& recordingDetails() { return detailsKindOfVersion<9>(); }
 
 const DetailsKind& detailsKind(const RecordingDetails& details) {
   if (details.received) return details.received->fromAccountID ? recordingDetails() : recordingDetailsReceived();

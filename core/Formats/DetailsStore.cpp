@@ -7,9 +7,7 @@
 namespace tallowmere::DetailsStore {
 
 std::optional<RecordingDetails> read(const std::filesystem::path& folder) {
-  auto loaded = marlowgate::VersionedFile::read(folder / fileName, FileKinds::recordingDetails());
-  if (!loaded) return std::nullopt;
-  return std::move(loaded->record);
+  return marlowgate::VersionedFile::readRecord(folder / fileName, FileKinds::recordingDetails());
 }
 
 std::expected<void, marlowgate::FormatFailure> write(const RecordingDetails& details,

@@ -69,14 +69,7 @@ std::vector<base::UUID> RecordingDetails::removeAttendee(const base::UUID& atten
   if (attendee == attendees.end()) return {};
   attendee->deletedAt = time;
   attendee->updatedAt = time;
-  std::vector<base::UUID> tombstoned;
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    if (marks[i].attendeeID != attendeeID || !marks[i].isPresent()) continue;
-    tombstone(i, Mark::DeletedReason::attendeeRemoved, time);
-    tombstoned.push_back(marks[i].id);
-  }
-  updatedAt = time;
-  return tombstoned;
+  return tombstoneMarksOf(attendeeID, Mark::DeletedReason::attendeeRemoved, time);
 }
 
 void RecordingDetails::restoreAttendee(const base::UUID& attendeeID, const std::vector<base::UUID>& markIDs,
@@ -123,14 +116,19 @@ void RecordingDetails::restoreMarks(const std::vector<base::UUID>& markIDs, cons
 }
 
 std::vector<base::UUID> RecordingDetails::clearMarks(const base::UUID& attendeeID, const Timestamp& time) {
-  std::vector<base::UUID> cleared;
+  return tombstoneMarksOf(attendeeID, Mark::DeletedReason::cleared, time);
+}
+
+std::vector<base::UUID> RecordingDetails::tombstoneMarksOf(const base::UUID& attendeeID, Mark::DeletedReason reason,
+                                                           const Timestamp& time) {
+  std::vector<base::UUID> tombstoned;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     if (marks[i].attendeeID != attendeeID || !marks[i].isPresent()) continue;
-    tombstone(i, Mark::DeletedReason::cleared, time);
-    cleared.push_back(marks[i].id);
+    tombstone(i, reason, time);
+    tombstoned.push_back(marks[i].id);
   }
   updatedAt = time;
-  return cleared;
+  return tombstoned;
 }
 
 std::optional<base::UUID> RecordingDetails::moveMark(const base::UUID& markID, const base::UUID& targetAttendeeID,

@@ -126,6 +126,9 @@ struct RecordingDetails {
 
  private:
   void tombstone(std::size_t markIndex, Mark::DeletedReason reason, const Timestamp& time);
+  // Tombstones the attendee's present marks for `reason` and answers them.
+  std::vector<base::UUID> tombstoneMarksOf(const base::UUID& attendeeID, Mark::DeletedReason reason,
+                                           const Timestamp& time);
 };
 
 // The file name of a track of this source: "microphone.caf", "system.caf", "file.caf".

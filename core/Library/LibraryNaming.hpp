@@ -200,6 +200,8 @@ class LibraryNaming : public LibraryPart {
   void unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former, const std::string& name,
                    const std::optional<base::UUID>& personID, bool isUser);
   void selectForUndo(const base::UUID& recordID);
+  // Registers an undo step of the record's naming: the record is selected again, then `step` runs.
+  void registerUndoOf(const base::UUID& recordID, LibraryUndoAction action, std::function<void(LibraryNaming&)> step);
   // Changes the open record's details on the file-writer queue, lands its marks again and
   // publishes the context; false when nothing was written (a failure has been shown).
   bool writeDetails(RecordingDetails::Mark::DeletedReason kind, const std::function<bool(RecordingDetails&)>& change);

@@ -91,12 +91,9 @@ void LibraryNaming::moveMoment(const base::UUID& markID, const base::UUID& atten
     return made.has_value();
   });
   if (!written || !made) return;
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveMoment),
-                      [recordID, made = *made, markID, attendeeID](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        model.naming().undoMove(made, markID, attendeeID);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::moveMoment, [made = *made, markID, attendeeID](LibraryNaming& naming) {
+    naming.undoMove(made, markID, attendeeID);
+  });
 }
 
 void LibraryNaming::undoMove(const base::UUID& madeID, const base::UUID& markID, const base::UUID& attendeeID) {
@@ -108,12 +105,8 @@ void LibraryNaming::undoMove(const base::UUID& madeID, const base::UUID& markID,
     return true;
   });
   if (!written) return;
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveMoment),
-                      [recordID, markID, attendeeID](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        model.naming().moveMoment(markID, attendeeID);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::moveMoment,
+                 [markID, attendeeID](LibraryNaming& naming) { naming.moveMoment(markID, attendeeID); });
 }
 
 void LibraryNaming::removeMoment(const base::UUID& markID) {
@@ -128,12 +121,8 @@ void LibraryNaming::removeMoment(const base::UUID& markID) {
     return found;
   });
   if (!written) return;
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::removeMoment),
-                      [recordID, markID](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        model.naming().restoreMoment(markID);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::removeMoment,
+                 [markID](LibraryNaming& naming) { naming.restoreMoment(markID); });
 }
 
 void LibraryNaming::restoreMoment(const base::UUID& markID) {
@@ -145,12 +134,8 @@ void LibraryNaming::restoreMoment(const base::UUID& markID) {
     return true;
   });
   if (!written) return;
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::removeMoment),
-                      [recordID, markID](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        model.naming().removeMoment(markID);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::removeMoment,
+                 [markID](LibraryNaming& naming) { naming.removeMoment(markID); });
 }
 
 void LibraryNaming::playMoment(const base::UUID& markID) {

@@ -30,6 +30,16 @@ void LibraryNaming::selectForUndo(const base::UUID& recordID) {
   if (*model_.openRecord().selection != recordID) model_.openRecord().select(recordID);
 }
 
+void LibraryNaming::registerUndoOf(const base::UUID& recordID, LibraryUndoAction action,
+                                   std::function<void(LibraryNaming&)> step) {
+  model_.registerUndo(model_.undoActionName(action),
+                      [recordID, step = std::move(step)](LibraryModel& model) {
+                        model.naming().selectForUndo(recordID);
+                        step(model.naming());
+                      },
+                      {recordID});
+}
+
 bool LibraryNaming::stillMoved(const base::UUID& recordID, const std::vector<MovedTurn>& moved) {
   if (!context_ || context_->recordID != recordID) return false;
   const auto& turns = context_->transcript.turns;
@@ -85,12 +95,9 @@ void LibraryNaming::reassign(const std::vector<TurnMove>& pairs) {
   showFromMemory();
   // Taken back only while every moved turn is still as the move left it; a transcript reset or
   // changed since would otherwise have its turns scattered.
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveTurn),
-                      [recordID, former, moved](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        if (model.naming().stillMoved(recordID, moved)) model.naming().reassign(former);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::moveTurn, [recordID, former, moved](LibraryNaming& naming) {
+    if (naming.stillMoved(recordID, moved)) naming.reassign(former);
+  });
 }
 
 void LibraryNaming::moveTurnToNewVoice(std::int64_t index, const std::string& name,
@@ -122,13 +129,11 @@ void LibraryNaming::moveTurnToNewVoice(std::int64_t index, const std::string& na
     model_.app().environment().record(
         NamingUsageEvents::turnReassigned(isUser ? ReassignTarget::user : ReassignTarget::named, true));
   showFromMemory();
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveTurn),
-                      [recordID, voiceID, index, former, name, personID, isUser, moved](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        if (model.naming().stillMoved(recordID, {moved}))
-                          model.naming().unmakeVoice(voiceID, index, former, name, personID, isUser);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::moveTurn,
+                 [recordID, voiceID, index, former, name, personID, isUser, moved](LibraryNaming& naming) {
+                   if (naming.stillMoved(recordID, {moved}))
+                     naming.unmakeVoice(voiceID, index, former, name, personID, isUser);
+                 });
 }
 
 void LibraryNaming::unmakeVoice(const base::UUID& voiceID, std::int64_t index, const base::UUID& former,
@@ -144,12 +149,10 @@ void LibraryNaming::unmakeVoice(const base::UUID& voiceID, std::int64_t index, c
   const base::UUID recordID = context.recordID;
   publishNaming(std::move(context));
   showFromMemory();
-  model_.registerUndo(model_.undoActionName(LibraryUndoAction::moveTurn),
-                      [recordID, voiceID, index, name, personID, isUser](LibraryModel& model) {
-                        model.naming().selectForUndo(recordID);
-                        model.naming().moveTurnToNewVoice(index, name, personID, isUser, voiceID);
-                      },
-                      {recordID});
+  registerUndoOf(recordID, LibraryUndoAction::moveTurn,
+                 [voiceID, index, name, personID, isUser](LibraryNaming& naming) {
+                   naming.moveTurnToNewVoice(index, name, personID, isUser, voiceID);
+                 });
 }
 
 }  // namespace tallowmere

@@ -19,6 +19,7 @@
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
+#include "core/Merge/MergeBuild.hpp"
 #include "core/Merge/MergeFolders.hpp"
 #include "core/Merge/MergeHost.hpp"
 #include "core/Recordings/Trash.hpp"
@@ -44,22 +45,7 @@ std::vector<RecordRow> chosenRows(std::vector<RecordRow> listed, const std::set<
 Path folderOf(const RecordRow& row) { return MergeFolders::withoutTrailingSeparator(row.folder()); }
 
 marlowgate::LogToken causeToken(std::optional<MergeFailure> cause) {
-  if (!cause) return marlowgate::LogToken("undo");
-  switch (*cause) {
-    case MergeFailure::audio:
-      return marlowgate::LogToken("audio");
-    case MergeFailure::video:
-      return marlowgate::LogToken("video");
-    case MergeFailure::images:
-      return marlowgate::LogToken("images");
-    case MergeFailure::files:
-      return marlowgate::LogToken("files");
-    case MergeFailure::transcription:
-      return marlowgate::LogToken("transcription");
-    case MergeFailure::store:
-      return marlowgate::LogToken("store");
-  }
-  return marlowgate::LogToken("files");
+  return cause ? marlowgate::LogToken(causeWord(*cause)) : marlowgate::LogToken("undo");
 }
 
 std::vector<base::UUID> mergedThenSources(const base::UUID& mergedID, const std::vector<base::UUID>& sourceIDs) {

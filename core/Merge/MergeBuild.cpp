@@ -13,7 +13,7 @@
 
 namespace tallowmere {
 
-std::string_view causeWord(MergeFailure failure) {
+marlowgate::FixedText causeWord(MergeFailure failure) {
   switch (failure) {
     case MergeFailure::audio:
       return "audio";

@@ -13,6 +13,7 @@
 #include "base/UUID.hpp"
 #include "core/Merge/RecordMerge.hpp"
 #include "core/Merge/VideoJoiner.hpp"
+#include "packages/logging/FixedText.hpp"
 
 namespace tallowmere {
 
@@ -25,7 +26,8 @@ enum class MergeFailure {
   transcription,  // no source has a transcription result
   store,          // the record store could not take the merged record
 };
-std::string_view causeWord(MergeFailure failure);
+// The failure's word, as the merge's log lines and its tests name it.
+marlowgate::FixedText causeWord(MergeFailure failure);
 
 namespace RecordMerge {
 

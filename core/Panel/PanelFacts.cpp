@@ -111,18 +111,26 @@ std::optional<Banner> banner(AppModel& model) {
   return std::nullopt;
 }
 
+// What a video lane says when it stopped, in that lane's words for each cause.
+struct StoppedWords {
+  L10n::Key revoked, diskFull, failed;
+};
+
+Detail stoppedDetail(Cause cause, const L10n::Strings& strings, const StoppedWords& words) {
+  switch (cause) {
+    case Cause::permissionRevoked:
+      return Detail{strings.words(words.revoked), true};
+    case Cause::diskFull:
+      return Detail{strings.words(words.diskFull), true};
+    default:
+      return Detail{strings.words(words.failed), true};
+  }
+}
+
 std::optional<Detail> screenDetail(AppModel& model, const L10n::Strings& strings) {
   const auto& screen = model.recording().screen();
-  if (screen && screen->stopped) {
-    switch (*screen->stopped) {
-      case Cause::permissionRevoked:
-        return Detail{strings.words(L10n::screenRevoked), true};
-      case Cause::diskFull:
-        return Detail{strings.words(L10n::screenDiskFull), true};
-      default:
-        return Detail{strings.words(L10n::screenFailed), true};
-    }
-  }
+  if (screen && screen->stopped)
+    return stoppedDetail(*screen->stopped, strings, {L10n::screenRevoked, L10n::screenDiskFull, L10n::screenFailed});
   if (!model.state().screenOn) return std::nullopt;
   auto& setup = model.setup();
   if (!model.isRecordingOrPaused() || !screen || screen->waitingForPermission)
@@ -132,16 +140,8 @@ std::optional<Detail> screenDetail(AppModel& model, const L10n::Strings& strings
 
 std::optional<Detail> cameraDetail(AppModel& model, const L10n::Strings& strings) {
   const auto& camera = model.recording().camera();
-  if (camera && camera->stopped) {
-    switch (*camera->stopped) {
-      case Cause::permissionRevoked:
-        return Detail{strings.words(L10n::cameraRevoked), true};
-      case Cause::diskFull:
-        return Detail{strings.words(L10n::cameraDiskFull), true};
-      default:
-        return Detail{strings.words(L10n::cameraFailed), true};
-    }
-  }
+  if (camera && camera->stopped)
+    return stoppedDetail(*camera->stopped, strings, {L10n::cameraRevoked, L10n::cameraDiskFull, L10n::cameraFailed});
   auto& setup = model.setup();
   const auto chosen = setup.capture().chosenCamera();
   if (!chosen) return Detail{strings.words(L10n::cameraNone), false};

@@ -56,19 +56,7 @@ class Movie {
 
   // The next decoded picture, or null at the end or on a failure. Valid until the next call.
   const AVFrame* next() {
-    av_frame_unref(frame_);
-    for (;;) {
-      const int received = MovieInput::receiveTimedPicture(codec_, frame_);
-      if (received == 0) return frame_;
-      if (received != AVERROR(EAGAIN)) return nullptr;
-      if (av_read_frame(format_, packet_) < 0) {
-        if (avcodec_send_packet(codec_, nullptr) < 0) return nullptr;
-        continue;
-      }
-      const int sent = packet_->stream_index == stream_ ? avcodec_send_packet(codec_, packet_) : 0;
-      av_packet_unref(packet_);
-      if (sent < 0 && sent != AVERROR(EAGAIN)) return nullptr;
-    }
+    return MovieInput::nextTimedPicture(format_, codec_, stream_, packet_, frame_) ? frame_ : nullptr;
   }
 
   // Quarter turns clockwise the movie asks its pictures to be shown with.

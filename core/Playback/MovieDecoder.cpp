@@ -53,21 +53,7 @@ struct MovieDecoder::Parts {
   }
 
   // The next picture in showing order into `decoded`; false at the end of the movie or on a fault.
-  bool decode() {
-    av_frame_unref(decoded);
-    for (;;) {
-      const int received = MovieInput::receiveTimedPicture(codec, decoded);
-      if (received == 0) return true;
-      if (received != AVERROR(EAGAIN)) return false;
-      if (av_read_frame(format, packet) < 0) {
-        if (avcodec_send_packet(codec, nullptr) < 0) return false;
-        continue;
-      }
-      const int sent = packet->stream_index == stream ? avcodec_send_packet(codec, packet) : 0;
-      av_packet_unref(packet);
-      if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
-    }
-  }
+  bool decode() { return MovieInput::nextTimedPicture(format, codec, stream, packet, decoded); }
 
   // The picture after `shown` into `decoded`: the one read ahead, or a newly decoded one.
   bool take() {

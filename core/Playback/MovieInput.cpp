@@ -28,4 +28,20 @@ int receiveTimedPicture(AVCodecContext* codec, AVFrame* frame) {
   }
 }
 
+bool nextTimedPicture(AVFormatContext* format, AVCodecContext* codec, int stream, AVPacket* packet, AVFrame* frame) {
+  av_frame_unref(frame);
+  for (;;) {
+    const int received = receiveTimedPicture(codec, frame);
+    if (received == 0) return true;
+    if (received != AVERROR(EAGAIN)) return false;
+    if (av_read_frame(format, packet) < 0) {
+      if (avcodec_send_packet(codec, nullptr) < 0) return false;
+      continue;
+    }
+    const int sent = packet->stream_index == stream ? avcodec_send_packet(codec, packet) : 0;
+    av_packet_unref(packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
+  }
+}
+
 }  // namespace tallowmere::MovieInput

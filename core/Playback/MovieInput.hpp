@@ -5,6 +5,7 @@
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
+struct AVPacket;
 
 namespace tallowmere::MovieInput {
 
@@ -18,5 +19,10 @@ int openVideo(const std::filesystem::path& path, AVFormatContext*& format);
 // the picture in `frame`, or else the decoder's answer, AVERROR(EAGAIN) when it wants another
 // packet and AVERROR_EOF at its end.
 int receiveTimedPicture(AVCodecContext* codec, AVFrame* frame);
+
+// Decodes the next picture of `stream` that has a time to be shown at into `frame`, reading the
+// packets the decoder asks for from `format` through `packet`: false at the end of the movie or on
+// a fault.
+bool nextTimedPicture(AVFormatContext* format, AVCodecContext* codec, int stream, AVPacket* packet, AVFrame* frame);
 
 }  // namespace tallowmere::MovieInput

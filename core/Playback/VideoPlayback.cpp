@@ -302,22 +302,18 @@ void VideoPlayback::order(Move kind, double seconds) {
   if (overtaken && overtaken->move == Move::seek) seekEnded.notify(overtaken->time, false);
 }
 
-void VideoPlayback::seek(double seconds) {
-  if (!std::isfinite(seconds)) seconds = 0;
-  if (!ready_) {
-    held_ = Held{seconds, false};
-    return;
-  }
-  order(Move::seek, seconds);
-}
+void VideoPlayback::seek(double seconds) { orderOrHold(Move::seek, seconds); }
 
-void VideoPlayback::play(double seconds) {
+void VideoPlayback::play(double seconds) { orderOrHold(Move::play, seconds); }
+
+// Before the movie is open, the last seek or play is held, and ordered once it is.
+void VideoPlayback::orderOrHold(Move move, double seconds) {
   if (!std::isfinite(seconds)) seconds = 0;
   if (!ready_) {
-    held_ = Held{seconds, true};
+    held_ = Held{seconds, move == Move::play};
     return;
   }
-  order(Move::play, seconds);
+  order(move, seconds);
 }
 
 void VideoPlayback::pause() {

@@ -114,6 +114,7 @@ class VideoPlayback final : public VideoSurface, public std::enable_shared_from_
   void opened(std::uint64_t load, bool readable);
   void ended(std::uint64_t load, double seconds, bool finished);
   void order(Move move, double seconds);
+  void orderOrHold(Move move, double seconds);
   void searchFirstImage(const std::filesystem::path& movie, double startedAt);
 
   base::MainQueue& mainQueue_;

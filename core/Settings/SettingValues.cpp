@@ -8,6 +8,16 @@ namespace {
 
 std::string_view settingKeyText(SettingsKey key) { return base::toText(key); }
 
+// A setting given no value is removed, so that it reads as never set.
+template <typename Value, typename Stored>
+void setOrRemove(KeyValueStore& store, SettingsKey key, const std::optional<Value>& value,
+                 void (KeyValueStore::*set)(Stored, std::string_view)) {
+  if (value)
+    (store.*set)(*value, settingKeyText(key));
+  else
+    store.remove(settingKeyText(key));
+}
+
 }  // namespace
 
 bool SettingValues::flag(SettingsKey key, bool fallback) const {
@@ -17,20 +27,14 @@ void SettingValues::setFlag(SettingsKey key, bool value) { store_->setBoolean(va
 
 std::optional<std::string> SettingValues::text(SettingsKey key) const { return store_->string(settingKeyText(key)); }
 void SettingValues::setText(SettingsKey key, const std::optional<std::string>& value) {
-  if (value)
-    store_->setString(*value, settingKeyText(key));
-  else
-    store_->remove(settingKeyText(key));
+  setOrRemove(*store_, key, value, &KeyValueStore::setString);
 }
 
 std::optional<std::int64_t> SettingValues::number(SettingsKey key) const {
   return store_->integer(settingKeyText(key));
 }
 void SettingValues::setNumber(SettingsKey key, std::optional<std::int64_t> value) {
-  if (value)
-    store_->setInteger(*value, settingKeyText(key));
-  else
-    store_->remove(settingKeyText(key));
+  setOrRemove(*store_, key, value, &KeyValueStore::setInteger);
 }
 
 std::int64_t SettingValues::count(SettingsKey key) const {
@@ -51,10 +55,7 @@ void SettingValues::setMoment(SettingsKey key, const std::optional<marlowgate::T
 
 std::optional<base::Bytes> SettingValues::bytes(SettingsKey key) const { return store_->data(settingKeyText(key)); }
 void SettingValues::setBytes(SettingsKey key, const std::optional<base::Bytes>& value) {
-  if (value)
-    store_->setData(*value, settingKeyText(key));
-  else
-    store_->remove(settingKeyText(key));
+  setOrRemove(*store_, key, value, &KeyValueStore::setData);
 }
 
 std::optional<marlowgate::JSONValue> SettingValues::json(SettingsKey key) const {

@@ -21,9 +21,7 @@ ResultStore::ResultStore(base::FileLocks& locks, std::filesystem::path folder, b
 }
 
 std::optional<TranscriptionResult> ResultStore::read(const std::filesystem::path& folder) {
-  auto loaded = marlowgate::VersionedFile::read(folder / fileName, FileKinds::transcriptionResult());
-  if (!loaded) return std::nullopt;
-  return std::move(loaded->record);
+  return marlowgate::VersionedFile::readRecord(folder / fileName, FileKinds::transcriptionResult());
 }
 
 std::optional<TranscriptionResult> ResultStore::result() const {

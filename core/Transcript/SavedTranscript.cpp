@@ -95,9 +95,7 @@ const marlowgate::FileKind<SavedTranscript>& savedTranscript() {
 namespace SavedTranscriptFile {
 
 std::optional<SavedTranscript> read(const std::filesystem::path& folder) {
-  auto loaded = marlowgate::VersionedFile::read(folder / fileName, FileKinds::savedTranscript());
-  if (!loaded) return std::nullopt;
-  return std::move(loaded->record);
+  return marlowgate::VersionedFile::readRecord(folder / fileName, FileKinds::savedTranscript());
 }
 
 std::expected<void, marlowgate::FormatFailure> write(const SavedTranscript& document,

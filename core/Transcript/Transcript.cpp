@@ -236,10 +236,7 @@ void codeTranscript(Coder& coder, Record& record) {
 
 MARLOWGATE_CODED_BY(Transcript, codeTranscript)
 
-const std::vector<std::string>& Transcript::fieldPaths() {
-  static const std::vector<std::string> paths = marlowgate::listedPaths<Transcript>();
-  return paths;
-}
+const std::vector<std::string>& Transcript::fieldPaths() { return marlowgate::listedPathsOnce<Transcript>(); }
 
 namespace FileKinds {
 

@@ -165,10 +165,7 @@ MARLOWGATE_CODED_FIELDS(Result::Reference, source, voiceID, name)
 MARLOWGATE_CODED_FIELDS(Result, id, createdAt, updatedAt, recordingID, engine, model, state, startedAt, completedAt,
                         failure, tracks, voices, references, mergedFrom)
 
-const std::vector<std::string>& Result::fieldPaths() {
-  static const std::vector<std::string> paths = marlowgate::listedPaths<Result>();
-  return paths;
-}
+const std::vector<std::string>& Result::fieldPaths() { return marlowgate::listedPathsOnce<Result>(); }
 
 namespace FileKinds {
 

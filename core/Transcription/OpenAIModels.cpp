@@ -74,9 +74,6 @@ double OpenAIModels::partSecondsFor(RecordingSource source) const {
   return source == RecordingSource::file ? importPartSeconds : partSeconds;
 }
 
-const std::vector<std::string>& OpenAIModels::fieldPaths() {
-  static const std::vector<std::string> paths = marlowgate::listedPaths<OpenAIModels>();
-  return paths;
-}
+const std::vector<std::string>& OpenAIModels::fieldPaths() { return marlowgate::listedPathsOnce<OpenAIModels>(); }
 
 }  // namespace tallowmere

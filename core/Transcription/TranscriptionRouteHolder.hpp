@@ -1,10 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "base/Locked.hpp"
 #include "core/Transcription/AllowanceHeader.hpp"
 #include "core/Transcription/TranscriptionRoute.hpp"
 #include "core/Transcription/TransportOutcome.hpp"
@@ -13,8 +14,8 @@ namespace tallowmere {
 
 // The transcription route in force and the two callbacks the transcription client needs from
 // the rest of the application. Shared by every copy of the environment; written from the main
-// thread, read wherever a transcriber is made. Each access copies under the lock; no caller code
-// ever runs while it is held.
+// thread, read wherever a transcriber is made. Each access copies under that value's lock; no
+// caller code ever runs while it is held.
 class TranscriptionRouteHolder {
  public:
   // A call that needs an access token; answers the outcome of the request it made.
@@ -23,40 +24,19 @@ class TranscriptionRouteHolder {
   using Authorized = std::function<std::optional<TransportOutcome>(const SignedInCall&)>;
   using AllowanceSeen = std::function<void(const AllowanceHeader&)>;
 
-  TranscriptionRouteHolder() = default;
-  TranscriptionRouteHolder(const TranscriptionRouteHolder&) = delete;
-  TranscriptionRouteHolder& operator=(const TranscriptionRouteHolder&) = delete;
-
-  TranscriptionRoute route() const {
-    std::lock_guard guard(lock_);
-    return held_;
-  }
-  void setRoute(TranscriptionRoute route) {
-    std::lock_guard guard(lock_);
-    held_ = std::move(route);
-  }
-  std::optional<Authorized> authorized() const {
-    std::lock_guard guard(lock_);
-    return heldAuthorized_;
-  }
-  void setAuthorized(std::optional<Authorized> authorized) {
-    std::lock_guard guard(lock_);
-    heldAuthorized_ = std::move(authorized);
-  }
-  AllowanceSeen allowanceSeen() const {
-    std::lock_guard guard(lock_);
-    return heldAllowanceSeen_;
-  }
+  TranscriptionRoute route() const { return route_.get(); }
+  void setRoute(TranscriptionRoute route) { route_.set(std::move(route)); }
+  std::optional<Authorized> authorized() const { return authorized_.get(); }
+  void setAuthorized(std::optional<Authorized> authorized) { authorized_.set(std::move(authorized)); }
+  AllowanceSeen allowanceSeen() const { return allowanceSeen_.get(); }
   void setAllowanceSeen(AllowanceSeen seen) {
-    std::lock_guard guard(lock_);
-    heldAllowanceSeen_ = seen ? std::move(seen) : AllowanceSeen([](const AllowanceHeader&) {});
+    allowanceSeen_.set(seen ? std::move(seen) : AllowanceSeen([](const AllowanceHeader&) {}));
   }
 
  private:
-  mutable std::mutex lock_;
-  TranscriptionRoute held_ = OpenAIRoute{};
-  std::optional<Authorized> heldAuthorized_;
-  AllowanceSeen heldAllowanceSeen_ = [](const AllowanceHeader&) {};
+  base::Locked<TranscriptionRoute> route_{OpenAIRoute{}};
+  base::Locked<std::optional<Authorized>> authorized_;
+  base::Locked<AllowanceSeen> allowanceSeen_{AllowanceSeen([](const AllowanceHeader&) {})};
 };
 
 }  // namespace tallowmere

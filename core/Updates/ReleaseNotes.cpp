@@ -26,15 +26,10 @@ const marlowgate::FileKind<ReleaseNotes>& ReleaseNotes::kind() {
   return value;
 }
 
-const std::vector<std::string>& ReleaseNotes::fieldPaths() {
-  static const std::vector<std::string> paths = marlowgate::listedPaths<ReleaseNotes>();
-  return paths;
-}
+const std::vector<std::string>& ReleaseNotes::fieldPaths() { return marlowgate::listedPathsOnce<ReleaseNotes>(); }
 
 ReleaseNotes ReleaseNotes::read(const std::filesystem::path& folder) {
-  auto loaded = marlowgate::VersionedFile::read(folder / fileName, kind());
-  if (!loaded) return {};
-  return std::move(loaded->record);
+  return marlowgate::VersionedFile::readRecord(folder / fileName, kind()).value_or(ReleaseNotes{});
 }
 
 void ReleaseNotes::write(const std::filesystem::path& folder, const base::UUID& userID) const {

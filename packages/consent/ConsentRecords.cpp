@@ -34,24 +34,12 @@ MARLOWGATE_CODED_FIELDS(SentItem, kind, amount)
 MARLOWGATE_CODED_BY(ShareRecord, codeShare)
 MARLOWGATE_CODED_FIELDS(TermsRecord, termsVersion, policyVersion, appVersion, at, surface)
 
-const std::vector<std::string>& ConsentRecord::fieldPaths() {
-  static const std::vector<std::string> paths = listedPaths<ConsentRecord>();
-  return paths;
-}
+const std::vector<std::string>& ConsentRecord::fieldPaths() { return listedPathsOnce<ConsentRecord>(); }
 
-const std::vector<std::string>& SentItem::fieldPaths() {
-  static const std::vector<std::string> paths = listedPaths<SentItem>();
-  return paths;
-}
+const std::vector<std::string>& SentItem::fieldPaths() { return listedPathsOnce<SentItem>(); }
 
-const std::vector<std::string>& ShareRecord::fieldPaths() {
-  static const std::vector<std::string> paths = listedPaths<ShareRecord>();
-  return paths;
-}
+const std::vector<std::string>& ShareRecord::fieldPaths() { return listedPathsOnce<ShareRecord>(); }
 
-const std::vector<std::string>& TermsRecord::fieldPaths() {
-  static const std::vector<std::string> paths = listedPaths<TermsRecord>();
-  return paths;
-}
+const std::vector<std::string>& TermsRecord::fieldPaths() { return listedPathsOnce<TermsRecord>(); }
 
 }  // namespace marlowgate

@@ -75,4 +75,11 @@ std::vector<std::string> listedPaths() {
   return paths;
 }
 
+// The same, listed once for the run: what a record's `fieldPaths()` hands out by reference.
+template <ListedRecord T>
+const std::vector<std::string>& listedPathsOnce() {
+  static const std::vector<std::string> paths = listedPaths<T>();
+  return paths;
+}
+
 }  // namespace marlowgate

@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ template <typename Record>
                                                                     const FileKind<Record>& kind);
 template <typename Record>
 [[nodiscard]] std::expected<Loaded<Record>, FormatReadError> read(const Path& location, const FileKind<Record>& kind);
+// The record alone, or nothing whatever kept it from being read: for readers that take every
+// failure alike.
+template <typename Record>
+[[nodiscard]] std::optional<Record> readRecord(const Path& location, const FileKind<Record>& kind);
 // Pretty-printed, keys sorted, "/" unescaped, exactly one final newline.
 template <typename Record>
 [[nodiscard]] std::expected<std::string, FormatFailure> encode(const Record& record, const FileKind<Record>& kind,
@@ -80,6 +85,13 @@ template <typename Record>
   auto loaded = decode(*bytes, kind);
   if (loaded && loaded->foundVersion == kind.currentVersion) detail::removeKeptCopies(location);
   return loaded;
+}
+
+template <typename Record>
+[[nodiscard]] std::optional<Record> readRecord(const Path& location, const FileKind<Record>& kind) {
+  auto loaded = read(location, kind);
+  if (!loaded) return std::nullopt;
+  return std::move(loaded->record);
 }
 
 template <typename Record>

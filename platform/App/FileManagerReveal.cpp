@@ -1,9 +1,6 @@
 #include "platform/App/FileManagerReveal.hpp"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QStringList>
 #include <QUrl>
@@ -30,8 +27,6 @@ void FileManagerReveal::reveal(const std::vector<std::filesystem::path>& files) 
   if (files.empty()) return;
   const auto& first = files.front();
   const auto folder = std::filesystem::is_directory(first) ? first : first.parent_path();
-  auto bus = bus_.open();
-  if (!bus.isConnected()) return openFolder_(folder);
   QStringList addresses;
   for (const auto& file : files)
     addresses << QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
@@ -39,12 +34,7 @@ void FileManagerReveal::reveal(const std::vector<std::filesystem::path>& files) 
                                              "org.freedesktop.FileManager1", "ShowItems");
   // The files' addresses and no start-up notification identifier.
   call.setArguments({addresses, QString()});
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, fileManagerAnswerMs));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                   [watcher, open = openFolder_, folder](QDBusPendingCallWatcher*) {
-                     if (watcher->isError()) open(folder);
-                     watcher->deleteLater();
-                   });
+  bus_.callOrElse(call, fileManagerAnswerMs, [open = openFolder_, folder] { open(folder); });
 }
 
 }  // namespace tallowmere::platform

@@ -1,8 +1,6 @@
 #include "platform/App/PortalLinkSender.hpp"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
@@ -42,9 +40,6 @@ std::string PortalLinkSender::mailto(const Mail& mail) {
 }
 
 void PortalLinkSender::email(const Mail& mail) {
-  auto bus = bus_.open();
-  const auto fallback = [open = openMailto_, address = mailto(mail)] { open(address); };
-  if (!bus.isConnected()) return fallback();
   auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                              "org.freedesktop.portal.Email", "ComposeEmail");
   QVariantMap options;
@@ -52,11 +47,7 @@ void PortalLinkSender::email(const Mail& mail) {
   options.insert("body", QString::fromStdString(mail.link));
   // No parent window: the portal places its chooser itself.
   call.setArguments({QString(), options});
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, mailPortalAnswerMs));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [watcher, fallback](QDBusPendingCallWatcher*) {
-    if (watcher->isError()) fallback();
-    watcher->deleteLater();
-  });
+  bus_.callOrElse(call, mailPortalAnswerMs, [open = openMailto_, address = mailto(mail)] { open(address); });
 }
 
 }  // namespace tallowmere::platform

@@ -1,6 +1,8 @@
 #include "platform/App/SessionBus.hpp"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QString>
 
 #include "base/UUID.hpp"
@@ -23,6 +25,17 @@ OwnBusConnection::~OwnBusConnection() {
 QDBusConnection OwnBusConnection::open() {
   opened_ = true;
   return sessionBusAt(address_, name_);
+}
+
+void OwnBusConnection::callOrElse(const QDBusMessage& call, int answerMs, std::function<void()> fallback) {
+  auto bus = open();
+  if (!bus.isConnected()) return fallback();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                   [watcher, fallback = std::move(fallback)](QDBusPendingCallWatcher*) {
+                     if (watcher->isError()) fallback();
+                     watcher->deleteLater();
+                   });
 }
 
 }  // namespace tallowmere::platform

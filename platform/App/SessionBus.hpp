@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 class QDBusConnection;
+class QDBusMessage;
 
 namespace tallowmere::platform {
 
@@ -22,6 +24,9 @@ class OwnBusConnection {
   OwnBusConnection& operator=(const OwnBusConnection&) = delete;
 
   QDBusConnection open();
+  // Sends `call` without waiting, its answer awaited for up to `answerMs`. `fallback` runs instead
+  // when the bus cannot be reached, and once the answer comes when the call failed.
+  void callOrElse(const QDBusMessage& call, int answerMs, std::function<void()> fallback);
 
  private:
   std::string address_;

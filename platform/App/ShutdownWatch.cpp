@@ -2,13 +2,12 @@
 
 #include <poll.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <optional>
 
 #include "platform/Capture/Logind.hpp"
+#include "platform/Capture/LogindDelayLock.hpp"
 
 namespace tallowmere::platform {
 
@@ -18,19 +17,10 @@ struct ShutdownWatch::State {
   std::atomic<bool> running{true};
   std::optional<Logind> logind;  // used on the watch's thread only, after construction
   sd_bus_slot* slot = nullptr;
-  mutable std::mutex delayLock;
-  int delay = -1;  // guarded by `delayLock`
+  LogindDelayLock delay;
   std::weak_ptr<State> self;
 
-  ~State() {
-    sd_bus_slot_unref(slot);
-    releaseDelay();
-  }
-  void releaseDelay() {
-    std::lock_guard guard(delayLock);
-    if (delay >= 0) ::close(delay);
-    delay = -1;
-  }
+  ~State() { sd_bus_slot_unref(slot); }
 };
 
 namespace {
@@ -44,7 +34,7 @@ int onShutdown(sd_bus_message* message, void* data, sd_bus_error*) {
   // logind goes on once the lock is closed: after the main thread has finished the recording.
   state->mainQueue->post([shared] {
     if (shared->running && shared->willShutDown) shared->willShutDown();
-    shared->releaseDelay();
+    shared->delay.release();
   });
   return 0;
 }
@@ -58,8 +48,7 @@ ShutdownWatch::ShutdownWatch(std::function<void()> willShutDown, base::MainQueue
   state_->self = state_;
   state_->logind = Logind::connect();
   if (!state_->logind) return;
-  if (auto lock = state_->logind->inhibit("shutdown", "Finishing the recording before shutdown", "delay"))
-    state_->delay = *lock;
+  state_->delay.take(state_->logind->inhibit("shutdown", "Finishing the recording before shutdown", "delay"));
   sd_bus* bus = state_->logind->bus();
   // In place before the constructor returns, so no signal sent after it is missed.
   sd_bus_match_signal(bus, &state_->slot, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
@@ -78,12 +67,9 @@ ShutdownWatch::ShutdownWatch(std::function<void()> willShutDown, base::MainQueue
 ShutdownWatch::~ShutdownWatch() {
   state_->running = false;
   if (thread_.joinable()) thread_.join();
-  state_->releaseDelay();
+  state_->delay.release();
 }
 
-bool ShutdownWatch::holdsDelay() const {
-  std::lock_guard guard(state_->delayLock);
-  return state_->delay >= 0;
-}
+bool ShutdownWatch::holdsDelay() const { return state_->delay.isHeld(); }
 
 }  // namespace tallowmere::platform

@@ -1,8 +1,6 @@
 #include "platform/App/WebOpener.hpp"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,18 +25,11 @@ WebOpener::WebOpener(std::string busAddress, Fallback fallback)
 }
 
 void WebOpener::open(const std::string& address) {
-  auto bus = bus_.open();
-  if (!bus.isConnected()) return fallback_(address);
   auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                              "org.freedesktop.portal.OpenURI", "OpenURI");
   // No parent window, the address, no options.
   call.setArguments({QString(), QString::fromStdString(address), QVariantMap()});
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, webPortalAnswerMs));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                   [watcher, fallback = fallback_, address](QDBusPendingCallWatcher*) {
-                     if (watcher->isError()) fallback(address);
-                     watcher->deleteLater();
-                   });
+  bus_.callOrElse(call, webPortalAnswerMs, [fallback = fallback_, address] { fallback(address); });
 }
 
 }  // namespace tallowmere::platform

@@ -5,11 +5,12 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <atomic>
 #include <optional>
 #include <utility>
 
 #include "platform/Capture/Logind.hpp"
+#include "platform/Capture/LogindDelayLock.hpp"
 
 namespace tallowmere::platform {
 namespace {
@@ -35,39 +36,12 @@ struct SystemEvents::State {
   base::MainQueue* mainQueue = nullptr;
   std::atomic<bool> running{true};
   std::optional<Logind> logind;  // used on the events thread only
-  mutable std::mutex delayLock;
-  int delay = -1;           // the "delay" inhibitor lock, guarded by `delayLock`
-  unsigned delayTaken = 0;  // counts the locks taken, guarded by `delayLock`
+  LogindDelayLock delay;
   int mounts = -1;
   int mountCount = 0;
 
   void takeDelay() {
-    if (!logind) return;
-    auto lock = logind->inhibit("sleep", "Closing the recording before sleep", "delay");
-    std::lock_guard guard(delayLock);
-    if (delay >= 0) ::close(delay);
-    delay = lock.value_or(-1);
-    ++delayTaken;
-  }
-
-  unsigned currentDelay() const {
-    std::lock_guard guard(delayLock);
-    return delayTaken;
-  }
-
-  // Releases the lock only if it is still `taken`: a late release after a sleep that did not
-  // wait must not give up the lock already taken for the next one.
-  void releaseDelay(unsigned taken) {
-    std::lock_guard guard(delayLock);
-    if (taken != delayTaken) return;
-    if (delay >= 0) ::close(delay);
-    delay = -1;
-  }
-
-  void releaseDelay() {
-    std::lock_guard guard(delayLock);
-    if (delay >= 0) ::close(delay);
-    delay = -1;
+    if (logind) delay.take(logind->inhibit("sleep", "Closing the recording before sleep", "delay"));
   }
 
   std::weak_ptr<State> self;
@@ -81,7 +55,6 @@ struct SystemEvents::State {
     sd_bus_slot_unref(lockSlot);
     sd_bus_slot_unref(unlockSlot);
     if (mounts >= 0) ::close(mounts);
-    releaseDelay();
   }
 
   // Runs one callback on the main thread unless the events stopped meanwhile; the posted work
@@ -91,7 +64,9 @@ struct SystemEvents::State {
     if (!shared) return;
     mainQueue->post([shared, which, thenReleaseDelay] {
       if (shared->running && shared->callbacks.*which) (shared->callbacks.*which)();
-      if (thenReleaseDelay) shared->releaseDelay(*thenReleaseDelay);
+      // The delay lock goes only if it is still the one taken before that sleep: a late release
+      // after a sleep that did not wait must not give up the lock already taken for the next one.
+      if (thenReleaseDelay) shared->delay.release(*thenReleaseDelay);
     });
   }
 };
@@ -108,7 +83,7 @@ int onSleep(sd_bus_message* message, void* data, sd_bus_error*) {
   if (sleeping) {
     // The delay lock goes only once the recording has closed its cut, that is when
     // `willSleep` has returned on the main thread.
-    state->post(&Callbacks::willSleep, state->currentDelay());
+    state->post(&Callbacks::willSleep, state->delay.taken());
   } else {
     state->takeDelay();
     state->post(&Callbacks::didWake);
@@ -183,12 +158,9 @@ SystemEvents::~SystemEvents() { stop(); }
 void SystemEvents::stop() {
   state_->running = false;
   if (thread_.joinable()) thread_.join();
-  state_->releaseDelay();
+  state_->delay.release();
 }
 
-bool SystemEvents::holdsSleepDelay() const {
-  std::lock_guard guard(state_->delayLock);
-  return state_->delay >= 0;
-}
+bool SystemEvents::holdsSleepDelay() const { return state_->delay.isHeld(); }
 
 }  // namespace tallowmere::platform

@@ -176,17 +176,24 @@ std::int64_t crashNowMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void crashWriteCapture(int fd, int signalNumber, const siginfo_t* info, void* context) {
-  std::uintptr_t frames[crashMostFrames];
-  int frameCount = 0;
+// Walks the stack of the signal's `context` into `frames` (at most crashMostFrames of them), the
+// interrupted place first, and answers how many it found. Safe in a signal handler.
+int crashWalkFrames(void* context, std::uintptr_t* frames) {
+  int count = 0;
   unw_cursor_t cursor;
   if (unw_init_local2(&cursor, static_cast<unw_context_t*>(context), UNW_INIT_SIGNAL_FRAME) == 0) {
     do {
       unw_word_t ip = 0;
       if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) break;
-      frames[frameCount++] = ip;
-    } while (frameCount < crashMostFrames && unw_step(&cursor) > 0);
+      frames[count++] = ip;
+    } while (count < crashMostFrames && unw_step(&cursor) > 0);
   }
+  return count;
+}
+
+void crashWriteCapture(int fd, int signalNumber, const siginfo_t* info, void* context) {
+  std::uintptr_t frames[crashMostFrames];
+  const int frameCount = crashWalkFrames(context, frames);
 
   int tableIndex = crashModuleTableInUse.load();
   const CrashModule* table = crashModuleTables[tableIndex];
@@ -258,16 +265,7 @@ sem_t crashSampleDone;
 std::mutex crashSampling;  // one sample at a time; never touched by a signal handler
 
 void crashOnSample(int, siginfo_t*, void* context) {
-  int count = 0;
-  unw_cursor_t cursor;
-  if (unw_init_local2(&cursor, static_cast<unw_context_t*>(context), UNW_INIT_SIGNAL_FRAME) == 0) {
-    do {
-      unw_word_t ip = 0;
-      if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) break;
-      crashSampleFrames[count++] = ip;
-    } while (count < crashMostFrames && unw_step(&cursor) > 0);
-  }
-  crashSampleFrameCount.store(count);
+  crashSampleFrameCount.store(crashWalkFrames(context, crashSampleFrames));
   ::sem_post(&crashSampleDone);
 }
 

@@ -42,13 +42,6 @@ int pinVerify(int, X509_STORE_CTX* store) {
   return 1;
 }
 
-CURLcode pinContext(CURL*, void* context, void* pin) {
-  auto* ssl = static_cast<SSL_CTX*>(context);
-  SSL_CTX_set_app_data(ssl, pin);
-  SSL_CTX_set_verify(ssl, SSL_VERIFY_PEER, pinVerify);
-  return CURLE_OK;
-}
-
 int captureVerify(int, X509_STORE_CTX* store) {
   auto* captured = static_cast<CapturedCertificate*>(pinContextData(store));
   X509* leaf = X509_STORE_CTX_get0_cert(store);
@@ -61,24 +54,27 @@ int captureVerify(int, X509_STORE_CTX* store) {
   return 0;
 }
 
-CURLcode captureContext(CURL*, void* context, void* into) {
+// The handle's TLS set-up: `Verify` decides each certificate of the chain, with the handle's
+// data (the pin, or where to capture) left on the context for it.
+template <int (*Verify)(int, X509_STORE_CTX*)>
+CURLcode pinVerifiedContext(CURL*, void* context, void* data) {
   auto* ssl = static_cast<SSL_CTX*>(context);
-  SSL_CTX_set_app_data(ssl, into);
-  SSL_CTX_set_verify(ssl, SSL_VERIFY_PEER, captureVerify);
+  SSL_CTX_set_app_data(ssl, data);
+  SSL_CTX_set_verify(ssl, SSL_VERIFY_PEER, Verify);
   return CURLE_OK;
 }
 
 }  // namespace
 
 void pinCertificate(CURL* handle, const std::string& sha256) {
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, pinContext);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &pinVerifiedContext<pinVerify>);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, const_cast<std::string*>(&sha256));
   // A TLS session resumed from another connection would skip the look at the certificate.
   curl_easy_setopt(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
 }
 
 void captureCertificate(CURL* handle, CapturedCertificate& into) {
-  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, captureContext);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &pinVerifiedContext<captureVerify>);
   curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &into);
   curl_easy_setopt(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
 }

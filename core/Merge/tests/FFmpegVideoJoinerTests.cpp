@@ -280,7 +280,7 @@ TEST_F(FFmpegVideoJoinerTest, AMergeOfRecordsWithScreenVideosJoinsThem) {
   MergeRequest request{
       {{a.id, first}, {b.id, second}}, recordings, base::UUID::random(), base::UUID::random(), userID(), at(3600)};
   auto placed = buildAndPlace(request, {trash, joiner, std::nullopt});
-  ASSERT_TRUE(placed) << causeWord(placed.error());
+  ASSERT_TRUE(placed) << causeWord(placed.error()).text();
 
   auto merged = DetailsStore::read(placed->mergedFolder);
   ASSERT_TRUE(merged && merged->screen);

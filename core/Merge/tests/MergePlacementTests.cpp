@@ -64,7 +64,7 @@ class MergePlacementTest : public ::testing::Test {
 
 TEST_F(MergePlacementTest, JoinsEachSourceForExactlyItsLengthAndSetsTheSourcesAside) {
   auto placed = merge();
-  ASSERT_TRUE(placed) << causeWord(placed.error());
+  ASSERT_TRUE(placed) << causeWord(placed.error()).text();
   EXPECT_EQ(placed->mergedFolder, recordings / "2026-03-04 090000 2");  // the earliest start's name was taken
   EXPECT_DOUBLE_EQ(placed->length, 1.75);
   EXPECT_EQ(progress, (std::vector<std::int64_t>{1, 2, 3}));

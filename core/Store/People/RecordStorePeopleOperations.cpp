@@ -65,6 +65,18 @@ SQLResult<std::optional<PersonRow>> onePerson(SQLiteConnection& db, SQLCondition
   return std::optional(read->rows.front());
 }
 
+// The person an act is on when `condition` finds them and nothing makes the act wait; nothing
+// otherwise, and the answer then says why when the act must wait.
+SQLResult<std::optional<PersonRow>> personToActOn(SQLiteConnection& db, SQLCondition condition,
+                                                  const base::UUID& personID, PeopleActOutcome& answer) {
+  auto person = onePerson(db, condition, personID);
+  if (!person || !*person) return person;
+  auto refused = refuseIfBlocked(db, personID, answer);
+  if (!refused) return std::unexpected(refused.error());
+  if (*refused) return std::optional<PersonRow>();
+  return person;
+}
+
 SQLResult<std::vector<RecordPersonLink>> liveLinksOf(SQLiteConnection& db, const base::UUID& personID) {
   auto read = RecordRows::readLinks(db, "personID = ? AND deletedAt IS NULL", {stored::id(personID)});
   if (!read) return std::unexpected(read.error());
@@ -101,12 +113,9 @@ PeopleActOutcome StorePeople::renamePerson(const base::UUID& personID, const std
   const auto cleaned = Attendees::clean(name);
   if (cleaned.empty()) return {};
   return runAct(store_, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
-    auto person = onePerson(db, "id = ? AND deletedAt IS NULL", personID);
+    auto person = personToActOn(db, "id = ? AND deletedAt IS NULL", personID, answer);
     if (!person) return std::unexpected(person.error());
     if (!*person) return false;
-    auto refused = refuseIfBlocked(db, personID, answer);
-    if (!refused) return std::unexpected(refused.error());
-    if (*refused) return false;
     auto records = liveRecordIDs(db, personID);
     if (!records) return std::unexpected(records.error());
     decide(store_, answer, {{**person}, {}}, std::move(*records));
@@ -119,12 +128,9 @@ PeopleActOutcome StorePeople::renamePerson(const base::UUID& personID, const std
 
 PeopleActOutcome StorePeople::deletePerson(const base::UUID& personID, const Timestamp& moment) {
   return runAct(store_, [&](SQLiteConnection& db, PeopleActOutcome& answer) -> SQLResult<bool> {
-    auto person = onePerson(db, "id = ? AND deletedAt IS NULL AND isUser = 0", personID);
+    auto person = personToActOn(db, "id = ? AND deletedAt IS NULL AND isUser = 0", personID, answer);
     if (!person) return std::unexpected(person.error());
     if (!*person) return false;
-    auto refused = refuseIfBlocked(db, personID, answer);
-    if (!refused) return std::unexpected(refused.error());
-    if (*refused) return false;
     // Links on tombstoned records too: an undo must find them as they were.
     auto links = liveLinksOf(db, personID);
     if (!links) return std::unexpected(links.error());

@@ -3,11 +3,10 @@
 #include <sqlite3.h>
 
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+#include "core/Store/Search/ConnectionData.hpp"
 #include "core/Store/Search/IndexTokens.hpp"
 #include "core/Store/Search/WaitingLines.hpp"
 
@@ -75,24 +74,7 @@ void appendPacked(base::Bytes& bytes, std::int64_t number) {
 
 // The pieces of each attached connection: the SQL function finds its own through its user data,
 // `words` (called with the connection) through this list.
-std::mutex attachedLock;
-std::map<sqlite3*, Pieces*> attached;
-
-Pieces* piecesOf(sqlite3* db) {
-  std::lock_guard guard(attachedLock);
-  auto found = attached.find(db);
-  return found == attached.end() ? nullptr : found->second;
-}
-
-void forget(void* pieces) {
-  std::lock_guard guard(attachedLock);
-  for (auto at = attached.begin(); at != attached.end(); ++at)
-    if (at->second == pieces) {
-      attached.erase(at);
-      break;
-    }
-  delete static_cast<Pieces*>(pieces);
-}
+using AttachedPieces = ConnectionData<Pieces>;
 
 // Calls `each` with every number of packed bytes in order; false when the last is cut short.
 template <typename Each>
@@ -152,14 +134,10 @@ void lineText(sqlite3_context* context, int, sqlite3_value** arguments) {
 SQLResult<void> attach(SQLiteConnection& db) {
   auto* pieces = new Pieces;
   pieces->db = db.handle();
-  {
-    std::lock_guard guard(attachedLock);
-    attached[db.handle()] = pieces;
-  }
-  // SQLite deletes the pieces (through `forget`) when the connection closes, and also when the
-  // function cannot be made.
+  AttachedPieces::keep(db.handle(), pieces);
+  // SQLite deletes the pieces when the connection closes, and also when the function cannot be made.
   const int status = sqlite3_create_function_v2(db.handle(), "lineText", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, pieces,
-                                                lineText, nullptr, nullptr, forget);
+                                                lineText, nullptr, nullptr, AttachedPieces::release);
   if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
   // The lines a batch held for `turns` go with the transaction they were meant for.
   sqlite3_rollback_hook(
@@ -176,7 +154,7 @@ SQLResult<void> attach(SQLiteConnection& db) {
 }
 
 SQLResult<base::Bytes> words(SQLiteConnection& db, std::string_view text) {
-  Pieces* kept = piecesOf(db.handle());
+  Pieces* kept = AttachedPieces::of(db.handle());
   if (!kept) return std::unexpected(SQLiteFailure{SQLITE_MISUSE});
   if (!kept->loaded)
     if (int status = kept->load(db.handle()); status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});

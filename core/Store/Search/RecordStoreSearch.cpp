@@ -39,20 +39,29 @@ std::vector<std::string> RecordStoreSearch::terms(std::string_view text) {
   return out;
 }
 
-std::string RecordStoreSearch::matchExpression(const std::vector<std::string>& terms) {
-  // A quoted string is a phrase of the tokens it holds; a doubled quote is a quote character,
-  // which the tokenizer then treats as a separator. Nothing else is special inside the quotes.
-  std::string phrases;
-  for (const auto& term : terms) {
-    if (!phrases.empty()) phrases += ' ';
-    phrases += '"';
-    for (char c : term) {
-      if (c == '"') phrases += '"';
-      phrases += c;
+namespace {
+
+// Each text as an FTS5 string, the strings separated by spaces. A quoted string is a phrase of the
+// tokens it holds; a doubled quote is a quote character, which the tokenizer then treats as a
+// separator. Nothing else is special inside the quotes.
+std::string ftsStrings(const std::vector<std::string>& texts) {
+  std::string strings;
+  for (const auto& text : texts) {
+    if (!strings.empty()) strings += ' ';
+    strings += '"';
+    for (char c : text) {
+      if (c == '"') strings += '"';
+      strings += c;
     }
-    phrases += '"';
+    strings += '"';
   }
-  return "text : (" + phrases + ")";
+  return strings;
+}
+
+}  // namespace
+
+std::string RecordStoreSearch::matchExpression(const std::vector<std::string>& terms) {
+  return "text : (" + ftsStrings(terms) + ")";
 }
 
 std::vector<SearchHit> RecordStoreSearch::run(SQLiteConnection& db, std::string_view text, std::int64_t limit) {
@@ -201,16 +210,7 @@ struct Candidate {
 // The FTS5 expression of single tokens, each a string of its own: all of them at one place of the
 // row, which in `recordWords` is one line.
 std::string everyTokenInOneLine(const std::vector<std::string>& tokens) {
-  std::string strings;
-  for (const auto& token : tokens) {
-    if (!strings.empty()) strings += ' ';
-    strings += '"';
-    for (char c : token) {
-      if (c == '"') strings += '"';
-      strings += c;
-    }
-    strings += '"';
-  }
+  const auto strings = ftsStrings(tokens);
   return tokens.size() == 1 ? strings : "NEAR(" + strings + ", 0)";
 }
 

@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
+
+#include "core/Store/Search/ConnectionData.hpp"
 
 namespace tallowmere::WaitingLines {
 
@@ -36,20 +36,8 @@ struct Held {
   }
 };
 
-std::mutex heldLock;
-std::map<sqlite3*, Held*> heldOf;
-
-Held* heldBy(sqlite3* db) {
-  std::lock_guard guard(heldLock);
-  auto found = heldOf.find(db);
-  return found == heldOf.end() ? nullptr : found->second;
-}
-
-void release(void* held) {
-  std::lock_guard guard(heldLock);
-  std::erase_if(heldOf, [&](const auto& entry) { return entry.second == held; });
-  delete static_cast<Held*>(held);
-}
+// The lines held for each attached connection, found by the functions below through it.
+using HeldLines = ConnectionData<Held>;
 
 struct Table : sqlite3_vtab {
   Held* held = nullptr;
@@ -190,19 +178,16 @@ const sqlite3_module waitingLinesModule = [] {
 
 SQLResult<void> attach(SQLiteConnection& db) {
   auto* held = new Held;
-  {
-    std::lock_guard guard(heldLock);
-    heldOf[db.handle()] = held;
-  }
-  // SQLite deletes the held lines (through `release`) when the connection closes, and also when
-  // the table cannot be made.
-  const int status = sqlite3_create_module_v2(db.handle(), "waitingLines", &waitingLinesModule, held, release);
+  HeldLines::keep(db.handle(), held);
+  // SQLite deletes the held lines when the connection closes, and also when the table cannot be made.
+  const int status =
+      sqlite3_create_module_v2(db.handle(), "waitingLines", &waitingLinesModule, held, HeldLines::release);
   if (status != SQLITE_OK) return std::unexpected(SQLiteFailure{status});
   return {};
 }
 
 SQLResult<void> hold(SQLiteConnection& db, Line line) {
-  Held* held = heldBy(db.handle());
+  Held* held = HeldLines::of(db.handle());
   if (!held) return std::unexpected(SQLiteFailure{SQLITE_MISUSE});
   if (!held->runs.empty() && held->runs.back().last + 1 == line.id) {
     held->runs.back().last = line.id;
@@ -215,7 +200,7 @@ SQLResult<void> hold(SQLiteConnection& db, Line line) {
 }
 
 std::optional<std::int64_t> lowestHeldIn(SQLiteConnection& db, std::int64_t first, std::int64_t last) {
-  Held* held = heldBy(db.handle());
+  Held* held = HeldLines::of(db.handle());
   if (!held) return std::nullopt;
   std::optional<std::int64_t> lowest;
   for (const auto& run : held->runs)
@@ -225,7 +210,7 @@ std::optional<std::int64_t> lowestHeldIn(SQLiteConnection& db, std::int64_t firs
 }
 
 SQLResult<void> write(SQLiteConnection& db) {
-  Held* held = heldBy(db.handle());
+  Held* held = HeldLines::of(db.handle());
   if (!held || held->lines.empty()) return {};
   // The lines' index is handed the lines by a statement of its own, the texts the trigger on
   // `turns` would give it in the same order: the trigger ran a program of its own for every line,
@@ -245,7 +230,7 @@ SQLResult<void> write(SQLiteConnection& db) {
 }
 
 void forget(sqlite3* db) {
-  if (Held* held = heldBy(db)) held->clear();
+  if (Held* held = HeldLines::of(db)) held->clear();
 }
 
 }  // namespace tallowmere::WaitingLines

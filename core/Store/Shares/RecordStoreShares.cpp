@@ -2,6 +2,7 @@
 // a count of committed transactions that wrote any sharing data.
 #include <set>
 
+#include "core/Store/Rows/RowsWhere.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 
@@ -17,6 +18,37 @@ bool notZero(const SQLValue& value) {
   return !whole || *whole != 0;
 }
 
+std::optional<ShareRow> shareOfRow(const SQLRow& r) {
+  auto id = stored::readID(r[0]);
+  auto recordID = stored::readID(r[1]);
+  auto kind = stored::readChoice<ShareKind>(r[3]);
+  auto state = stored::readChoice<ShareState>(r[4]);
+  auto createdAt = stored::readMoment(r[9]);
+  if (!id || !recordID || !kind || !state || !createdAt) return std::nullopt;
+  ShareRow share;
+  share.id = *id;
+  share.recordID = *recordID;
+  share.personID = stored::readID(r[2]);
+  share.kind = *kind;
+  share.state = *state;
+  share.key = stored::readText(r[5]);
+  share.link = stored::readText(r[6]);
+  share.sentVia = stored::readChoice<ShareSentVia>(r[7]);
+  share.asksOngoing = exactlyOne(r[8]);
+  share.createdAt = *createdAt;
+  share.sentAt = stored::readMoment(r[10]);
+  share.claimedAt = stored::readMoment(r[11]);
+  share.claimedByAccountID = stored::readID(r[12]);
+  share.otherDeletedAt = stored::readMoment(r[13]);
+  share.lastCode = stored::readText(r[14]);
+  share.isDeleted = r[15].text() != nullptr;
+  share.withImages = notZero(r[16]);
+  share.updatedAt = stored::readMoment(r[17]);
+  share.leftWithThemAt = stored::readMoment(r[18]);
+  share.provedAccountID = stored::readID(r[19]);
+  return share;
+}
+
 }  // namespace
 
 SQLResult<void> StoreShares::markSharing(SQLResult<void> done) {
@@ -27,44 +59,14 @@ SQLResult<void> StoreShares::markSharing(SQLResult<void> done) {
 
 std::vector<ShareRow> StoreShares::readShares(SQLiteConnection& db, SQLCondition where,
                                               const std::vector<SQLValue>& values) {
-  std::vector<ShareRow> shares;
-  auto rows = db.rows(
-      "SELECT id, recordID, personID, kind, state, key, link, sentVia, asksOngoing, createdAt, sentAt, claimedAt, "
-      "claimedByAccountID,\n       otherDeletedAt, lastCode, deletedAt, withImages, updatedAt, leftWithThemAt, "
-      "provedAccountID FROM shares WHERE " +
-          std::string(where.text()) + " ORDER BY rowid",
-      values);
-  if (!rows) return shares;
-  for (const auto& r : *rows) {
-    auto id = stored::readID(r[0]);
-    auto recordID = stored::readID(r[1]);
-    auto kind = stored::readChoice<ShareKind>(r[3]);
-    auto state = stored::readChoice<ShareState>(r[4]);
-    auto createdAt = stored::readMoment(r[9]);
-    if (!id || !recordID || !kind || !state || !createdAt) continue;
-    ShareRow share;
-    share.id = *id;
-    share.recordID = *recordID;
-    share.personID = stored::readID(r[2]);
-    share.kind = *kind;
-    share.state = *state;
-    share.key = stored::readText(r[5]);
-    share.link = stored::readText(r[6]);
-    share.sentVia = stored::readChoice<ShareSentVia>(r[7]);
-    share.asksOngoing = exactlyOne(r[8]);
-    share.createdAt = *createdAt;
-    share.sentAt = stored::readMoment(r[10]);
-    share.claimedAt = stored::readMoment(r[11]);
-    share.claimedByAccountID = stored::readID(r[12]);
-    share.otherDeletedAt = stored::readMoment(r[13]);
-    share.lastCode = stored::readText(r[14]);
-    share.isDeleted = r[15].text() != nullptr;
-    share.withImages = notZero(r[16]);
-    share.updatedAt = stored::readMoment(r[17]);
-    share.leftWithThemAt = stored::readMoment(r[18]);
-    share.provedAccountID = stored::readID(r[19]);
-    shares.push_back(std::move(share));
-  }
+  auto shares =
+      stored::readRowsWhere(
+          db,
+          "SELECT id, recordID, personID, kind, state, key, link, sentVia, asksOngoing, createdAt, sentAt, claimedAt, "
+          "claimedByAccountID,\n       otherDeletedAt, lastCode, deletedAt, withImages, updatedAt, leftWithThemAt, "
+          "provedAccountID FROM shares",
+          where, values, shareOfRow)
+          .value_or(std::vector<ShareRow>{});
   stored::sortByMoment(shares, [](const ShareRow& share) { return share.createdAt; });
   return shares;
 }

@@ -1,4 +1,5 @@
 // Deletions that reached this computer and wait for the person's answer.
+#include "core/Store/Rows/RowsWhere.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 
@@ -56,24 +57,31 @@ RecordStore::Outcome StoreSync::removeHeldDeletion(const base::UUID& recordID, c
   });
 }
 
+namespace {
+
+std::optional<HeldDeletion> holdOfRow(const SQLRow& row) {
+  auto id = stored::readID(row[0]);
+  auto reason = stored::readChoice<HeldDeletion::Reason>(row[2]);
+  auto createdAt = stored::readMoment(row[6]);
+  if (!id || !reason || !createdAt) return std::nullopt;
+  return HeldDeletion{*id,
+                      stored::readWhole(row[1]).value_or(0),
+                      *reason,
+                      stored::readID(row[3]),
+                      stored::readChoice<HeldDeletion::Answer>(row[4]),
+                      stored::readMoment(row[5]),
+                      *createdAt};
+}
+
+}  // namespace
+
 SQLResult<std::vector<HeldDeletion>> StoreSync::readHolds(SQLiteConnection& db, SQLCondition where,
                                                           const std::vector<SQLValue>& values) {
-  std::vector<HeldDeletion> holds;
-  auto rows = db.rows(
-      "SELECT id, revision, reason, otherAccountID, answer, answeredAt, createdAt FROM heldDeletions "
-      "WHERE " +
-          std::string(where.text()) + " ORDER BY rowid",
-      values);
-  if (!rows) return std::unexpected(rows.error());
-  for (const auto& row : *rows) {
-    auto id = stored::readID(row[0]);
-    auto reason = stored::readChoice<HeldDeletion::Reason>(row[2]);
-    auto createdAt = stored::readMoment(row[6]);
-    if (!id || !reason || !createdAt) continue;
-    holds.push_back({*id, stored::readWhole(row[1]).value_or(0), *reason, stored::readID(row[3]),
-                     stored::readChoice<HeldDeletion::Answer>(row[4]), stored::readMoment(row[5]), *createdAt});
-  }
-  stored::sortByMoment(holds, [](const HeldDeletion& hold) { return hold.createdAt; });
+  auto holds = stored::readRowsWhere(
+      db, "SELECT id, revision, reason, otherAccountID, answer, answeredAt, createdAt FROM heldDeletions", where,
+      values, holdOfRow);
+  if (!holds) return holds;
+  stored::sortByMoment(*holds, [](const HeldDeletion& hold) { return hold.createdAt; });
   return holds;
 }
 

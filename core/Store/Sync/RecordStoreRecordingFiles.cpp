@@ -2,6 +2,7 @@
 // publishing, since records and people do not change.
 #include <algorithm>
 
+#include "core/Store/Rows/RowsWhere.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 
@@ -79,29 +80,43 @@ std::vector<RecordingFileRow> StoreSync::readRecordingFiles(SQLiteConnection& db
   return tryReadRecordingFiles(db, where, values).value_or(std::vector<RecordingFileRow>{});
 }
 
+namespace {
+
+std::optional<RecordingFileRow> recordingFileOfRow(const SQLRow& r) {
+  auto id = stored::readID(r[0]);
+  auto recordID = stored::readID(r[1]);
+  auto kind = stored::readChoice<SyncObjectKind>(r[2]);
+  auto fileName = stored::readText(r[3]);
+  auto state = stored::readChoice<RecordingFileState>(r[6]);
+  if (!id || !recordID || !kind || !fileName || !state) return std::nullopt;
+  return RecordingFileRow{*id,
+                          *recordID,
+                          *kind,
+                          *fileName,
+                          stored::readChoice<RecordingFileSource>(r[4]),
+                          stored::readWhole(r[5]).value_or(0),
+                          *state,
+                          stored::readID(r[7]),
+                          stored::readWhole(r[8]).value_or(0),
+                          stored::readWhole(r[9]).value_or(0),
+                          stored::readWhole(r[10]),
+                          stored::readMoment(r[11]),
+                          stored::readMoment(r[12]),
+                          stored::readMoment(r[13]),
+                          stored::readText(r[14]),
+                          stored::readID(r[15]),
+                          r[16].text() != nullptr};
+}
+
+}  // namespace
+
 SQLResult<std::vector<RecordingFileRow>> StoreSync::tryReadRecordingFiles(SQLiteConnection& db, SQLCondition where,
                                                                           const std::vector<SQLValue>& values) {
-  std::vector<RecordingFileRow> files;
-  auto rows = db.rows(
+  return stored::readRowsWhere(
+      db,
       "SELECT id, recordID, kind, fileName, source, size, state, uploadID, partsDone, revision, objectSize, sentAt, "
-      "downloadedAt,\n       lastPlayedAt, lastCode, accountID, deletedAt FROM recordingFiles WHERE " +
-          std::string(where.text()) + " ORDER BY rowid",
-      values);
-  if (!rows) return std::unexpected(rows.error());
-  for (const auto& r : *rows) {
-    auto id = stored::readID(r[0]);
-    auto recordID = stored::readID(r[1]);
-    auto kind = stored::readChoice<SyncObjectKind>(r[2]);
-    auto fileName = stored::readText(r[3]);
-    auto state = stored::readChoice<RecordingFileState>(r[6]);
-    if (!id || !recordID || !kind || !fileName || !state) continue;
-    files.push_back({*id, *recordID, *kind, *fileName, stored::readChoice<RecordingFileSource>(r[4]),
-                     stored::readWhole(r[5]).value_or(0), *state, stored::readID(r[7]),
-                     stored::readWhole(r[8]).value_or(0), stored::readWhole(r[9]).value_or(0), stored::readWhole(r[10]),
-                     stored::readMoment(r[11]), stored::readMoment(r[12]), stored::readMoment(r[13]),
-                     stored::readText(r[14]), stored::readID(r[15]), r[16].text() != nullptr});
-  }
-  return files;
+      "downloadedAt,\n       lastPlayedAt, lastCode, accountID, deletedAt FROM recordingFiles",
+      where, values, recordingFileOfRow);
 }
 
 std::vector<RecordingFileRow> StoreSync::recordingFiles(const base::UUID& recordID) {

@@ -1,6 +1,7 @@
 // The sync binding in the store row and the sync-object rows of the record sync.
 #include "base/Expected.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
+#include "core/Store/Rows/RowsWhere.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Store/Sync/SyncBatch.hpp"
@@ -109,30 +110,36 @@ RecordStore::Outcome StoreSync::setSyncSucceeded(const marlowgate::Timestamp& ti
   });
 }
 
+namespace {
+
+std::optional<SyncObjectState> syncObjectOfRow(const SQLRow& r) {
+  auto kind = stored::readChoice<SyncObjectKind>(r[0]);
+  auto key = stored::readText(r[1]);
+  auto recordID = stored::readID(r[2]);
+  if (!kind || !key || !recordID) return std::nullopt;
+  // The object id is the key's last non-empty "/"-separated piece.
+  std::string_view rest = *key;
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  auto slash = rest.rfind('/');
+  auto objectID = base::UUID::fromText(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+  if (!objectID) return std::nullopt;
+  return SyncObjectState{*kind,
+                         *objectID,
+                         *recordID,
+                         stored::readText(r[3]),
+                         stored::readWhole(r[4]).value_or(0),
+                         stored::readMoment(r[5]),
+                         stored::readText(r[6]),
+                         r[7].text() != nullptr};
+}
+
+}  // namespace
+
 SQLResult<std::vector<SyncObjectState>> StoreSync::readSyncObjects(SQLiteConnection& db, SQLCondition where,
                                                                    const std::vector<SQLValue>& values) {
-  std::vector<SyncObjectState> objects;
-  auto rows = db.rows(
-      "SELECT kind, id, recordID, sentUpdatedAt, revision, pendingSince, lastCode, deletedAt FROM "
-      "syncObjects WHERE " +
-          std::string(where.text()) + " ORDER BY rowid",
-      values);
-  if (!rows) return std::unexpected(rows.error());
-  for (const auto& r : *rows) {
-    auto kind = stored::readChoice<SyncObjectKind>(r[0]);
-    auto key = stored::readText(r[1]);
-    auto recordID = stored::readID(r[2]);
-    if (!kind || !key || !recordID) continue;
-    // The object id is the key's last non-empty "/"-separated piece.
-    std::string_view rest = *key;
-    while (rest.ends_with('/')) rest.remove_suffix(1);
-    auto slash = rest.rfind('/');
-    auto objectID = base::UUID::fromText(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
-    if (!objectID) continue;
-    objects.push_back({*kind, *objectID, *recordID, stored::readText(r[3]), stored::readWhole(r[4]).value_or(0),
-                       stored::readMoment(r[5]), stored::readText(r[6]), r[7].text() != nullptr});
-  }
-  return objects;
+  return stored::readRowsWhere(
+      db, "SELECT kind, id, recordID, sentUpdatedAt, revision, pendingSince, lastCode, deletedAt FROM syncObjects",
+      where, values, syncObjectOfRow);
 }
 
 std::vector<SyncObjectState> StoreSync::syncObjects() {
