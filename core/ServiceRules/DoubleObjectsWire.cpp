@@ -11,7 +11,12 @@ namespace tallowmere::DoubleWire {
 using marlowgate::JSONObject;
 
 std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
-  return requestRecord(body, SyncUpload{.kind = kind, .objectID = objectID});
+  // Set member by member: gcc's missing-initializer warning takes a designated initializer that
+  // leaves the read members to their defaults for a mistake.
+  SyncUpload upload;
+  upload.kind = kind;
+  upload.objectID = objectID;
+  return requestRecord(body, upload);
 }
 
 bool declaresPartSize(base::ByteView body) {
@@ -21,7 +26,10 @@ bool declaresPartSize(base::ByteView body) {
 
 std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
                                                       const base::UUID& fileID) {
-  return requestRecord(body, RecordingUpload{.kind = kind, .fileID = fileID});
+  RecordingUpload upload;
+  upload.kind = kind;
+  upload.fileID = fileID;
+  return requestRecord(body, upload);
 }
 
 std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) { return requestRecord<TombstoneRequest>(body); }
