@@ -9,6 +9,7 @@
 #
 # After the rows it prints the pairs inside each layer and inside each area of core, each read on
 # its own.
+# scripts/list-duplicate-pairs.py lists every pair, past the 200 rows, sorted by what the runs hold.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rev=
