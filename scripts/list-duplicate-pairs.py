@@ -99,7 +99,9 @@ def pairs_beside(tree, files, group, scratch):
 def run_lines(tree, path, first, last):
     with open(os.path.join(tree, path), errors="replace") as source:
         text = source.read().splitlines()[int(first) - 1:int(last)]
-    return [l.strip() for l in text if l.strip()]
+    # A comment after the code (`}  // namespace x`) is passed over, as a comment line is.
+    lines = (re.sub(r"\s//.*$", "", l).strip() for l in text)
+    return [l for l in lines if l]
 
 
 def kind_of(lines):
