@@ -82,12 +82,14 @@ struct ServiceRequestFuzzService {
     require(store.has_value(), "the store opens for a second reader");
     auto rows = (*store)->rows();
     require(rows.has_value(), "the rows read");
-    auto loaded = service::stateRows::tables(*rows, [&](const std::string& digest) -> std::optional<SharedBytes> {
-      auto body = (*store)->body(digest);
-      return body ? std::optional(*body) : std::nullopt;
-    });
-    require(loaded.has_value(), "every kept row reads back with its body");
-    return loaded->tables;
+    auto loaded =
+        service::stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
+          auto body = (*store)->body(digest);
+          if (!body) return std::unexpected(body.error().reason);
+          return *body;
+        });
+    require(loaded.damaged.empty(), "every kept row reads back with its body");
+    return loaded.tables;
   }
 };
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -93,10 +94,20 @@ std::expected<std::unique_ptr<service::CodeMailer>, std::string> serviceMainMail
   });
 }
 
+// Takes the start's answer to damaged rows off the command line: with --set-aside-damaged they are
+// moved aside and the rest served; without, the start stops and names them (docs/service.md).
+service::KeptService::DamagedRows serviceMainDamagedRows(std::vector<std::string_view>& arguments) {
+  const auto flag = std::ranges::find(arguments, std::string_view("--set-aside-damaged"));
+  if (flag == arguments.end()) return service::KeptService::DamagedRows::refuse;
+  arguments.erase(flag);
+  return service::KeptService::DamagedRows::setAside;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const auto damagedRows = serviceMainDamagedRows(arguments);
   const auto options = service::readServiceProgramArguments(arguments);
   if (!options) {
     std::fprintf(stderr, "tallowmere-service: %s\nusage: tallowmere-service [--data DIR]\n", options.error().c_str());
@@ -140,9 +151,10 @@ int main(int argc, char** argv) {
         else
           log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " + sent.code);
       },
-      std::move(*transcription));
+      std::move(*transcription), damagedRows);
   if (!kept) return serviceMainFail(kept.error());
   service::KeptService& keptService = **kept;
+  for (const auto& row : keptService.setAsideAtStart()) log.sayFault("damaged row set aside: " + row);
   std::unique_ptr<tallowmere::platform::BoundedFront> front;
   try {
     front = std::make_unique<tallowmere::platform::BoundedFront>(

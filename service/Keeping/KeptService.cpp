@@ -36,6 +36,19 @@ std::optional<SharedBytes> keptServicePartPut(ServiceRules& rules, const DoubleH
   return part;
 }
 
+// Why a start with damaged rows stops: each row's place and reason (the first 20), and the way to
+// start without them.
+std::string keptServiceRefusal(const std::vector<std::string>& damaged) {
+  constexpr std::size_t shown = 20;
+  std::string text = "the store holds " + std::to_string(damaged.size()) + " damaged row" +
+                     (damaged.size() == 1 ? "" : "s") + " (nothing was changed):";
+  for (std::size_t i = 0; i < damaged.size() && i < shown; ++i) text += "\n  " + damaged[i];
+  if (damaged.size() > shown) text += "\n  and " + std::to_string(damaged.size() - shown) + " more";
+  return text +
+         "\nstart with --set-aside-damaged to move them into the table setAside (kept whole, never deleted) and "
+         "serve the rest";
+}
+
 }  // namespace
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
@@ -57,16 +70,27 @@ KeptService::~KeptService() {
 std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::unique_ptr<ServiceStore> store,
                                                                            const std::string& address,
                                                                            CodeSent codeSent,
-                                                                           ServiceTranscription transcription) {
+                                                                           ServiceTranscription transcription,
+                                                                           DamagedRows damaged) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
   ServiceStore& bodies = *store;
-  auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::optional<SharedBytes> {
+  auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = bodies.body(digest);
-    return body ? std::optional(std::move(*body)) : std::nullopt;
+    if (!body) return std::unexpected(body.error().reason);
+    return std::move(*body);
   });
-  if (!loaded) return std::unexpected("the store does not read: " + loaded.error());
-  if (auto kept = store->keepOnlyBodies(loaded->bodies); !kept) return std::unexpected(kept.error().reason);
+  std::vector<std::string> named;
+  for (const auto& row : loaded.damaged)
+    named.push_back(stateRows::placeText(row.row.table, row.row.key) + ": " + row.reason);
+  ServiceChange aside;
+  if (!named.empty()) {
+    if (damaged == DamagedRows::refuse) return std::unexpected(keptServiceRefusal(named));
+    aside = stateRows::setAside(loaded.damaged);
+    if (auto moved = store->commit(aside); !moved)
+      return std::unexpected("the damaged rows cannot be set aside: " + moved.error().reason);
+  }
+  if (auto kept = store->keepOnlyBodies(loaded.bodies); !kept) return std::unexpected(kept.error().reason);
 
   auto rules = std::make_shared<ServiceRules>([] { return std::chrono::system_clock::now(); });
   rules->serveAt(address);
@@ -77,11 +101,14 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
     rules->setTranscriptionAllowance(transcription.secondsPerMonth);
     rules->setTranscriptionRelay(std::move(transcription.relay));
   }
-  rules->restore(std::move(loaded->tables));
+  rules->restore(std::move(loaded.tables));
   // What the store holds is in the tables: nothing is touched yet.
   rules->withTables(stateRows::KeptRows::forgetTouched);
   auto kept = std::make_unique<stateRows::KeptRows>(*rows);
-  return std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
+  kept->kept(aside);
+  auto service = std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
+  service->setAsideAtStart_ = std::move(named);
+  return service;
 }
 
 DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {

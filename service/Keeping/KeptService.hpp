@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
@@ -39,11 +40,17 @@ class KeptService {
   // Every one-time code the rules send, told with no lock held.
   using CodeSent = std::function<void(const DoubleSentCode&)>;
 
-  // Loads what the store keeps (a body that is missing or does not match its digest stops the
-  // start), then removes bodies no row names. The failure says why.
+  // What a start does with rows that do not read (`stateRows::tables` says which): refuses, naming
+  // each, with nothing changed; or moves them into the table "setAside" in one commit (kept whole,
+  // bodies and all, never deleted) and serves the rest.
+  enum class DamagedRows { refuse, setAside };
+
+  // Loads what the store keeps, then removes bodies no row names. The failure says why, and names
+  // every damaged row by its table and key (a secret key by its digest), never by what it holds.
   static std::expected<std::unique_ptr<KeptService>, std::string> open(std::unique_ptr<ServiceStore> store,
                                                                        const std::string& address, CodeSent codeSent,
-                                                                       ServiceTranscription transcription = {});
+                                                                       ServiceTranscription transcription = {},
+                                                                       DamagedRows damaged = DamagedRows::refuse);
   ~KeptService();
   KeptService(const KeptService&) = delete;
   KeptService& operator=(const KeptService&) = delete;
@@ -59,6 +66,8 @@ class KeptService {
 
   // Why the last commit failed, for the log; empty when it did not.
   std::string lastFailure() const;
+  // The rows this start set aside, each as "<table> <key>: <reason>", for the log.
+  const std::vector<std::string>& setAsideAtStart() const { return setAsideAtStart_; }
 
  private:
   KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
@@ -83,6 +92,7 @@ class KeptService {
   std::uint64_t keptUpTo_ = 0;  // the last number whose commit succeeded
   bool stopping_ = false;
   std::string lastFailure_;
+  std::vector<std::string> setAsideAtStart_;
   std::thread committer_;
 };
 

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -19,6 +22,7 @@
 #include "base/Hex.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
 #include "packages/formats/JSONCoding.hpp"
+#include "service/Store/BodyFolder.hpp"
 
 namespace tallowmere::service::stateRows {
 namespace {
@@ -114,9 +118,11 @@ struct adl_serializer<tallowmere::SharedBytes> {
   }
   static tallowmere::SharedBytes read(const std::string& digest) {
     using namespace tallowmere::service::stateRows;
+    if (!tallowmere::service::isBodyDigest(digest)) throw std::invalid_argument("a body name that is not a digest");
     if (stateRowsBodiesNamed) stateRowsBodiesNamed->insert(digest);
-    auto read = stateRowsBodyReader ? (*stateRowsBodyReader)(digest) : std::nullopt;
-    if (!read) throw std::invalid_argument("body missing: " + digest);
+    if (!stateRowsBodyReader) throw std::invalid_argument("body missing: " + digest);
+    auto read = (*stateRowsBodyReader)(digest);
+    if (!read) throw std::invalid_argument(read.error());
     return std::move(*read);
   }
   static void from_json(const json& j, tallowmere::SharedBytes& bytes) {
@@ -127,7 +133,9 @@ struct adl_serializer<tallowmere::SharedBytes> {
     } else {
       bytes = read(j.at("body").get<std::string>());
     }
-    if (bytes.size() != j.at("size").get<std::size_t>()) throw std::invalid_argument("a body of another size");
+    const auto size = j.at("size").get<std::int64_t>();
+    if (size < 0 || bytes.size() != static_cast<std::size_t>(size))
+      throw std::invalid_argument("a body of another size than its row says");
   }
 };
 
@@ -162,13 +170,48 @@ struct adl_serializer<tallowmere::CrashReport> {
 
 namespace tallowmere {
 
-NLOHMANN_JSON_SERIALIZE_ENUM(DoubleShareState, {{DoubleShareState::waiting, "waiting"},
-                                                {DoubleShareState::claimed, "claimed"},
-                                                {DoubleShareState::withdrawn, "withdrawn"}})
-NLOHMANN_JSON_SERIALIZE_ENUM(DoubleAgreementState, {{DoubleAgreementState::asked, "asked"},
-                                                    {DoubleAgreementState::on, "on"},
-                                                    {DoubleAgreementState::paused, "paused"},
-                                                    {DoubleAgreementState::stopped, "stopped"}})
+namespace {
+
+// A case by its text both ways; a text of no case is damage (nlohmann's own enum table reads it as
+// the first case, so that a share of an unknown state would read as waiting).
+template <typename E, std::size_t N>
+void stateRowsCaseTo(nlohmann::json& j, E value, const std::pair<E, const char*> (&cases)[N]) {
+  for (const auto& [known, text] : cases)
+    if (known == value) return void(j = text);
+  throw std::invalid_argument("a case without its text");
+}
+
+template <typename E, std::size_t N>
+void stateRowsCaseFrom(const nlohmann::json& j, E& value, const std::pair<E, const char*> (&cases)[N]) {
+  const auto& text = j.get_ref<const std::string&>();
+  for (const auto& [known, name] : cases)
+    if (text == name) return void(value = known);
+  throw std::invalid_argument("not a known case");
+}
+
+const std::pair<DoubleShareState, const char*> stateRowsShareStates[] = {{DoubleShareState::waiting, "waiting"},
+                                                                          {DoubleShareState::claimed, "claimed"},
+                                                                          {DoubleShareState::withdrawn, "withdrawn"}};
+const std::pair<DoubleAgreementState, const char*> stateRowsAgreementStates[] = {
+    {DoubleAgreementState::asked, "asked"},
+    {DoubleAgreementState::on, "on"},
+    {DoubleAgreementState::paused, "paused"},
+    {DoubleAgreementState::stopped, "stopped"}};
+
+}  // namespace
+
+inline void to_json(nlohmann::json& j, const DoubleShareState& value) {
+  stateRowsCaseTo(j, value, stateRowsShareStates);
+}
+inline void from_json(const nlohmann::json& j, DoubleShareState& value) {
+  stateRowsCaseFrom(j, value, stateRowsShareStates);
+}
+inline void to_json(nlohmann::json& j, const DoubleAgreementState& value) {
+  stateRowsCaseTo(j, value, stateRowsAgreementStates);
+}
+inline void from_json(const nlohmann::json& j, DoubleAgreementState& value) {
+  stateRowsCaseFrom(j, value, stateRowsAgreementStates);
+}
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KDFParameters, algorithm, version, memoryKiB, iterations, parallelism)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeyCopy, ciphertext, nonce, kdf, salt)
@@ -247,6 +290,15 @@ std::string stateRowsKey(const std::string& key) { return key; }
 std::string stateRowsKey(const base::UUID& key) { return key.text(); }
 std::string stateRowsKey(std::int64_t key) { return std::to_string(key); }
 
+// A list's row key: a position in decimal, nothing before or after it.
+std::int64_t stateRowsPosition(std::string_view text) {
+  std::int64_t position = -1;
+  const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), position);
+  if (failed != std::errc() || end != text.data() + text.size() || position < 0 || text.starts_with('+'))
+    throw std::invalid_argument("key is not a position");
+  return position;
+}
+
 template <typename K>
 K stateRowsKeyFrom(const std::string& text) {
   if constexpr (std::is_same_v<K, std::string>) {
@@ -256,7 +308,7 @@ K stateRowsKeyFrom(const std::string& text) {
     if (!read) throw std::invalid_argument("key is not a UUID");
     return *read;
   } else {
-    return std::stoll(text);
+    return stateRowsPosition(text);
   }
 }
 
@@ -339,17 +391,58 @@ void stateRowsObjects(const Tables& before, const Tables& after, ServiceChange& 
   }
 }
 
+// Every number a record holds is a whole one of 64 bits: nlohmann would read 1.5 as 1, and a float
+// past the range of its field through a cast that is undefined. Walked without recursion, so that
+// text nested deeper than the stack reads as damage, not as a crash.
+void stateRowsCheckNumbers(const Json& document) {
+  std::vector<const Json*> open{&document};
+  while (!open.empty()) {
+    const Json& value = *open.back();
+    open.pop_back();
+    if (value.is_number_float()) throw std::invalid_argument("a number that is not a whole one");
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      throw std::invalid_argument("a number out of range");
+    if (value.is_structured())
+      for (const auto& member : value) open.push_back(&member);
+  }
+}
+
+// A row's text as JSON whose numbers fit its records; text that is not JSON is named by where it
+// stops being JSON, never by what it holds (nlohmann's words quote the text).
+Json stateRowsParse(const std::string& text) {
+  Json document;
+  try {
+    document = Json::parse(text);
+  } catch (const Json::parse_error& failed) {
+    throw std::invalid_argument("not JSON (at byte " + std::to_string(failed.byte) + ")");
+  }
+  stateRowsCheckNumbers(document);
+  return document;
+}
+
 // A row's value into its place in the tables.
 template <typename Map>
 void stateRowsPut(Map& map, const ServiceRow& row) {
   using K = typename Map::key_type;
   using V = typename Map::mapped_type;
-  map.insert_or_assign(stateRowsKeyFrom<K>(row.key), Json::parse(row.value).get<V>());
+  auto key = stateRowsKeyFrom<K>(row.key);
+  map.insert_or_assign(std::move(key), stateRowsParse(row.value).get<V>());
 }
 
 template <typename V>
 void stateRowsAppend(std::map<std::int64_t, V>& list, const ServiceRow& row) {
-  list.insert_or_assign(std::stoll(row.key), Json::parse(row.value).get<V>());
+  const auto position = stateRowsPosition(row.key);
+  list.insert_or_assign(position, stateRowsParse(row.value).get<V>());
+}
+
+// A part's key, "<upload id>/<part number from 1>".
+void stateRowsCheckPartKey(const std::string& key) {
+  const auto slash = key.find('/');
+  if (slash == std::string::npos || !base::UUID::fromText(std::string_view(key).substr(0, slash)))
+    throw std::invalid_argument("key is not an upload id and a part number");
+  if (stateRowsPosition(std::string_view(key).substr(slash + 1)) < 1)
+    throw std::invalid_argument("key is not an upload id and a part number");
 }
 
 template <typename V>
@@ -385,8 +478,9 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
   if (name == "objects") {
     const auto slash = row.key.find('/');
     if (slash == std::string::npos) throw std::invalid_argument("object key without its account");
-    auto& table = d.objects[stateRowsKeyFrom<base::UUID>(row.key.substr(0, slash))];
-    table.insert_or_assign(row.key.substr(slash + 1), Json::parse(row.value).get<DoubleStored>());
+    const auto account = stateRowsKeyFrom<base::UUID>(row.key.substr(0, slash));
+    auto stored = stateRowsParse(row.value).get<DoubleStored>();
+    d.objects[account].insert_or_assign(row.key.substr(slash + 1), std::move(stored));
     return;
   }
   if (name == "lastRevision") return stateRowsPut(d.lastRevision, row);
@@ -397,7 +491,10 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
   if (name == "pendingUploads") return stateRowsPut(d.pendingUploads, row);
   if (name == "staged") return stateRowsPut(d.staged, row);
   if (name == "pendingRecordings") return stateRowsPut(d.pendingRecordings, row);
-  if (name == "recordingParts") return stateRowsPut(parts, row);
+  if (name == "recordingParts") {
+    stateRowsCheckPartKey(row.key);
+    return stateRowsPut(parts, row);
+  }
   if (name == "partAddressesSigned") return stateRowsPut(d.partAddressesSigned, row);
   if (name == "reportsByID") return stateRowsPut(r.reportsByID, row);
   if (name == "reportUploads") return stateRowsPut(r.reportUploads, row);
@@ -405,7 +502,7 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
   if (name == "reportEmailsByAccount") return stateRowsPut(r.reportEmailsByAccount, row);
   if (name == "transcriptionSecondsUsed") return stateRowsPut(r.transcriptionSecondsUsed, row);
   if (name == "scalars") {
-    const auto value = Json::parse(row.value);
+    const auto value = stateRowsParse(row.value);
     if (row.key == "approvedBy") a.approvedBy = value.get<std::optional<base::UUID>>();
     if (row.key == "reportNumber") r.reportNumber = value.get<std::int64_t>();
     if (row.key == "transcriptionMonthEnds") r.transcriptionMonthEnds = value.get<std::int64_t>();
@@ -414,13 +511,63 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
   throw std::invalid_argument("a table this service does not know");
 }
 
-// Each part row back into its upload; a part of an upload that is gone is left out.
+// Each part row back into its upload (its key was checked as it was read); a part of an upload
+// that is gone is left out.
 void stateRowsJoinParts(DoubleDataTables& data, const Parts& parts) {
   for (const auto& [key, bytes] : parts) {
     const auto slash = key.find('/');
-    auto pending = data.pendingRecordings.find(stateRowsKeyFrom<base::UUID>(key.substr(0, slash)));
-    if (slash == std::string::npos || pending == data.pendingRecordings.end()) continue;
-    pending->second.parts.insert_or_assign(std::stoll(key.substr(slash + 1)), bytes);
+    const auto upload = base::UUID::fromText(std::string_view(key).substr(0, slash));
+    if (slash == std::string::npos || !upload) continue;
+    auto pending = data.pendingRecordings.find(*upload);
+    if (pending == data.pendingRecordings.end()) continue;
+    pending->second.parts.insert_or_assign(stateRowsPosition(std::string_view(key).substr(slash + 1)), bytes);
+  }
+}
+
+// The tables whose keys are secrets: whoever reads one can act with it.
+bool stateRowsSecretKeys(const std::string& table) {
+  return table == "sessions" || table == "recoveryTokens" || table == "madeHandovers" ||
+         table == "partAddressesSigned" || table == "reportReads";
+}
+
+// Text for a log line: printable ASCII as it is, any other byte as \xNN, cut after 120 bytes.
+std::string stateRowsPrintable(std::string_view text) {
+  constexpr std::size_t most = 120;
+  std::string printed;
+  for (const unsigned char c : text.substr(0, most)) {
+    if (c >= 0x20 && c < 0x7f) {
+      printed += static_cast<char>(c);
+    } else {
+      constexpr char digits[] = "0123456789abcdef";
+      printed += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+    }
+  }
+  if (text.size() > most) printed += "...";
+  return printed;
+}
+
+// Every run of 64 lower-case hex digits in the text: the bodies a row may name, read or not.
+void stateRowsNamedDigests(const std::string& text, std::set<std::string>& named) {
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  for (std::size_t i = 0; i < text.size();) {
+    if (!hex(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && hex(text[end])) ++end;
+    if (end - i == 64) named.insert(text.substr(i, 64));
+    i = end;
+  }
+}
+
+// A text member of a set-aside row, as it is, or in base64 when it is not UTF-8 (which JSON holds only).
+void stateRowsSetAsideText(Json& record, const std::string& name, const std::string& text) {
+  try {
+    (void)Json(text).dump();
+    record[name] = text;
+  } catch (const Json::type_error&) {
+    record[name + "Base64"] = base::base64::encode(base::bytesOf(text));
   }
 }
 
@@ -716,7 +863,25 @@ void KeptRows::kept(const ServiceChange& committed) {
   pending_.clear();
 }
 
-std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
+std::string placeText(const std::string& table, const std::string& key) {
+  if (!stateRowsSecretKeys(table)) return stateRowsPrintable(table) + " " + stateRowsPrintable(key);
+  return table + " sha256:" + digestOf(SharedBytes(base::bytesOf(key))).substr(0, 12);
+}
+
+ServiceChange setAside(const std::vector<DamagedRow>& damaged) {
+  ServiceChange change;
+  for (const auto& [row, reason] : damaged) {
+    Json record = {{"table", row.table}, {"reason", reason}};
+    stateRowsSetAsideText(record, "key", row.key);
+    stateRowsSetAsideText(record, "value", row.value);
+    // A key of its own, so that a row damaged again after it was mended never replaces its first copy.
+    change.written.push_back({"setAside", base::UUID::random().text(), record.dump()});
+    change.removed.push_back({row.table, row.key});
+  }
+  return change;
+}
+
+Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
   Loaded loaded;
   Parts parts;
   std::map<std::int64_t, DoubleNotice> notices;
@@ -725,13 +890,27 @@ std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, c
   stateRowsBodyReader = &body;
   stateRowsBodiesNamed = &loaded.bodies;
   for (const auto& row : rows) {
+    // A row set aside is no record; its bodies stay for whoever mends it.
+    if (row.table == "setAside") {
+      stateRowsNamedDigests(row.value, loaded.bodies);
+      continue;
+    }
+    std::string reason;
     try {
       stateRowsRead(loaded.tables, row, parts, notices, events, crashes);
+      continue;
+    } catch (const Json::exception& failed) {
+      // nlohmann's words without its "[json.exception.type_error.302] " in front.
+      const std::string_view words = failed.what();
+      const auto end = words.find("] ");
+      reason = std::string(end == std::string_view::npos ? words : words.substr(end + 2));
     } catch (const std::exception& failed) {
-      stateRowsBodyReader = nullptr;
-      stateRowsBodiesNamed = nullptr;
-      return std::unexpected(row.table + " " + row.key + ": " + failed.what());
+      reason = failed.what();
+    } catch (...) {
+      reason = "does not read";
     }
+    stateRowsNamedDigests(row.value, loaded.bodies);
+    loaded.damaged.push_back({row, std::move(reason)});
   }
   stateRowsBodyReader = nullptr;
   stateRowsBodiesNamed = nullptr;

@@ -26,14 +26,36 @@ using Tables = ServiceRules::Snapshot;
 // The rows and bodies that turn `before` into `after`.
 ServiceChange changes(const Tables& before, const Tables& after);
 
-// The tables the rows hold, each body read through `body`, and the digests the rows name; the
-// first row that does not read (or whose body is missing) is the failure, named by its table and key.
-using BodyReader = std::function<std::optional<SharedBytes>(const std::string& digest)>;
+// A row that does not read as its table's record: where it is (its key as `keyText` gives it) and
+// why, never what it holds. Its text is kept as it was, to be set aside whole.
+struct DamagedRow {
+  ServiceRow row;
+  std::string reason;
+  bool operator==(const DamagedRow&) const = default;
+};
+
+// The tables the rows hold, each body read through `body` (which says why one cannot be had), the
+// digests the rows name, and every row that does not read: a key of the wrong shape, text that is
+// not JSON, a member of the wrong type, a number that is not a whole one of 64 bits, a case no
+// list has, a body missing, of another size or not matching its digest. Those are left out of the
+// tables; the rows set aside before (table "setAside") are left out too, and their bodies named.
+using BodyReader = std::function<std::expected<SharedBytes, std::string>(const std::string& digest)>;
 struct Loaded {
   Tables tables;
   std::set<std::string> bodies;
+  std::vector<DamagedRow> damaged;
 };
-std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, const BodyReader& body);
+Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body);
+
+// The row's place for a person to read, "<table> <key>": a key that is a secret (an access or
+// recovery token, a hand-over code, a signed address) as "sha256:" and the first 12 hex digits
+// of its SHA-256, so that no log or error ever shows one.
+std::string placeText(const std::string& table, const std::string& key);
+
+// The change that moves the damaged rows aside: each removed from its table and kept whole (its
+// text, where it was and why) in the table "setAside" under "<table>/<key>", never deleted, so
+// that a person can mend it and put it back.
+ServiceChange setAside(const std::vector<DamagedRow>& damaged);
 
 // What the store holds, as each row's text, so that a commit compares only the rows its requests
 // touched (never whole tables) and writes those that now differ. Used by one thread, the keeper's.

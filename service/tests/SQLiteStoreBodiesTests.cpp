@@ -120,12 +120,13 @@ TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBod
   for (const auto& row : *rows)
     if (row.table == "objects") objectRows.push_back(row);
   auto reopened = open();
-  auto loaded = stateRows::tables(objectRows, [&](const std::string& digest) -> std::optional<SharedBytes> {
+  auto loaded = stateRows::tables(objectRows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = reopened->body(digest);
-    return body ? std::optional(std::move(*body)) : std::nullopt;
+    if (!body) return std::unexpected(body.error().reason);
+    return std::move(*body);
   });
-  ASSERT_TRUE(loaded) << loaded.error();
-  const auto& back = loaded->tables.data.objects.at(account).at("audio/1").bytes;
+  ASSERT_TRUE(loaded.damaged.empty()) << loaded.damaged.front().reason;
+  const auto& back = loaded.tables.data.objects.at(account).at("audio/1").bytes;
   ASSERT_TRUE(back);
   EXPECT_EQ(sqliteBodiesRead(*back, 0, 22), "first part|second part");
   EXPECT_EQ(probeOf(*back).bytesInMemory(), 0u);

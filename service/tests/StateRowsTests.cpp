@@ -73,11 +73,17 @@ std::vector<ServiceRow> stateRowsTestApply(std::vector<ServiceRow> rows, const S
 
 struct StateRowsTestLoad {
   std::map<std::string, SharedBytes> bodies;
+  // The tables, or each damaged row's place and reason.
   std::expected<stateRows::Loaded, std::string> load(const std::vector<ServiceRow>& rows) const {
-    return stateRows::tables(rows, [this](const std::string& digest) -> std::optional<SharedBytes> {
+    auto loaded = stateRows::tables(rows, [this](const std::string& digest) -> std::expected<SharedBytes, std::string> {
       auto found = bodies.find(digest);
-      return found == bodies.end() ? std::nullopt : std::optional(found->second);
+      if (found == bodies.end()) return std::unexpected("body missing: " + digest);
+      return found->second;
     });
+    if (loaded.damaged.empty()) return loaded;
+    std::string named;
+    for (const auto& damaged : loaded.damaged) named += damaged.row.table + " " + damaged.reason + "\n";
+    return std::unexpected(named);
   }
   void take(const ServiceChange& change) {
     for (const auto& body : change.bodies) bodies.insert_or_assign(body.digest, body.bytes);
