@@ -88,14 +88,19 @@ bool ServiceProcess::run() {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
   const std::string data = folder_.string();
+  std::vector<char*> argv{const_cast<char*>(TALLOWMERE_SERVICE_PROGRAM), const_cast<char*>("--data"),
+                          const_cast<char*>(data.c_str())};
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::dup2(pipeEnds[1], STDERR_FILENO);
     // A test program that dies leaves no service behind.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(125);
-    ::execl(TALLOWMERE_SERVICE_PROGRAM, TALLOWMERE_SERVICE_PROGRAM, "--data", data.c_str(), nullptr);
+    ::execv(TALLOWMERE_SERVICE_PROGRAM, argv.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);

@@ -8,13 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Service/HttpsServiceClient.hpp"
 
 namespace tallowmere::service::testing {
 
 // The tallowmere-service program started on a data folder of the test's, on a port of its own:
-// its lines read as it prints them, the real client (libcurl) pointed at it and trusting its
+// its lines read as it prints them (standard output and error), the real client (libcurl) pointed at it and trusting its
 // certificate. Killed (SIGKILL) or stopped (SIGTERM) and started again on the same folder and port.
 class ServiceProcess {
  public:
@@ -54,6 +55,8 @@ class ServiceProcess {
   std::string configMembers;
   // service.json is written private (0600), as the service writes it; off: readable by all (0644).
   bool configPrivate = true;
+  // More arguments after "--data FOLDER", for the next start.
+  std::vector<std::string> arguments;
 
  private:
   void choosePort();
