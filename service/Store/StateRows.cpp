@@ -871,9 +871,15 @@ std::string placeText(const std::string& table, const std::string& key) {
 ServiceChange setAside(const std::vector<DamagedRow>& damaged) {
   ServiceChange change;
   for (const auto& [row, reason] : damaged) {
-    Json record = {{"table", row.table}, {"reason", reason}};
+    Json record = Json::object();
+    stateRowsSetAsideText(record, "table", row.table);
+    stateRowsSetAsideText(record, "reason", reason);
     stateRowsSetAsideText(record, "key", row.key);
     stateRowsSetAsideText(record, "value", row.value);
+    // Named apart too, so that a value kept in base64 keeps its bodies as well.
+    std::set<std::string> named;
+    stateRowsNamedDigests(row.value, named);
+    record["bodies"] = named;
     // A key of its own, so that a row damaged again after it was mended never replaces its first copy.
     change.written.push_back({"setAside", base::UUID::random().text(), record.dump()});
     change.removed.push_back({row.table, row.key});
