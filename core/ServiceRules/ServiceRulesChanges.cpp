@@ -23,6 +23,9 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
         const std::int64_t lastRevision = last == host_.dataTables().lastRevision.end() ? 0 : last->second;
         if (after > lastRevision || gate_.ruleKnobs().refusesEveryRevision())
           return doubleRefusal(409, "sync.unknown_revision");
+        // A page of no rows would say more is to come and never bring it; a limit above the
+        // most a page holds is taken as that most.
+        if (limit < 1) return doubleRefusal(400, "sync.limit_invalid");
 
         static const std::map<std::string, DoubleStored> noTable;
         auto table = host_.dataTables().objects.find(who.accountID);

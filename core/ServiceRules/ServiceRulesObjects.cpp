@@ -26,8 +26,9 @@ const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::
   return stored == table->second.end() ? nullptr : &stored->second;
 }
 
-// The declared size and identity of a single-object upload.
+// The declared size and identity of a single-object upload: no object has fewer than no bytes.
 ServiceDone fakeObjectsCheckDeclared(const SyncUpload& upload) {
+  if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
   if (upload.kind == SyncObjectKind::image) {
     if (upload.size > ServiceRules::mostImageBytes) return doubleRefusal(413, "sync.too_large");
     return {};

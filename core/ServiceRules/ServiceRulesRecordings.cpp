@@ -53,6 +53,11 @@ ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string&
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<base::UUID> {
     if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
       return doubleRefusal(400, "sync.unknown_kind");
+    // Sizes no file is sealed with are named as such; a size that is no sealed layout of its part
+    // size is refused as invalid below.
+    if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
+    if (upload.partSize < 1 || upload.partSize > RecordingCipher::largestPartSize)
+      return doubleRefusal(400, "sync.part_size_invalid");
     if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     auto& table = host_.dataTables().objects[who.accountID];

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <limits>
 
+#include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "service/tests/RawHttps.hpp"
@@ -72,6 +75,65 @@ TEST_F(BadRequests, EachIsRefusedAsTheDoubleRefusesIt) {
     EXPECT_GE(fromService->status, 400) << c.name;
     EXPECT_EQ(*fromService, *fromDouble) << c.name;
   }
+}
+
+std::string badRequestsOutcome(const ServiceError& error) {
+  const auto* refused = std::get_if<ServiceRefused>(&error);
+  return refused ? std::to_string(refused->status) + " " + refused->code : "not refused";
+}
+
+template <typename T>
+std::string badRequestsOutcome(const ServiceResult<T>& outcome) {
+  return outcome ? "ok" : badRequestsOutcome(outcome.error());
+}
+
+// Declared sizes no upload has and page limits no page is, refused at the door by codes that say
+// what was wrong; a limit above the most a page holds is taken as that most.
+TEST_F(BadRequests, SizesAndLimitsOutsideTheirRangeAreRefusedByName) {
+  const ServiceDevice laptop{base::UUID::random(), "linux", std::nullopt, std::nullopt, "Framework 13"};
+  auto session = service->signUp("ada@example.org", base::bytesOf("first secret"), laptop, base::UUID::random());
+  ASSERT_TRUE(session);
+  const std::string& token = session->accessToken;
+  auto& objects = service->client().objects();
+  const auto now = Wire::momentText(std::chrono::system_clock::now());
+  const base::UUID record = base::UUID::random();
+  const auto object = [&](SyncObjectKind kind, std::int64_t size) {
+    const base::UUID id = kind == SyncObjectKind::image ? base::UUID::random() : record;
+    return badRequestsOutcome(objects.startUpload(token, SyncUpload{kind, id, record, now, now, "sealed", 1, size, 0}));
+  };
+  const auto recording = [&](std::int64_t size, std::int64_t partSize) {
+    const RecordingUpload upload{SyncObjectKind::audio, base::UUID::random(), record, now, now, "sealed", 1, size, 0,
+                                 partSize};
+    return badRequestsOutcome(service->client().recordings().startRecordingUpload(token, upload));
+  };
+  const auto page = [&](std::int64_t limit) { return badRequestsOutcome(objects.changes(token, 0, limit)); };
+  constexpr auto smallest = std::numeric_limits<std::int64_t>::min();
+  constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    const char* name;
+    std::function<std::string()> ask;
+    const char* outcome;
+  } cases[] = {
+      {"a details object of -1 bytes", [&] { return object(SyncObjectKind::details, -1); }, "400 sync.size_invalid"},
+      {"a picture of the smallest size", [&] { return object(SyncObjectKind::image, smallest); },
+       "400 sync.size_invalid"},
+      {"a details object of the largest size", [&] { return object(SyncObjectKind::details, largest); },
+       "413 sync.too_large"},
+      {"a details object of no bytes", [&] { return object(SyncObjectKind::details, 0); }, "ok"},
+      {"a recording of -1 bytes", [&] { return recording(-1, 100); }, "400 sync.size_invalid"},
+      {"a recording of the smallest size", [&] { return recording(smallest, 100); }, "400 sync.size_invalid"},
+      {"a recording of the largest size", [&] { return recording(largest, 100); }, "413 sync.too_large"},
+      {"a recording in parts of 0 bytes", [&] { return recording(104, 0); }, "400 sync.part_size_invalid"},
+      {"a recording in parts of -100 bytes", [&] { return recording(104, -100); }, "400 sync.part_size_invalid"},
+      {"a recording in parts of the largest size", [&] { return recording(104, largest); },
+       "400 sync.part_size_invalid"},
+      {"a change page of 0 rows", [&] { return page(0); }, "400 sync.limit_invalid"},
+      {"a change page of -1 rows", [&] { return page(-1); }, "400 sync.limit_invalid"},
+      {"a change page of the fewest rows", [&] { return page(smallest); }, "400 sync.limit_invalid"},
+      {"a change page of 1 row", [&] { return page(1); }, "ok"},
+      {"a change page of the most rows", [&] { return page(largest); }, "ok"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.ask(), c.outcome) << c.name;
 }
 
 TEST_F(BadRequests, AChunkedBodyFarPastItsLimitIsDroppedAsItComes) {

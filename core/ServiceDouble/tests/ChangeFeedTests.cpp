@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -52,8 +53,10 @@ TEST_F(ChangeFeedTest, PagesFollowTheCursorAndTheLimit) {
     std::int64_t nextAfter;
     bool hasMore;
   } cases[] = {
-      {0, 2, {1, 2}, 2, true}, {2, 2, {3}, 3, false}, {3, 2, {}, 3, false},
-      {0, 0, {}, 0, true},     {0, -5, {}, 0, true},  {1, 1000, {2, 3}, 3, false},
+      {0, 2, {1, 2}, 2, true},
+      {2, 2, {3}, 3, false},
+      {3, 2, {}, 3, false},
+      {1, 1000, {2, 3}, 3, false},
   };
   for (const auto& c : cases) {
     const auto answered = page(c.after, c.limit);
@@ -61,6 +64,9 @@ TEST_F(ChangeFeedTest, PagesFollowTheCursorAndTheLimit) {
     EXPECT_EQ(answered.nextAfter, c.nextAfter) << c.after << " " << c.limit;
     EXPECT_EQ(answered.hasMore, c.hasMore) << c.after << " " << c.limit;
   }
+  // A page of no rows would say more is to come and never bring it.
+  for (const std::int64_t limit : {std::int64_t(0), std::int64_t(-5), std::numeric_limits<std::int64_t>::min()})
+    EXPECT_EQ(outcomeText(service->objects().changes(ada.token, 0, limit)), "400 sync.limit_invalid") << limit;
   EXPECT_EQ(outcomeText(service->objects().changes(ada.token, 4, 10)), "409 sync.unknown_revision");
   EXPECT_EQ(service->requests().back().path, "/v1/changes?after=4&limit=10");
 
@@ -140,7 +146,7 @@ TEST_F(ChangeFeedTest, RandomWritesForgedRowsAndLimitsDeliverEveryRevisionOnce) 
   std::int64_t cursor = 0;
   std::vector<std::int64_t> received;
   std::set<std::int64_t> forgedRevisions;
-  auto limit = [&] { return std::uniform_int_distribution<std::int64_t>(-1, 7)(random); };
+  auto limit = [&] { return std::uniform_int_distribution<std::int64_t>(1, 7)(random); };
   for (int step = 0; step < 400; ++step) {
     const int what = std::uniform_int_distribution<int>(0, 9)(random);
     if (what < 3 || records.empty()) {

@@ -64,12 +64,12 @@ TEST_F(RecordingUploadTest, OnlySealedSizesOfThePartSizePass) {
   } cases[] = {
       {"one part of 8 MiB", 8'388'712, 8'388'608, "ok"},
       {"two parts of 8 MiB", 8'388'741, 8'388'608, "ok"},
-      {"a part size of 0", 104, 0, "400 request.invalid"},
-      {"a negative part size", 104, -100, "400 request.invalid"},
+      {"a part size of 0", 104, 0, "400 sync.part_size_invalid"},
+      {"a negative part size", 104, -100, "400 sync.part_size_invalid"},
       {"a part size near the largest number", 104, std::numeric_limits<std::int64_t>::max() - 10,
-       "400 request.invalid"},
-      {"a negative size", -1, 100, "400 request.invalid"},
-      {"the smallest size", std::numeric_limits<std::int64_t>::min(), 100, "400 request.invalid"},
+       "400 sync.part_size_invalid"},
+      {"a negative size", -1, 100, "400 sync.size_invalid"},
+      {"the smallest size", std::numeric_limits<std::int64_t>::min(), 100, "400 sync.size_invalid"},
   };
   for (const auto& c : cases) EXPECT_EQ(startOutcome(recording(c.size, c.partSize)), c.outcome) << c.name;
 }
