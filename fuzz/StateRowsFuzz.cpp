@@ -58,6 +58,10 @@ bool stateRowsFuzzSame(const stateRows::Tables& one, const stateRows::Tables& ot
          a.approvedBy == b.approvedBy && one.data == other.data && one.reports == other.reports;
 }
 
+// The tables whose keys are tokens or codes.
+const std::set<std::string> stateRowsFuzzSecretTables = {"sessions", "recoveryTokens", "madeHandovers",
+                                                         "partAddressesSigned", "reportReads"};
+
 bool stateRowsFuzzPrintable(const std::string& text) {
   for (const unsigned char c : text)
     if (c < 0x20 || c >= 0x7f) return false;
@@ -79,8 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!reason.empty(), "a damaged row has its reason");
     const auto place = stateRows::placeText(row.table, row.key);
     require(stateRowsFuzzPrintable(place) && stateRowsFuzzPrintable(reason), "a damaged row is named in plain text");
-    const bool secret = place.starts_with(row.table + " sha256:");
-    require(!secret || row.key.size() < 4 || place.find(row.key) == std::string::npos, "a secret key is never shown");
+    // A secret key is named by 12 hex digits of its digest, and by nothing else.
+    if (stateRowsFuzzSecretTables.contains(row.table)) {
+      const std::string prefix = row.table + " sha256:";
+      require(place.size() == prefix.size() + 12 && place.starts_with(prefix) &&
+                  place.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos,
+              "a secret key is never shown");
+    }
     require(row.value.size() < 24 || reason.find(row.value) == std::string::npos, "a reason never quotes its row");
   }
 

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
-#include <limits>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -190,8 +190,8 @@ void stateRowsCaseFrom(const nlohmann::json& j, E& value, const std::pair<E, con
 }
 
 const std::pair<DoubleShareState, const char*> stateRowsShareStates[] = {{DoubleShareState::waiting, "waiting"},
-                                                                          {DoubleShareState::claimed, "claimed"},
-                                                                          {DoubleShareState::withdrawn, "withdrawn"}};
+                                                                         {DoubleShareState::claimed, "claimed"},
+                                                                         {DoubleShareState::withdrawn, "withdrawn"}};
 const std::pair<DoubleAgreementState, const char*> stateRowsAgreementStates[] = {
     {DoubleAgreementState::asked, "asked"},
     {DoubleAgreementState::on, "on"},

@@ -102,8 +102,8 @@ TEST_F(BadRequests, SizesAndLimitsOutsideTheirRangeAreRefusedByName) {
     return badRequestsOutcome(objects.startUpload(token, SyncUpload{kind, id, record, now, now, "sealed", 1, size, 0}));
   };
   const auto recording = [&](std::int64_t size, std::int64_t partSize) {
-    const RecordingUpload upload{SyncObjectKind::audio, base::UUID::random(), record, now, now, "sealed", 1, size, 0,
-                                 partSize};
+    const RecordingUpload upload{
+        SyncObjectKind::audio, base::UUID::random(), record, now, now, "sealed", 1, size, 0, partSize};
     return badRequestsOutcome(service->client().recordings().startRecordingUpload(token, upload));
   };
   const auto page = [&](std::int64_t limit) { return badRequestsOutcome(objects.changes(token, 0, limit)); };

@@ -109,8 +109,8 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
     const std::string hello = damagedDigest("hello"), other = damagedDigest("other"), never = damagedDigest("never");
     const std::string accountKey = Wire::idText(account) + "/recordings|";
     const auto object = [](const std::string& digest, int size) {
-      return R"({"row": {"kind": "audio", "revision": 1}, "bytes": {"body": ")" + digest +
-             R"(", "size": )" + std::to_string(size) + "}}";
+      return R"({"row": {"kind": "audio", "revision": 1}, "bytes": {"body": ")" + digest + R"(", "size": )" +
+             std::to_string(size) + "}}";
     };
     std::vector<DamagedCase> cases = {
         {{"devices", "not-a-uuid", "{}"}, "devices not-a-uuid", "key is not a UUID"},
@@ -120,7 +120,8 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
         {{"notices", "first", R"({"email": "a@example.org", "deviceKind": "linux"})"},
          "notices first",
          "key is not a position"},
-        {{"sessions", damagedAccessToken, std::string(R"({"accountID": "x", "refreshToken": ")") + damagedRefreshSecret},
+        {{"sessions", damagedAccessToken,
+          std::string(R"({"accountID": "x", "refreshToken": ")") + damagedRefreshSecret},
          "sessions sha256:" + damagedDigest(damagedAccessToken).substr(0, 12),
          "not JSON (at byte"},
         {{"partAddressesSigned", damagedPartToken, R"({"part": "two"})"},

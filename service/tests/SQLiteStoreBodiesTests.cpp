@@ -120,11 +120,12 @@ TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBod
   for (const auto& row : *rows)
     if (row.table == "objects") objectRows.push_back(row);
   auto reopened = open();
-  auto loaded = stateRows::tables(objectRows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
-    auto body = reopened->body(digest);
-    if (!body) return std::unexpected(body.error().reason);
-    return std::move(*body);
-  });
+  auto loaded =
+      stateRows::tables(objectRows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
+        auto body = reopened->body(digest);
+        if (!body) return std::unexpected(body.error().reason);
+        return std::move(*body);
+      });
   ASSERT_TRUE(loaded.damaged.empty()) << loaded.damaged.front().reason;
   const auto& back = loaded.tables.data.objects.at(account).at("audio/1").bytes;
   ASSERT_TRUE(back);

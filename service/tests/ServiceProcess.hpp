@@ -15,8 +15,8 @@
 namespace tallowmere::service::testing {
 
 // The tallowmere-service program started on a data folder of the test's, on a port of its own:
-// its lines read as it prints them (standard output and error), the real client (libcurl) pointed at it and trusting its
-// certificate. Killed (SIGKILL) or stopped (SIGTERM) and started again on the same folder and port.
+// its lines read as it prints them (standard output and error), the real client (libcurl) pointed at it and trusting
+// its certificate. Killed (SIGKILL) or stopped (SIGTERM) and started again on the same folder and port.
 class ServiceProcess {
  public:
   explicit ServiceProcess(std::filesystem::path folder);
