@@ -436,6 +436,19 @@ void stateRowsAppend(std::map<std::int64_t, V>& list, const ServiceRow& row) {
   list.insert_or_assign(position, stateRowsParse(row.value).get<V>());
 }
 
+// A count the rules go on adding to (a revision, a report's number, seconds used): never negative,
+// and far enough below the largest number that adding to it cannot overflow.
+std::int64_t stateRowsCheckCount(std::int64_t count) {
+  if (count < 0 || count > (std::int64_t(1) << 62)) throw std::invalid_argument("a count out of range");
+  return count;
+}
+
+template <typename Map>
+void stateRowsPutCount(Map& map, const ServiceRow& row) {
+  auto key = stateRowsKeyFrom<typename Map::key_type>(row.key);
+  map.insert_or_assign(std::move(key), stateRowsCheckCount(stateRowsParse(row.value).get<std::int64_t>()));
+}
+
 // A part's key, "<upload id>/<part number from 1>".
 void stateRowsCheckPartKey(const std::string& key) {
   const auto slash = key.find('/');
@@ -483,7 +496,7 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
     d.objects[account].insert_or_assign(row.key.substr(slash + 1), std::move(stored));
     return;
   }
-  if (name == "lastRevision") return stateRowsPut(d.lastRevision, row);
+  if (name == "lastRevision") return stateRowsPutCount(d.lastRevision, row);
   if (name == "sharesByID") return stateRowsPut(d.sharesByID, row);
   if (name == "shareParts") return stateRowsPut(d.shareParts, row);
   if (name == "agreementsByPair") return stateRowsPut(d.agreementsByPair, row);
@@ -500,11 +513,11 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
   if (name == "reportUploads") return stateRowsPut(r.reportUploads, row);
   if (name == "reportReads") return stateRowsPut(r.reportReads, row);
   if (name == "reportEmailsByAccount") return stateRowsPut(r.reportEmailsByAccount, row);
-  if (name == "transcriptionSecondsUsed") return stateRowsPut(r.transcriptionSecondsUsed, row);
+  if (name == "transcriptionSecondsUsed") return stateRowsPutCount(r.transcriptionSecondsUsed, row);
   if (name == "scalars") {
     const auto value = stateRowsParse(row.value);
     if (row.key == "approvedBy") a.approvedBy = value.get<std::optional<base::UUID>>();
-    if (row.key == "reportNumber") r.reportNumber = value.get<std::int64_t>();
+    if (row.key == "reportNumber") r.reportNumber = stateRowsCheckCount(value.get<std::int64_t>());
     if (row.key == "transcriptionMonthEnds") r.transcriptionMonthEnds = value.get<std::int64_t>();
     return;
   }
