@@ -393,7 +393,7 @@ void stateRowsObjects(const Tables& before, const Tables& after, ServiceChange& 
 
 // Every number a record holds is a whole one of 64 bits: nlohmann would read 1.5 as 1, and a float
 // past the range of its field through a cast that is undefined. Walked without recursion, so that
-// text nested deeper than the stack reads as damage, not as a crash.
+// text nested however deep costs no stack.
 void stateRowsCheckNumbers(const Json& document) {
   std::vector<const Json*> open{&document};
   while (!open.empty()) {
