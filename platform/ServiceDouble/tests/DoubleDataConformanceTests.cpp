@@ -135,7 +135,7 @@ std::vector<std::string> dataConformanceRun(DataReached& reached) {
     knobs.failsNextRequest = DoubleFault{{"GET", "/v1/changes"}, 429, "sync.slow_down", 7};
   });
   note("one-shot 429", frontLine(client.objects().changes(token, 0, 2), dataConformanceNothing<SyncChangesPage>));
-  note("after the 429", frontLine(client.objects().changes(token, 0, 0), dataConformanceNothing<SyncChangesPage>));
+  note("after the 429", frontLine(client.objects().changes(token, 0, 1), dataConformanceNothing<SyncChangesPage>));
   service.changeKnobs([](DoubleKnobs& knobs) { knobs.failsNextRequest = DoubleFault{{"", "storage"}, 503, "x", 9}; });
   note("one-shot 503", frontLine(client.recordings().getRange(fileURL, {0, 1}), dataConformanceBytes));
 
