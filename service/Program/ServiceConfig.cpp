@@ -189,6 +189,9 @@ std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, 
                              " to " + std::to_string(limit->most));
     limit->put(out, *value.integer());
   }
+  // A total set below the default share of one address lowers that share with it.
+  if (!member->member("connectionsPerAddress"))
+    out.connectionsPerAddress = std::min(out.connectionsPerAddress, out.mostConnections);
   if (out.connectionsPerAddress > out.mostConnections)
     return std::unexpected("limits.connectionsPerAddress must not be above limits.connections");
   return {};

@@ -207,6 +207,10 @@ TEST(ServiceConfigTest, LimitsAreWholeNumbersWithinTheirRanges) {
   expected.leastBodyBytesPerSecond = 1024;
   EXPECT_EQ(every->limits, expected);
   EXPECT_EQ(readServiceConfig("{}")->limits, platform::BoundedFrontBounds{});
+  // A total below the default share of one address lowers that share with it, rather than refusing.
+  const auto few = readServiceConfig(R"({"limits": {"connections": 20}})");
+  ASSERT_TRUE(few) << few.error();
+  EXPECT_EQ(few->limits.connectionsPerAddress, 20u);
 }
 
 TEST(ServiceConfigTest, TheFrontTakesNoMoreThanTheLimitsSay) {
