@@ -220,14 +220,15 @@ TEST_F(SlowRequestsTest, SilentConnectionsPastTheBoundAreRefusedAndTheHeldOnesFr
 TEST(SlowRequestsAtTheDefaultsTest, ThreeHundredTricklingConnectionsFromOneAddressStallNoClientOfAnother) {
   testsupport::LoopbackCertificate certificate;
   const platform::BoundedFrontBounds defaults;
-  platform::BoundedFront front{
-      [](const DoubleHttpRequest&) { return DoubleRouteAnswers::json(200, {{"keys", "none"}}); },
-      platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
-      *base::files::readText(certificate.keyFile()), defaults};
+  platform::BoundedFront front{[](const DoubleHttpRequest&) {
+                                 return DoubleRouteAnswers::json(200, {{"keys", "none"}});
+                               },
+                               platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
+                               *base::files::readText(certificate.keyFile()), defaults};
   tallowmere::testing::TricklingConnections crowd({front.port(), "127.0.0.2", 300, 1s});
   // Settled once the crowd holds all the front gives one address.
-  const int share = static_cast<int>(defaults.connectionsPerAddress > 0 ? defaults.connectionsPerAddress
-                                                                        : defaults.mostConnections);
+  const int share =
+      static_cast<int>(defaults.connectionsPerAddress > 0 ? defaults.connectionsPerAddress : defaults.mostConnections);
   for (int wait = 0; wait < 6000 && crowd.trickling() < share; ++wait) std::this_thread::sleep_for(10ms);
   ASSERT_GE(crowd.trickling(), share);
   // Far longer than an answer takes on the busiest machine, far shorter than the crowd's hold.
