@@ -1,7 +1,8 @@
 // tallowmere-service's front at its own bounds (the rules kept in SQLite, in this process) while 300
 // connections from one address (127.0.0.2) make their TLS handshake and then send their request's
 // head a byte a second, never finishing it, each opened again as soon as its beat comes once the
-// server closes it. Beside them a client from another address (127.0.0.1) asks 60 times, each time
+// server closes it. Beside them a client from another address (127.0.0.1) asks 60 times, one ask
+// every half second (so that the asks span the crowd's cycles of being cut and coming back), each
 // on a connection of its own (its handshake included): `GET /v1/configuration`. The figures: the
 // asks answered (goal: every one) and their latency, p50, p99 and the worst (goal: p99 under
 // 200 ms); an ask unanswered after 10 s counts as 10 s.
@@ -27,6 +28,7 @@ constexpr int tricklingCrowd = 300;
 constexpr int tricklingAsks = 60;
 constexpr double tricklingGoalP99Ms = 200;
 constexpr long tricklingPatienceMs = 10'000;
+constexpr auto tricklingAskEvery = std::chrono::milliseconds(500);
 
 std::size_t tricklingDrop(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
@@ -72,6 +74,7 @@ void aClientBesideThreeHundredTricklingConnections(benchmark::State& state) {
     held = crowd.trickling();
     const auto began = TricklingClock::now();
     for (int ask = 0; ask < tricklingAsks; ++ask) {
+      std::this_thread::sleep_until(began + ask * tricklingAskEvery);
       const auto [ms, wasAnswered] = tricklingAsk(url, certificate);
       latencies.push_back(ms);
       answered += wasAnswered ? 1 : 0;

@@ -147,7 +147,7 @@ std::expected<void, std::string> serviceConfigHost(const std::string& host) {
                            ": it must be an IPv4 address of this computer to listen on, four numbers from 0 to "
                            "255 (\"127.0.0.1\", or \"0.0.0.0\" for every one)");
   };
-  if (host.find(':') != std::string::npos) return told("is an IPv6 address or carries a port (the port is port)");
+  if (host.find(':') != std::string::npos) return told("is an IPv6 address or carries a port (the port goes in port)");
   if (std::any_of(host.begin(), host.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
     return told("is a name, not an address (clients are given a name through address)");
   return told("is not an address");
