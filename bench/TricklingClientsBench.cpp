@@ -5,7 +5,7 @@
 // every half second (so that the asks span the crowd's cycles of being cut and coming back), each
 // on a connection of its own (its handshake included): `GET /v1/configuration`. The figures: the
 // asks answered (goal: every one) and their latency, p50, p99 and the worst (goal: p99 under
-// 200 ms); an ask unanswered after 10 s counts as 10 s.
+// 200 ms); an ask unanswered (refused, or without an answer after 10 s) counts as 10 s.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
