@@ -54,7 +54,8 @@ class KeptServiceOnLoopback {
   KeptServiceOnLoopback(const KeptServiceOnLoopback&) = delete;
   KeptServiceOnLoopback& operator=(const KeptServiceOnLoopback&) = delete;
 
-  std::string address() const { return "https://127.0.0.1:" + std::to_string(front_->port()) + "/"; }
+  std::string address() const { return "https://127.0.0.1:" + std::to_string(port()) + "/"; }
+  int port() const { return front_->port(); }
   const std::filesystem::path& certificateFile() const { return certificate_.certificateFile(); }
   // The rules in process, for a benchmark's set-up: what they change is kept with the next request.
   tallowmere::ServiceRules& rules() { return kept_->rules(); }

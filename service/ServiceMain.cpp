@@ -110,8 +110,17 @@ int main(int argc, char** argv) {
   const auto damagedRows = serviceMainDamagedRows(arguments);
   const auto options = service::readServiceProgramArguments(arguments);
   if (!options) {
-    std::fprintf(stderr, "tallowmere-service: %s\nusage: tallowmere-service [--data DIR]\n", options.error().c_str());
+    const auto usage = service::serviceProgramUsage();
+    std::fprintf(stderr, "tallowmere-service: %s\n%s", options.error().c_str(),
+                 usage.substr(0, usage.find('\n') + 1).c_str());
     return 2;
+  }
+  // Asked how it is used or which version it is, it answers as command-line tools do: on standard
+  // output, ending well.
+  if (options->help || options->version) {
+    std::fputs(options->help ? service::serviceProgramUsage().c_str() : "tallowmere-service " TALLOWMERE_VERSION "\n",
+               stdout);
+    return 0;
   }
   // Blocked before the server's threads start, which inherit the mask, so that only the wait
   // below takes them.

@@ -152,6 +152,10 @@ int boundedFrontPortOf(int socket) {
   return ntohs(bound.sin_port);
 }
 
+// TLS 1.2 and 1.3 only: 1.0 and 1.1 rest on digests and ciphers long broken, and every client we
+// speak to (libcurl, browsers for the share page) has spoken 1.2 for years.
+constexpr const char* boundedFrontTlsPriorities = "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+
 }  // namespace
 
 struct BoundedFront::Daemon {
@@ -246,6 +250,7 @@ BoundedFront::BoundedFront(Answering answer, BoundedFrontPlace place, std::strin
                                      MHD_OPTION_LISTEN_SOCKET, socket,                                         //
                                      MHD_OPTION_HTTPS_MEM_CERT, daemon_->certificate.c_str(),                  //
                                      MHD_OPTION_HTTPS_MEM_KEY, daemon_->key.c_str(),                           //
+                                     MHD_OPTION_HTTPS_PRIORITIES, boundedFrontTlsPriorities,                   //
                                      MHD_OPTION_CONNECTION_MEMORY_LIMIT, bounds.request.headBytes,             //
                                      MHD_OPTION_CONNECTION_LIMIT, bounds.mostConnections,                      //
                                      MHD_OPTION_PER_IP_CONNECTION_LIMIT, bounds.connectionsPerAddress,         //

@@ -22,23 +22,26 @@ struct BoundedFrontPlace {
 // How long a connection may take over its request, and how many may be open at once. The defaults
 // are the service's; a test sets them short.
 struct BoundedFrontBounds {
-  // At most this many connections at once; each takes a thread while it is open. One more is
-  // closed as it is accepted.
-  unsigned mostConnections = 256;
+  // At most this many connections at once; each takes a thread while it is open. Past it the
+  // server leaves new connections waiting until one closes.
+  unsigned mostConnections = 512;
   // A connection quiet for this long is closed, and a kept-alive connection must bring its next
   // request line and headers within this long of the last answer.
-  std::chrono::milliseconds idle{60'000};
+  std::chrono::milliseconds idle{30'000};
   // A new connection must bring its TLS handshake, request line and headers within this long,
   // however it trickles them.
-  std::chrono::milliseconds head{20'000};
+  std::chrono::milliseconds head{10'000};
   // After its head, a body must come at this many bytes a second on average, past a first
   // allowance of `head`: a 64 MiB storage write at 8 KiB/s still goes through, a byte a second
   // is cut once the allowance is spent.
   std::int64_t leastBodyBytesPerSecond = 8'192;
   // What a request's head and body (by route) may hold.
   RequestLimits::Bounds request;
-  // At most this many connections from one address at once; 0: only `mostConnections` bounds them.
-  unsigned connectionsPerAddress = 0;
+  // At most this many connections from one address at once, one more closed as it is accepted
+  // (before its handshake, so it costs neither a thread nor TLS); 0: only `mostConnections` bounds
+  // them. An eighth of all: one address cannot hold the front, and a household of computers behind
+  // one router, each with a few connections, still has room.
+  unsigned connectionsPerAddress = 64;
   bool operator==(const BoundedFrontBounds&) const = default;
 };
 

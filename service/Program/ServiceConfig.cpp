@@ -1,5 +1,7 @@
 #include "service/Program/ServiceConfig.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -135,6 +137,22 @@ std::expected<void, std::string> serviceConfigMail(const JSONValue& document, Se
   return {};
 }
 
+// The front listens on one IPv4 address given as four numbers; anything else would be read here
+// and fail only once the program starts, so it is refused with what is wrong with it.
+std::expected<void, std::string> serviceConfigHost(const std::string& host) {
+  in_addr listened{};
+  if (::inet_pton(AF_INET, host.c_str(), &listened) == 1) return {};
+  const auto told = [](const char* why) {
+    return std::unexpected(std::string("host ") + why +
+                           ": it must be an IPv4 address of this computer to listen on, four numbers from 0 to "
+                           "255 (\"127.0.0.1\", or \"0.0.0.0\" for every one)");
+  };
+  if (host.find(':') != std::string::npos) return told("is an IPv6 address or carries a port (the port goes in port)");
+  if (std::any_of(host.begin(), host.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    return told("is a name, not an address (clients are given a name through address)");
+  return told("is not an address");
+}
+
 // One whole number of "limits" within its range.
 struct ServiceConfigLimit {
   const char* name;
@@ -171,6 +189,9 @@ std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, 
                              " to " + std::to_string(limit->most));
     limit->put(out, *value.integer());
   }
+  // A total set below the default share of one address lowers that share with it.
+  if (!member->member("connectionsPerAddress"))
+    out.connectionsPerAddress = std::min(out.connectionsPerAddress, out.mostConnections);
   if (out.connectionsPerAddress > out.mostConnections)
     return std::unexpected("limits.connectionsPerAddress must not be above limits.connections");
   return {};
@@ -180,9 +201,7 @@ std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, 
 
 std::string ServiceConfig::clientAddress() const {
   if (address) return *address;
-  // An IPv6 literal goes in brackets: bare, its colons would read as the start of the port.
-  const bool bareIPv6 = host.find(':') != std::string::npos && !host.starts_with('[');
-  return "https://" + (bareIPv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+  return "https://" + host + ":" + std::to_string(port) + "/";
 }
 
 std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& text) {
@@ -198,6 +217,7 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
                            std::pair{"key", &key}, std::pair{"codes", &config.codes}, std::pair{"address", &address},
                            std::pair{"database", &database}, std::pair{"sharedBodies", &sharedBodies}})
     if (auto read = serviceConfigText(*document, name, *out); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigHost(config.host); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigNames(*document, config.certificateNames); !read) return std::unexpected(read.error());
   if (const JSONValue* port = document->member("port")) {
     if (!port->integer() || *port->integer() < 1 || *port->integer() > 65535)

@@ -13,12 +13,11 @@ namespace tallowmere::service {
 
 // What "service.json" in the data folder says (docs/service.md documents every member).
 struct ServiceConfig {
-  // Where the service listens: loopback unless told otherwise.
+  // The IPv4 address the service listens on (four numbers): loopback unless told otherwise.
   std::string host = "127.0.0.1";
   int port = 47390;
-  // The address clients are given for storage reads and writes; "https://<host>:<port>/" unless set,
-  // an IPv6 host in brackets (a service listening on 0.0.0.0 names the address its computers reach
-  // it by).
+  // The address clients are given for storage reads and writes; "https://<host>:<port>/" unless set
+  // (a service listening on 0.0.0.0 names the address its computers reach it by).
   std::optional<std::string> address;
   // The TLS certificate and key, relative to the data folder unless absolute; made at first start
   // when neither exists, for `certificateNames`.

@@ -10,11 +10,33 @@ std::expected<ServiceProgramOptions, std::string> readServiceProgramArguments(
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--data" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
       options.data = std::filesystem::path(arguments[++i]);
+    } else if (arguments[i] == "--help" || arguments[i] == "-h") {
+      options.help = true;
+    } else if (arguments[i] == "--version") {
+      options.version = true;
+    } else if (arguments[i] == "--data") {
+      return std::unexpected("--data needs a folder");
     } else {
       return std::unexpected("unknown argument: " + std::string(arguments[i]));
     }
   }
   return options;
+}
+
+std::string serviceProgramUsage() {
+  return "usage: tallowmere-service [--data DIR] [--set-aside-damaged]\n"
+         "       tallowmere-service --help | --version\n"
+         "\n"
+         "Serves the program's accounts, records and shares over HTTPS, as service.json in the data\n"
+         "folder says (written with its defaults at the first start). Ctrl+C or SIGTERM ends it.\n"
+         "\n"
+         "  --data DIR   the data folder (default: $XDG_DATA_HOME/tallowmere-service,\n"
+         "               or ~/.local/share/tallowmere-service)\n"
+         "  --set-aside-damaged\n"
+         "               move the rows a start finds damaged aside (kept whole, with their\n"
+         "               bodies) and serve the rest; without it such a start stops and names them\n"
+         "  --help, -h   print this and end\n"
+         "  --version    print the version and end\n";
 }
 
 std::filesystem::path serviceDataFolder(const ServiceProgramOptions& options) {

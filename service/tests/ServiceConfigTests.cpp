@@ -95,26 +95,38 @@ TEST(ServiceConfigTest, TheAddressForClientsIsAnHttpsAddressEndingInASlash) {
   }
 }
 
-// Without an address of its own the clients are given the host and port, which must pass the same
-// rule: an IPv6 literal only in brackets.
-TEST(ServiceConfigTest, TheAddressMadeFromTheHostIsOneClientsTake) {
+// The host is an IPv4 address the front can listen on, refused as service.json is read otherwise
+// (not once the program has started); without an address of its own the clients are given the
+// host and port, which pass the rule by which they take an address.
+TEST(ServiceConfigTest, TheHostIsAnIPv4AddressToListenOn) {
   struct Case {
     const char* host;
-    const char* address;
+    std::string failure;  // a part of the failure's text; empty: read
   } cases[] = {
-      {"127.0.0.1", "https://127.0.0.1:8443/"},
-      {"0.0.0.0", "https://0.0.0.0:8443/"},
-      {"service.example", "https://service.example:8443/"},
-      {"::1", "https://[::1]:8443/"},
-      {"fd00::5", "https://[fd00::5]:8443/"},
-      {"::ffff:10.0.0.2", "https://[::ffff:10.0.0.2]:8443/"},
-      {"[fd00::5]", "https://[fd00::5]:8443/"},
+      {"127.0.0.1", ""},
+      {"0.0.0.0", ""},
+      {"192.168.1.20", ""},
+      {"service.example", "host is a name"},
+      {"localhost", "host is a name"},
+      {"::1", "host is an IPv6 address"},
+      {"[fd00::5]", "host is an IPv6 address"},
+      {"127.0.0.1:8443", "carries a port"},
+      {"256.0.0.1", "host is not an address"},
+      {"127.1", "host is not an address"},
+      {"127.0.0.1 ", "host is not an address"},
+      {"10.0.0.0/8", "host is not an address"},
+      {"", "host must be a text"},
   };
   for (const auto& c : cases) {
     auto config = readServiceConfig(std::string(R"({"host": ")") + c.host + R"(", "port": 8443})");
-    ASSERT_TRUE(config) << c.host << ": " << config.error();
-    EXPECT_EQ(config->clientAddress(), c.address) << c.host;
-    EXPECT_TRUE(base::isHttpsAddress(config->clientAddress())) << config->clientAddress();
+    if (c.failure.empty()) {
+      ASSERT_TRUE(config) << c.host << ": " << config.error();
+      EXPECT_EQ(config->clientAddress(), std::string("https://") + c.host + ":8443/");
+      EXPECT_TRUE(base::isHttpsAddress(config->clientAddress())) << config->clientAddress();
+    } else {
+      ASSERT_FALSE(config) << c.host;
+      EXPECT_NE(config.error().find(c.failure), std::string::npos) << c.host << ": " << config.error();
+    }
   }
 }
 
@@ -195,6 +207,10 @@ TEST(ServiceConfigTest, LimitsAreWholeNumbersWithinTheirRanges) {
   expected.leastBodyBytesPerSecond = 1024;
   EXPECT_EQ(every->limits, expected);
   EXPECT_EQ(readServiceConfig("{}")->limits, platform::BoundedFrontBounds{});
+  // A total below the default share of one address lowers that share with it, rather than refusing.
+  const auto few = readServiceConfig(R"({"limits": {"connections": 20}})");
+  ASSERT_TRUE(few) << few.error();
+  EXPECT_EQ(few->limits.connectionsPerAddress, 20u);
 }
 
 TEST(ServiceConfigTest, TheFrontTakesNoMoreThanTheLimitsSay) {

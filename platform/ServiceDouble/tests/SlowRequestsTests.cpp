@@ -23,6 +23,7 @@
 
 #include "base/Files.hpp"
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "platform/ServiceDouble/tests/TricklingConnections.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 
@@ -128,9 +129,12 @@ std::size_t slowRequestsKeep(char* data, std::size_t size, std::size_t count, vo
   return size * count;
 }
 
-// A client with manners beside the slow one: its status, or 0 when it got no answer.
-long slowRequestsAsk(int port, const std::filesystem::path& certificate) {
+// A client with manners beside the slow one, on a connection of its own: its status, or 0 when it
+// got no answer (within `patience`, when it has one).
+long slowRequestsAsk(int port, const std::filesystem::path& certificate,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds::zero()) {
   CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(patience.count()));
   std::string body;
   const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/v1/keys";
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -207,6 +211,32 @@ TEST_F(SlowRequestsTest, SilentConnectionsPastTheBoundAreRefusedAndTheHeldOnesFr
   EXPECT_GE(front.slowConnectionsCut(), static_cast<long>(most));
   EXPECT_EQ(slowRequestsAsk(front.port(), certificate.certificateFile()), 200);
   expectEveryConnectionFreed();
+}
+
+// At the service's own bounds, a crowd of connections from one address trickling their heads a
+// byte a second holds only that address's share of the front: a client from another address is
+// answered every time, each request on a connection of its own. (Before the front had a share for
+// each address, the crowd held every connection and such a client waited for one to be cut.)
+TEST(SlowRequestsAtTheDefaultsTest, ThreeHundredTricklingConnectionsFromOneAddressStallNoClientOfAnother) {
+  testsupport::LoopbackCertificate certificate;
+  const platform::BoundedFrontBounds defaults;
+  platform::BoundedFront front{[](const DoubleHttpRequest&) {
+                                 return DoubleRouteAnswers::json(200, {{"keys", "none"}});
+                               },
+                               platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
+                               *base::files::readText(certificate.keyFile()), defaults};
+  tallowmere::testing::TricklingConnections crowd({front.port(), "127.0.0.2", 300, 1s});
+  // Settled once the crowd holds all the front gives one address.
+  const int share =
+      static_cast<int>(defaults.connectionsPerAddress > 0 ? defaults.connectionsPerAddress : defaults.mostConnections);
+  for (int wait = 0; wait < 6000 && crowd.trickling() < share; ++wait) std::this_thread::sleep_for(10ms);
+  ASSERT_GE(crowd.trickling(), share);
+  // Far longer than an answer takes on the busiest machine, far shorter than the crowd's hold.
+  const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(defaults.head) / 2;
+  for (int request = 0; request < 60; ++request)
+    ASSERT_EQ(slowRequestsAsk(front.port(), certificate.certificateFile(), patience), 200) << "request " << request;
+  EXPECT_LE(crowd.trickling(), share);
+  EXPECT_GT(crowd.closedByServer(), 0) << "the connections past the address's share were refused";
 }
 
 }  // namespace
