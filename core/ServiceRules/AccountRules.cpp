@@ -75,8 +75,24 @@ std::unexpected<ServiceError> doubleRefusal(int status, std::string code, std::o
 
 std::unexpected<ServiceError> doubleUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
 
-ServiceSession AccountRules::makeSession(const base::UUID& accountID, const ServiceDevice& device, bool locked) {
-  tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == device.id; });
+base::UUID AccountRules::deviceIDFor(const base::UUID& accountID, const base::UUID& asked) const {
+  const auto heldByOther = [&](const base::UUID& id) {
+    const auto device = tables_.devices.rows().find(id);
+    return device != tables_.devices.rows().end() && device->second.accountID != accountID;
+  };
+  base::UUID id = asked;
+  // Derived from the account and the asked id; the next of the line should another account have
+  // taken that one too (only one that signed in with it on purpose could), so it always ends.
+  for (std::uint64_t next = 0; heldByOther(id); ++next)
+    id = base::UUID::nameBased(accountID, "device " + asked.text() + " " + std::to_string(next));
+  return id;
+}
+
+ServiceSession AccountRules::makeSession(const base::UUID& accountID, const ServiceDevice& asked, bool locked) {
+  ServiceDevice device = asked;
+  device.id = deviceIDFor(accountID, asked.id);
+  tables_.sessions.eraseIf(
+      [&](const auto& entry) { return entry.second.deviceID == device.id && entry.second.accountID == accountID; });
   tables_.devices[device.id] = DoubleDevice{accountID, device.kind, device.localUserID, device.installID};
 
   const auto earlier = tables_.deviceFacts.find(device.id);
