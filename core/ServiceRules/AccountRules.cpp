@@ -10,6 +10,7 @@
 
 #include "base/Base64.hpp"
 #include "base/Digest.hpp"
+#include "base/Hex.hpp"
 #include "base/Random.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 #include "core/ServiceRules/RuleKnobs.hpp"
@@ -50,6 +51,11 @@ base::Bytes doubleDigest(base::ByteView bytes) {
   // Without SHA-256 nothing the double keeps could be compared; no test can run on such a machine.
   if (!digest) std::abort();
   return std::move(*digest);
+}
+
+std::string tokenDigest(std::string_view token) {
+  return base::hex::encode(
+      doubleDigest(base::ByteView(reinterpret_cast<const std::uint8_t*>(token.data()), token.size())));
 }
 
 bool plausibleEmail(std::string_view email) {
@@ -109,7 +115,8 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
   std::string refreshToken = doubleToken();
   const DoubleMoment at = now();
   const DoubleMoment expires = at + accountRulesSeconds(accessSeconds);
-  tables_.sessions[accessToken] = DoubleSession{accountID, device.id, refreshToken, at, expires, locked, at};
+  tables_.sessions[tokenDigest(accessToken)] =
+      DoubleSession{accountID, device.id, tokenDigest(refreshToken), at, expires, locked, at};
   return ServiceSession{std::move(accessToken), expires, std::move(refreshToken), device.id};
 }
 
@@ -120,7 +127,7 @@ DoubleAccount* AccountRules::accountWithID(const base::UUID& accountID) {
 }
 
 ServiceResult<AccountRules::Found> AccountRules::account(const std::string& accessToken, bool lockedToo) {
-  auto entry = tables_.sessions.find(accessToken);
+  auto entry = tables_.sessions.find(tokenDigest(accessToken));
   if (entry == tables_.sessions.end() || entry->second.accessExpiresAt <= now())
     return doubleRefusal(401, "account.session_expired");
   DoubleSession& session = entry->second;
@@ -133,8 +140,9 @@ ServiceResult<AccountRules::Found> AccountRules::account(const std::string& acce
 }
 
 void AccountRules::endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep) {
+  const auto kept = keep ? std::optional(tokenDigest(*keep)) : std::nullopt;
   tables_.sessions.eraseIf(
-      [&](const auto& entry) { return entry.second.accountID == accountID && (!keep || entry.first != *keep); });
+      [&](const auto& entry) { return entry.second.accountID == accountID && (!kept || entry.first != *kept); });
 }
 
 bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& digest) const {

@@ -107,6 +107,11 @@ class AccountRules {
 std::string doubleToken();
 // SHA-256 of the bytes.
 base::Bytes doubleDigest(base::ByteView bytes);
+// What the tables keep of a bearer token (an access or refresh token, a recovery token, a
+// hand-over code, a part's or a report attachment's address): the lower-case hex SHA-256 of its
+// text, under which it is looked up. The token itself is kept nowhere, so a copy of the tables (a
+// backup of the store) signs no one in.
+std::string tokenDigest(std::string_view token);
 // Whether the text can be an address the service mails: 3 to 254 bytes (the longest a mail path
 // carries) with an "@" between a local part and a domain, and no control character or space. The
 // front reads no other address, so none of any length reaches a table, a code line or a log.

@@ -75,7 +75,7 @@ struct DoubleReportTables {
   KeptTable<base::UUID, DoubleReport> reportsByID;
   std::int64_t reportNumber = 1000;                      // the last number handed out
   KeptTable<base::UUID, SharedBytes> reportUploads;      // attachment id → bytes waiting for completion
-  KeptTable<std::string, DoubleReportRead> reportReads;  // token → what it reads
+  KeptTable<std::string, DoubleReportRead> reportReads;  // `tokenDigest` of its token → what it reads
   KeptTable<base::UUID, bool> reportEmailsByAccount;
   KeptTable<base::UUID, std::int64_t> transcriptionSecondsUsed;
   // The end of the month the seconds above count (seconds since 1970); 0 before the first count.

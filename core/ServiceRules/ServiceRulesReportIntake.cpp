@@ -185,7 +185,8 @@ ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(con
   std::lock_guard held(gate_.lock());
   // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.
   auto token = storageTokenOf(url, host_.reportBase() + "read/");
-  auto read = token ? host_.reportTables().reportReads.find(*token) : host_.reportTables().reportReads.end();
+  auto read =
+      token ? host_.reportTables().reportReads.find(tokenDigest(*token)) : host_.reportTables().reportReads.end();
   if (read == host_.reportTables().reportReads.end()) return std::optional<base::Bytes>();
   for (const auto& [id, report] : host_.reportTables().reportsByID) {
     if (report.accountID != read->second.accountID) continue;

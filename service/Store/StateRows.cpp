@@ -18,6 +18,7 @@
 #include "base/EnumText.hpp"
 #include "base/Hex.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
 #include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::service::stateRows {
@@ -179,7 +180,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAccount, id, email, salt, 
                                                 passwordCopyStale, passwordResetAt, recoveryKeyCopy, createdAt,
                                                 recoveryReplacedAt, usageReporting, madeViaShare, webTerms)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleChallenge, email, purpose, code, attempts, expiresAt, consumed)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleSession, accountID, deviceID, refreshToken, createdAt,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleSession, accountID, deviceID, refreshDigest, createdAt,
                                                 accessExpiresAt, locked, signedInAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleRecoveryToken, accountID, expiresAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleFailures, count, last, until)
@@ -740,6 +741,48 @@ std::expected<Loaded, std::string> tables(const std::vector<ServiceRow>& rows, c
   loaded.tables.tables.storedEvents = stateRowsListOf(std::move(events));
   loaded.tables.tables.storedCrashReports = stateRowsListOf(std::move(crashes));
   return loaded;
+}
+
+namespace {
+
+// The tables whose keys are bearer tokens, kept as their digests.
+bool stateRowsKeyedByToken(const std::string& table) {
+  return table == "sessions" || table == "recoveryTokens" || table == "madeHandovers" ||
+         table == "partAddressesSigned" || table == "reportReads";
+}
+
+bool stateRowsIsDigest(const std::string& key) {
+  return key.size() == 64 &&
+         std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A session row that holds its refresh token itself, as rows did before: the token's digest in its place.
+bool stateRowsDigestRefreshToken(std::string& value) {
+  auto session = Json::parse(value, nullptr, false);
+  if (!session.is_object() || !session.contains("refreshToken") || !session.at("refreshToken").is_string())
+    return false;
+  session["refreshDigest"] = tokenDigest(session.at("refreshToken").get<std::string>());
+  session.erase("refreshToken");
+  value = session.dump();
+  return true;
+}
+
+}  // namespace
+
+ServiceChange digestedTokens(std::vector<ServiceRow>& rows) {
+  ServiceChange change;
+  for (auto& row : rows) {
+    if (!stateRowsKeyedByToken(row.table)) continue;
+    const bool keyed = !stateRowsIsDigest(row.key);
+    const bool refreshed = row.table == "sessions" && stateRowsDigestRefreshToken(row.value);
+    if (!keyed && !refreshed) continue;
+    if (keyed) {
+      change.removed.push_back({row.table, row.key});
+      row.key = tokenDigest(row.key);
+    }
+    change.written.push_back(row);
+  }
+  return change;
 }
 
 }  // namespace tallowmere::service::stateRows

@@ -376,7 +376,7 @@ TEST_F(ProblemReportTest, LockedReadsAndTheEmailPreference) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = false; });
   service->seed([&](DoubleTables& tables, DoubleDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
-    tables.sessions.at(ada.token).locked = true;
+    tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });
   EXPECT_EQ(outcomeText(service->reports().reports(ada.token, std::nullopt)), "403 keys.records_locked");
   EXPECT_EQ(service->reports().reportEmails(ada.token), true);
