@@ -21,6 +21,9 @@ struct DoubleReportAttachment {
   ReportAttachmentDeclared declared;
   std::int64_t ordinal = 0;         // per kind, from 1 in request order
   std::optional<SharedBytes> data;  // set once completed against its size and digest
+  // `tokenDigest` of the token of its upload address, the last one handed out: the report's ids
+  // alone put nothing.
+  std::string uploadDigest = {};
   bool operator==(const DoubleReportAttachment&) const = default;
 };
 

@@ -308,6 +308,26 @@ TEST_P(AccountWalls, EveryRouteRefusesTheFirstAccountsIdsToASecondAccount) {
        "404 report.not_found"},
       {"withdrawing its report", [&] { return wallsOutcome(client.reports().withdrawReport(by, report->id)); },
        "404 report.not_found"},
+      {"putting its attachment at an address made of the report's ids",
+       [&] {
+         const auto& upload = *report->attachments[0].upload;
+         return wallsOutcome(client.reports().putReportAttachment(
+             base::bytesOf("not hers"), {service->address() + "report-storage/" + Wire::idText(report->id) + "/" +
+                                             Wire::idText(report->attachments[0].id),
+                                         upload.headers}));
+       },
+       "403 storage.refused"},
+      {"claiming its share without its key",
+       [&] {
+         return wallsOutcome(client.shares().claimShare(by, shareRequest.id, record, ShareAnswerWord::notAsked,
+                                                        std::nullopt, base::Bytes(32, 1), std::nullopt));
+       },
+       "403 share.wrong_key"},
+      {"asking under its agreement's id",
+       [&] {
+         return wallsOutcome(client.shares().askSharing(by, carol.id, agreement, base::bytesOf("ask"), wallsNow()));
+       },
+       "403 sharing.no_share_between"},
       {"reading its approval", [&] { return wallsOutcome(client.approvals().approval(ticket->id, by)); },
        "404 approval.unknown"},
       {"offering for its approval",
@@ -337,8 +357,16 @@ TEST_P(AccountWalls, EveryRouteRefusesTheFirstAccountsIdsToASecondAccount) {
     EXPECT_EQ(c.call(), c.refusal) << c.name;
     EXPECT_EQ(stateOf(ada, reads), before) << "after " << c.name;
   }
-  // Ada's computer stays signed in: its refresh token still holds.
-  EXPECT_EQ(wallsOutcome(client.account().refresh(ada.session.refreshToken)), "ok");
+  // Ada's computer stays signed in: its refresh token still holds; her attachment is hers.
+  auto refreshed = client.account().refresh(ada.session.refreshToken);
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(wallsOutcome(client.reports().completeReportAttachment(refreshed->accessToken, report->id,
+                                                                   report->attachments[0].id)),
+            "ok");
+  auto detail = client.reports().report(refreshed->accessToken, report->id);
+  ASSERT_TRUE(detail && detail->attachments.size() == 1 && detail->attachments[0].url);
+  EXPECT_EQ(client.reports().reportAttachment(*detail->attachments[0].url, 1 << 20).value_or(std::nullopt),
+            std::optional(image));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachStore, AccountWalls,

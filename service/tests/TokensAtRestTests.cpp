@@ -161,6 +161,7 @@ TEST_P(TokensAtRest, NoLiveTokenIsInTheStoreOnlyItsDigest) {
       {"the first part's address", restTokenOf((*parts)[0].url)},
       {"the second part's address", restTokenOf((*parts)[1].url)},
       {"the attachment's read address", restTokenOf(*detail->attachments[0].url)},
+      {"the attachment's upload address", restTokenOf(report->attachments[0].upload->url)},
       {"the approval's request token", ticket->token},
   };
   for (const bool stopped : {false, true}) {
