@@ -117,6 +117,15 @@ TEST_P(AccountWalls, ASecondAccountSigningInWithTheFirstsDeviceIdGetsAnIdOfItsOw
   ASSERT_TRUE(signedUp);
   EXPECT_NE(signedUp->deviceID, ada.device.id);
   EXPECT_NE(signedUp->deviceID, signedIn->session.deviceID);
+  auto recovery = service->client().account().recoveryOpen(dan.email, base::bytesOf("recovery secret"));
+  ASSERT_TRUE(recovery);
+  auto recovered = service->client().account().recoveryComplete(
+      recovery->recoveryToken,
+      NewPassword{secret, base::bytesOf("sixteen byte salt"), KDFParameters::standard(),
+                  KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("s")}},
+      ada.device);
+  ASSERT_TRUE(recovered);
+  EXPECT_EQ(recovered->deviceID, signedUp->deviceID);
 
   // Ada's computer is still signed in, with its refresh token, and her list is as it was.
   EXPECT_EQ(wallsOutcome(service->client().account().keys(ada.token())), "ok");
@@ -346,6 +355,9 @@ TEST_P(AccountWalls, EveryRouteRefusesTheFirstAccountsIdsToASecondAccount) {
        "404 approval.unknown"},
       {"proving its approval with an access token",
        [&] { return wallsOutcome(client.approvals().proveApproval(by, ticket->id, base::Bytes(32, 1))); },
+       "404 approval.unknown"},
+      {"retrying its approval with an access token",
+       [&] { return wallsOutcome(client.approvals().retryApproval(by, ticket->id, base::Bytes(384, 3))); },
        "404 approval.unknown"},
       {"ending its approval as not me",
        [&] { return wallsOutcome(client.approvals().endApproval(by, ticket->id, ApprovalEndReason::notMe)); },
