@@ -63,8 +63,8 @@ std::vector<DoubleReportAttachment> reportIntakeAttachments(const std::vector<Re
   return out;
 }
 
-// "<report id>/<attachment id>" after the report base; none for any other path.
-// "<report id>/<token>": the report, and the digest of the token that names one of its attachments.
+// "<report id>/<token>" after the report base: the report, and the digest of the token that names
+// one of its attachments.
 std::optional<std::pair<base::UUID, std::string>> reportIntakeUploadPath(std::string_view address,
                                                                          std::string_view base) {
   if (!address.starts_with(base)) return std::nullopt;
