@@ -751,12 +751,14 @@ bool stateRowsKeyedByToken(const std::string& table) {
          table == "partAddressesSigned" || table == "reportReads";
 }
 
+// Tokens are 43 characters of base64url (a recovery token longer, with dots): never 64 of hex.
 bool stateRowsIsDigest(const std::string& key) {
   return key.size() == 64 &&
          std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// A session row that holds its refresh token itself, as rows did before: the token's digest in its place.
+// A session row that holds its refresh token itself, as an older service wrote it: the token's digest
+// in its place.
 bool stateRowsDigestRefreshToken(std::string& value) {
   auto session = Json::parse(value, nullptr, false);
   if (!session.is_object() || !session.contains("refreshToken") || !session.at("refreshToken").is_string())
