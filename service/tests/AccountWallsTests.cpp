@@ -121,8 +121,9 @@ TEST_P(AccountWalls, ASecondAccountSigningInWithTheFirstsDeviceIdGetsAnIdOfItsOw
   ASSERT_TRUE(recovery);
   auto recovered = service->client().account().recoveryComplete(
       recovery->recoveryToken,
-      NewPassword{secret, base::bytesOf("sixteen byte salt"), KDFParameters::standard(),
-                  KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("s")}},
+      NewPassword{
+          secret, base::bytesOf("sixteen byte salt"), KDFParameters::standard(),
+          KeyCopy{base::bytesOf("copy"), base::bytesOf("nonce"), KDFParameters::standard(), base::bytesOf("s")}},
       ada.device);
   ASSERT_TRUE(recovered);
   EXPECT_EQ(recovered->deviceID, signedUp->deviceID);
