@@ -10,6 +10,7 @@
 
 #include "base/Base64.hpp"
 #include "base/Digest.hpp"
+#include "base/Hex.hpp"
 #include "base/Random.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 #include "core/ServiceRules/RuleKnobs.hpp"
@@ -52,6 +53,11 @@ base::Bytes doubleDigest(base::ByteView bytes) {
   return std::move(*digest);
 }
 
+std::string tokenDigest(std::string_view token) {
+  return base::hex::encode(
+      doubleDigest(base::ByteView(reinterpret_cast<const std::uint8_t*>(token.data()), token.size())));
+}
+
 bool plausibleEmail(std::string_view email) {
   if (email.size() < 3 || email.size() > mostEmailBytes) return false;
   for (const char c : email)
@@ -75,8 +81,24 @@ std::unexpected<ServiceError> doubleRefusal(int status, std::string code, std::o
 
 std::unexpected<ServiceError> doubleUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
 
-ServiceSession AccountRules::makeSession(const base::UUID& accountID, const ServiceDevice& device, bool locked) {
-  tables_.sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == device.id; });
+base::UUID AccountRules::deviceIDFor(const base::UUID& accountID, const base::UUID& asked) const {
+  const auto heldByOther = [&](const base::UUID& id) {
+    const auto device = tables_.devices.rows().find(id);
+    return device != tables_.devices.rows().end() && device->second.accountID != accountID;
+  };
+  base::UUID id = asked;
+  // Derived from the account and the asked id; the next of the line should another account have
+  // taken that one too (only one that signed in with it on purpose could), so it always ends.
+  for (std::uint64_t next = 0; heldByOther(id); ++next)
+    id = base::UUID::nameBased(accountID, "device " + asked.text() + " " + std::to_string(next));
+  return id;
+}
+
+ServiceSession AccountRules::makeSession(const base::UUID& accountID, const ServiceDevice& asked, bool locked) {
+  ServiceDevice device = asked;
+  device.id = deviceIDFor(accountID, asked.id);
+  tables_.sessions.eraseIf(
+      [&](const auto& entry) { return entry.second.deviceID == device.id && entry.second.accountID == accountID; });
   tables_.devices[device.id] = DoubleDevice{accountID, device.kind, device.localUserID, device.installID};
 
   const auto earlier = tables_.deviceFacts.find(device.id);
@@ -93,7 +115,8 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
   std::string refreshToken = doubleToken();
   const DoubleMoment at = now();
   const DoubleMoment expires = at + accountRulesSeconds(accessSeconds);
-  tables_.sessions[accessToken] = DoubleSession{accountID, device.id, refreshToken, at, expires, locked, at};
+  tables_.sessions[tokenDigest(accessToken)] =
+      DoubleSession{accountID, device.id, tokenDigest(refreshToken), at, expires, locked, at};
   return ServiceSession{std::move(accessToken), expires, std::move(refreshToken), device.id};
 }
 
@@ -104,7 +127,7 @@ DoubleAccount* AccountRules::accountWithID(const base::UUID& accountID) {
 }
 
 ServiceResult<AccountRules::Found> AccountRules::account(const std::string& accessToken, bool lockedToo) {
-  auto entry = tables_.sessions.find(accessToken);
+  auto entry = tables_.sessions.find(tokenDigest(accessToken));
   if (entry == tables_.sessions.end() || entry->second.accessExpiresAt <= now())
     return doubleRefusal(401, "account.session_expired");
   DoubleSession& session = entry->second;
@@ -117,8 +140,9 @@ ServiceResult<AccountRules::Found> AccountRules::account(const std::string& acce
 }
 
 void AccountRules::endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep) {
+  const auto kept = keep ? std::optional(tokenDigest(*keep)) : std::nullopt;
   tables_.sessions.eraseIf(
-      [&](const auto& entry) { return entry.second.accountID == accountID && (!keep || entry.first != *keep); });
+      [&](const auto& entry) { return entry.second.accountID == accountID && (!kept || entry.first != *kept); });
 }
 
 bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& digest) const {

@@ -36,8 +36,14 @@ class AccountRules {
   AccountRules(DoubleTables& tables, const RuleKnobs& knobs, const DoubleClock& now)
       : tables_(tables), knobs_(knobs), now_(now) {}
 
-  // A new session for the device; the device's earlier session (of any account) goes.
+  // A new session for the device; the device's earlier session in the account goes. The session
+  // names the device by `deviceIDFor`, so nothing of another account is ended or moved.
   ServiceSession makeSession(const base::UUID& accountID, const ServiceDevice& device, bool locked);
+  // The id a device that calls itself `asked` has in the account: its own while no other account
+  // holds it; else an id of the account's own for it, the same at every sign-in. A device id is
+  // written in every object row, so anyone may know another account's: an id belongs to the first
+  // account that used it and no other can take it over.
+  base::UUID deviceIDFor(const base::UUID& accountID, const base::UUID& asked) const;
 
   // The account and session behind an access token. `lockedToo` admits a locked session of an
   // account whose password copy is stale. The pointers are valid until the tables change.
@@ -101,6 +107,11 @@ class AccountRules {
 std::string doubleToken();
 // SHA-256 of the bytes.
 base::Bytes doubleDigest(base::ByteView bytes);
+// What the tables keep of a bearer token (an access or refresh token, a recovery token, a
+// hand-over code, a part's or a report attachment's address): the lower-case hex SHA-256 of its
+// text, under which it is looked up. The token itself is kept nowhere, so a copy of the tables (a
+// backup of the store) signs no one in.
+std::string tokenDigest(std::string_view token);
 // Whether the text can be an address the service mails: 3 to 254 bytes (the longest a mail path
 // carries) with an "@" between a local part and a domain, and no control character or space. The
 // front reads no other address, so none of any length reaches a table, a code line or a log.

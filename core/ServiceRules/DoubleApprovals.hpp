@@ -44,7 +44,7 @@ class DoubleApprovals final : public DoublePart, public ApprovalService {
 
   // Approval and hand-over inspection. Every not-me notice recorded, oldest first; per approval
   // the bytes it keeps (token digest, A, public key, offer, M1, grant, whichever are there); the
-  // hand-overs made, by code.
+  // hand-overs made, by their code's `tokenDigest`.
   std::vector<DoubleNotice> noticesSent() const;
   std::vector<base::Bytes> approvalBytes() const;
   std::map<std::string, DoubleHandover> handovers() const;

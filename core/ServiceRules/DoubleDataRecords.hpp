@@ -192,7 +192,7 @@ struct DoubleDataTables {
   std::map<base::UUID, std::vector<SyncObjectRow>> forgedChanges;  // account → feed rows no object holds
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
   KeptTable<base::UUID, DoublePendingRecording> pendingRecordings;
-  KeptTable<std::string, DoublePartAddress> partAddressesSigned;  // token → part
+  KeptTable<std::string, DoublePartAddress> partAddressesSigned;  // `tokenDigest` of its token → part
   // A scripted claim that lands on the claiming account's next read of its shares.
   struct ScriptedClaim {
     base::UUID shareID;

@@ -141,7 +141,7 @@ std::int64_t DoubleObjects::recordingUploadsInProgress() const {
 bool DoubleObjects::isPartAddress(const std::string& url) const {
   std::lock_guard held(gate_.lock());
   auto token = storageTokenOf(url, host_.storageBase());
-  return token && host_.dataTables().partAddressesSigned.contains(*token);
+  return token && host_.dataTables().partAddressesSigned.contains(tokenDigest(*token));
 }
 
 }  // namespace tallowmere

@@ -70,12 +70,12 @@ struct DoubleChallenge {
   bool operator==(const DoubleChallenge&) const = default;
 };
 
-// One session, kept under its access token.
+// One session, kept under its access token's digest (`tokenDigest`).
 struct DoubleSession {
   base::UUID accountID;
   base::UUID deviceID;
-  std::string refreshToken;
-  DoubleMoment createdAt;  // when its current tokens were issued
+  std::string refreshDigest;  // `tokenDigest` of its refresh token
+  DoubleMoment createdAt;     // when its current tokens were issued
   DoubleMoment accessExpiresAt;
   bool locked = false;
   DoubleMoment signedInAt;  // when the session was first made; kept across refreshes

@@ -21,6 +21,9 @@ struct DoubleReportAttachment {
   ReportAttachmentDeclared declared;
   std::int64_t ordinal = 0;         // per kind, from 1 in request order
   std::optional<SharedBytes> data;  // set once completed against its size and digest
+  // `tokenDigest` of the token of its upload address, the last one handed out: the report's ids
+  // alone put nothing.
+  std::string uploadDigest = {};
   bool operator==(const DoubleReportAttachment&) const = default;
 };
 
@@ -75,7 +78,7 @@ struct DoubleReportTables {
   KeptTable<base::UUID, DoubleReport> reportsByID;
   std::int64_t reportNumber = 1000;                      // the last number handed out
   KeptTable<base::UUID, SharedBytes> reportUploads;      // attachment id → bytes waiting for completion
-  KeptTable<std::string, DoubleReportRead> reportReads;  // token → what it reads
+  KeptTable<std::string, DoubleReportRead> reportReads;  // `tokenDigest` of its token → what it reads
   KeptTable<base::UUID, bool> reportEmailsByAccount;
   KeptTable<base::UUID, std::int64_t> transcriptionSecondsUsed;
   // The end of the month the seconds above count (seconds since 1970); 0 before the first count.

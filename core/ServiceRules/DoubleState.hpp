@@ -34,8 +34,9 @@ struct DoubleSentCode {
 struct DoubleTables {
   KeptTable<std::string, DoubleAccount> accounts;  // lower-case e-mail → account
   KeptTable<base::UUID, DoubleChallenge> challenges;
-  KeptTable<std::string, DoubleSession> sessions;  // access token → session
-  KeptTable<std::string, DoubleRecoveryToken> recoveryTokens;
+  // Bearer tokens are kept under their `tokenDigest`, never as they are.
+  KeptTable<std::string, DoubleSession> sessions;               // access token's digest → session
+  KeptTable<std::string, DoubleRecoveryToken> recoveryTokens;   // the token's digest → whose
   KeptTable<std::string, std::vector<DoubleMoment>> codesSent;  // "<e-mail>|<purpose>" → when
   KeptTable<std::string, DoubleFailures> failures;              // e-mail → failed secrets
   KeptTable<std::string, DoubleWrongCodes> wrongCodes;          // "<e-mail>|<purpose>" → wrong codes
@@ -47,7 +48,7 @@ struct DoubleTables {
   KeptSet<base::UUID> deletedAccounts;
   KeptTable<base::UUID, DoubleApproval> approvals;
   std::vector<DoubleNotice> notices;
-  KeptTable<std::string, DoubleHandover> madeHandovers;  // hand-over code → what was left
+  KeptTable<std::string, DoubleHandover> madeHandovers;  // hand-over code's digest → what was left
   std::vector<marlowgate::JSONObject> storedEvents;
   std::vector<CrashReport> storedCrashReports;
 };

@@ -21,7 +21,7 @@ class ReportDeskHost {
   // The report under the id when it is the caller's, after the gate of the report reads.
   virtual ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID) = 0;
   virtual ServiceResult<base::UUID> reportReader(const std::string& accessToken) = 0;
-  virtual ReportCreated created(const DoubleReport& report) const = 0;
+  virtual ReportCreated created(DoubleReport& report) = 0;
   virtual ReportSummary summary(const DoubleReport& report) const = 0;
   virtual ReportDetail detail(const DoubleReport& report) = 0;
   // Both settings of the caller's account, as the accounts desk reads them; takes the lock.

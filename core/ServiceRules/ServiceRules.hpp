@@ -219,7 +219,7 @@ class ServiceRules : public ServiceClient,
   void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) override;
   ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID) override;
   ServiceResult<base::UUID> reportReader(const std::string& accessToken) override;
-  ReportCreated created(const DoubleReport& report) const override;
+  ReportCreated created(DoubleReport& report) override;
   ServiceResult<DoubleAccounts::AccountSettings> accountSettings(const std::string& accessToken) override;
   SharingAgreement agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const override;
   void stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,

@@ -124,8 +124,9 @@ ServiceResult<ServiceSession> DoubleAccounts::refresh(const std::string& refresh
   if (auto logged = gate_.take("POST", "/v1/sessions/refresh", Wire::refresh(refreshToken)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
+  const std::string digest = tokenDigest(refreshToken);
   auto entry = std::ranges::find_if(host_.accountTables().sessions,
-                                    [&](const auto& session) { return session.second.refreshToken == refreshToken; });
+                                    [&](const auto& session) { return session.second.refreshDigest == digest; });
   if (entry == host_.accountTables().sessions.end()) return doubleRefusal(401, "account.session_expired");
   const DoubleSession old = entry->second;
   if (host_.accountTables().disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");
@@ -138,15 +139,15 @@ ServiceResult<ServiceSession> DoubleAccounts::refresh(const std::string& refresh
   std::string accessToken = doubleToken();
   std::string newRefreshToken = doubleToken();
   const DoubleMoment expires = at + std::chrono::seconds(AccountRules::accessSeconds);
-  host_.accountTables().sessions[accessToken] =
-      DoubleSession{old.accountID, old.deviceID, newRefreshToken, at, expires, old.locked, old.signedInAt};
+  host_.accountTables().sessions[tokenDigest(accessToken)] =
+      DoubleSession{old.accountID, old.deviceID, tokenDigest(newRefreshToken), at, expires, old.locked, old.signedInAt};
   return ServiceSession{std::move(accessToken), expires, std::move(newRefreshToken), old.deviceID};
 }
 
 ServiceDone DoubleAccounts::signOut(const std::string& accessToken) {
   if (auto logged = gate_.take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found&) -> ServiceDone {
-    host_.accountTables().sessions.erase(accessToken);
+    host_.accountTables().sessions.erase(tokenDigest(accessToken));
     return {};
   });
 }

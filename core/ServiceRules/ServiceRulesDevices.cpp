@@ -85,7 +85,8 @@ ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& acce
   if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
     return doubleRefusal(400, "request.invalid");
   std::string code = doubleToken();
-  host_.accountTables().madeHandovers[code] = DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
+  host_.accountTables().madeHandovers[tokenDigest(code)] =
+      DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
   return code;
 }
 

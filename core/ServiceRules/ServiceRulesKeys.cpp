@@ -121,7 +121,7 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
 
     bool tokenHolds = false;
     if (recoveryToken) {
-      auto entry = host_.accountTables().recoveryTokens.find(*recoveryToken);
+      auto entry = host_.accountTables().recoveryTokens.find(tokenDigest(*recoveryToken));
       tokenHolds = entry != host_.accountTables().recoveryTokens.end() && entry->second.accountID == account.id &&
                    entry->second.expiresAt > gate_.now();
     }
@@ -149,7 +149,7 @@ ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& em
   const DoubleAccount& account = **found;
   const DoubleMoment expiresAt = gate_.now() + fakeServiceRecoverySeconds;
   std::string token = fakeServiceRecoveryToken(account.id, expiresAt);
-  host_.accountTables().recoveryTokens[token] = DoubleRecoveryToken{account.id, expiresAt};
+  host_.accountTables().recoveryTokens[tokenDigest(token)] = DoubleRecoveryToken{account.id, expiresAt};
   return RecoveryOpened{account.recoveryCopy, std::move(token)};
 }
 
@@ -162,7 +162,7 @@ ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   AccountRules rules = gate_.rules();
-  auto entry = host_.accountTables().recoveryTokens.find(recoveryToken);
+  auto entry = host_.accountTables().recoveryTokens.find(tokenDigest(recoveryToken));
   if (entry == host_.accountTables().recoveryTokens.end() || entry->second.expiresAt <= gate_.now())
     return doubleRefusal(401, "keys.recovery_wrong");
   DoubleAccount* account = rules.accountWithID(entry->second.accountID);

@@ -95,7 +95,7 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
         for (std::int64_t part = from; part <= to; ++part) {
           std::string token = doubleToken();
           host_.dataTables().partAddressesSigned.insert_or_assign(
-              token, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
+              tokenDigest(token), DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
           addresses.push_back({part, host_.storageBase() + token});
         }
         return addresses;
@@ -136,8 +136,8 @@ ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
     if (gate_.ruleKnobs().takePartOutage()) return doubleUnreachable();
     auto token = storageTokenOf(url, host_.storageBase());
-    auto address =
-        token ? host_.dataTables().partAddressesSigned.find(*token) : host_.dataTables().partAddressesSigned.end();
+    auto address = token ? host_.dataTables().partAddressesSigned.find(tokenDigest(*token))
+                         : host_.dataTables().partAddressesSigned.end();
     if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
     auto pending = host_.dataTables().pendingRecordings.find(address->second.uploadID);
     if (pending == host_.dataTables().pendingRecordings.end() || std::ssize(bytes) != address->second.size)

@@ -63,28 +63,33 @@ std::vector<DoubleReportAttachment> reportIntakeAttachments(const std::vector<Re
   return out;
 }
 
-// "<report id>/<attachment id>" after the report base; none for any other path.
-std::optional<std::pair<base::UUID, base::UUID>> reportIntakeUploadPath(std::string_view address,
-                                                                        std::string_view base) {
+// "<report id>/<token>" after the report base: the report, and the digest of the token that names
+// one of its attachments.
+std::optional<std::pair<base::UUID, std::string>> reportIntakeUploadPath(std::string_view address,
+                                                                         std::string_view base) {
   if (!address.starts_with(base)) return std::nullopt;
   std::string_view path = address.substr(base.size());
   const auto slash = path.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  auto report = Wire::id(path.substr(0, slash)), attachment = Wire::id(path.substr(slash + 1));
-  if (!report || !attachment) return std::nullopt;
-  return std::pair(*report, *attachment);
+  if (slash == std::string_view::npos || slash + 1 == path.size()) return std::nullopt;
+  auto report = Wire::id(path.substr(0, slash));
+  if (!report) return std::nullopt;
+  return std::pair(*report, tokenDigest(path.substr(slash + 1)));
 }
 
 }  // namespace
 
-ReportCreated ServiceRules::created(const DoubleReport& report) const {
+ReportCreated ServiceRules::created(DoubleReport& report) {
   ReportCreated out{report.id, SupportID::text(report.number), report.status, {}};
-  for (const auto& attachment : report.attachments) {
+  for (auto& attachment : report.attachments) {
     std::optional<ReportCreated::Upload> upload;
-    if (!attachment.data)
-      upload = ReportCreated::Upload{reportBase_ + Wire::idText(report.id) + "/" + Wire::idText(attachment.id),
+    // An address of its own for each answer, as a read's: only the last one handed out puts.
+    if (!attachment.data) {
+      const std::string token = doubleToken();
+      attachment.uploadDigest = tokenDigest(token);
+      upload = ReportCreated::Upload{reportBase_ + Wire::idText(report.id) + "/" + token,
                                      {{"content-type", attachment.declared.contentType},
                                       {"content-length", std::to_string(attachment.declared.bytes)}}};
+    }
     out.attachments.push_back(
         {attachment.id, attachment.declared.kind, attachment.ordinal, attachment.data.has_value(), std::move(upload)});
   }
@@ -99,7 +104,8 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
   return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceResult<ReportCreated> {
     if (auto refusal = gate_.ruleKnobs().reportRefusal()) return doubleRefusal(400, *refusal);
     for (const auto& [id, report] : host_.reportTables().reportsByID)
-      if (report.accountID == who.accountID && report.clientID == request.clientID) return host_.created(report);
+      if (report.accountID == who.accountID && report.clientID == request.clientID)
+        return host_.created(host_.reportTables().reportsByID.at(id));
     if (auto checked = reportIntakeCheckAttachments(request.attachments); !checked)
       return std::unexpected(checked.error());
     if (trimmedOfWhiteSpace(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
@@ -122,7 +128,7 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
     report.transcriptState =
         request.transcriptExpected && reportIntakeDeclares(request, ReportAttachmentKind::audio) ? "pending" : "none";
     report.history.push_back({ReportStatus::received, true, now});
-    const auto& stored = host_.reportTables().reportsByID.emplace(report.id, std::move(report)).first->second;
+    auto& stored = host_.reportTables().reportsByID.emplace(report.id, std::move(report)).first->second;
     return host_.created(stored);
   });
 }
@@ -133,10 +139,12 @@ ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, cons
   if (gate_.ruleKnobs().takeReportUploadExpiry()) return doubleRefusal(403, "storage.refused");
   auto ids = reportIntakeUploadPath(upload.url, host_.reportBase());
   auto report = ids ? host_.reportTables().reportsByID.find(ids->first) : host_.reportTables().reportsByID.end();
-  if (report == host_.reportTables().reportsByID.end() ||
-      std::ranges::none_of(report->second.attachments, [&](const auto& a) { return a.id == ids->second; }))
-    return doubleRefusal(403, "storage.refused");
-  host_.reportTables().reportUploads.insert_or_assign(ids->second, SharedBytes(bytes));
+  if (report == host_.reportTables().reportsByID.end()) return doubleRefusal(403, "storage.refused");
+  const auto& attachments = report->second.attachments;
+  auto attachment = std::ranges::find_if(
+      attachments, [&](const auto& a) { return !a.uploadDigest.empty() && a.uploadDigest == ids->second; });
+  if (attachment == attachments.end()) return doubleRefusal(403, "storage.refused");
+  host_.reportTables().reportUploads.insert_or_assign(attachment->id, SharedBytes(bytes));
   return {};
 }
 
@@ -185,7 +193,8 @@ ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(con
   std::lock_guard held(gate_.lock());
   // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.
   auto token = storageTokenOf(url, host_.reportBase() + "read/");
-  auto read = token ? host_.reportTables().reportReads.find(*token) : host_.reportTables().reportReads.end();
+  auto read =
+      token ? host_.reportTables().reportReads.find(tokenDigest(*token)) : host_.reportTables().reportReads.end();
   if (read == host_.reportTables().reportReads.end()) return std::optional<base::Bytes>();
   for (const auto& [id, report] : host_.reportTables().reportsByID) {
     if (report.accountID != read->second.accountID) continue;

@@ -69,7 +69,7 @@ ReportDetail ServiceRules::detail(const DoubleReport& report) {
     if (attachment.data) {
       // A read address of its own for each answer, bound to the owner: the id alone reads nothing.
       std::string token = doubleToken();
-      reports_.reportReads.insert_or_assign(token, DoubleReportRead{report.accountID, attachment.id});
+      reports_.reportReads.insert_or_assign(tokenDigest(token), DoubleReportRead{report.accountID, attachment.id});
       url = reportBase_ + "read/" + token;
     }
     out.attachments.push_back({attachment.id, attachment.declared.kind, attachment.ordinal,

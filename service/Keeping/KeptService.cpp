@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -26,7 +27,7 @@ std::optional<SharedBytes> keptServicePartPut(ServiceRules& rules, const DoubleH
   const std::string token = request.path.substr(storage.size());
   std::optional<SharedBytes> part;
   rules.withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) {
-    const auto address = data.partAddressesSigned.rows().find(token);
+    const auto address = data.partAddressesSigned.rows().find(tokenDigest(token));
     if (address == data.partAddressesSigned.rows().end()) return;
     const auto pending = data.pendingRecordings.rows().find(address->second.uploadID);
     if (pending == data.pendingRecordings.rows().end()) return;
@@ -74,6 +75,8 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
                                                                            DamagedRows damaged) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
+  if (const auto digested = stateRows::digestedTokens(*rows); !digested.empty())
+    if (auto committed = store->commit(digested); !committed) return std::unexpected(committed.error().reason);
   ServiceStore& bodies = *store;
   auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = bodies.body(digest);

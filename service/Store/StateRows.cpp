@@ -21,6 +21,7 @@
 #include "base/EnumText.hpp"
 #include "base/Hex.hpp"
 #include "core/Diagnostics/CrashReport.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
 #include "packages/formats/JSONCoding.hpp"
 #include "service/Store/BodyFolder.hpp"
 
@@ -222,7 +223,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAccount, id, email, salt, 
                                                 passwordCopyStale, passwordResetAt, recoveryKeyCopy, createdAt,
                                                 recoveryReplacedAt, usageReporting, madeViaShare, webTerms)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleChallenge, email, purpose, code, attempts, expiresAt, consumed)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleSession, accountID, deviceID, refreshToken, createdAt,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleSession, accountID, deviceID, refreshDigest, createdAt,
                                                 accessExpiresAt, locked, signedInAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleRecoveryToken, accountID, expiresAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleFailures, count, last, until)
@@ -269,7 +270,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportAttachmentDeclared, kind, 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportRequest, clientID, text, build, appVersion, deviceModel,
                                                 osVersion, wordsVersion, transcriptExpected, attachments)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportFix, build, version, notes)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportAttachment, id, declared, ordinal, data)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportAttachment, id, declared, ordinal, data, uploadDigest)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportMessage, id, clientID, byPerson, body, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportChange, status, byPerson, at)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReport, id, accountID, clientID, number, request, createdAt,
@@ -938,6 +939,50 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
   loaded.tables.tables.storedEvents = stateRowsListOf(std::move(events));
   loaded.tables.tables.storedCrashReports = stateRowsListOf(std::move(crashes));
   return loaded;
+}
+
+namespace {
+
+// The tables whose keys are bearer tokens, kept as their digests.
+bool stateRowsKeyedByToken(const std::string& table) {
+  return table == "sessions" || table == "recoveryTokens" || table == "madeHandovers" ||
+         table == "partAddressesSigned" || table == "reportReads";
+}
+
+// Tokens are 43 characters of base64url (a recovery token longer, with dots): never 64 of hex.
+bool stateRowsIsDigest(const std::string& key) {
+  return key.size() == 64 &&
+         std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A session row that holds its refresh token itself, as an older service wrote it: the token's digest
+// in its place.
+bool stateRowsDigestRefreshToken(std::string& value) {
+  auto session = Json::parse(value, nullptr, false);
+  if (!session.is_object() || !session.contains("refreshToken") || !session.at("refreshToken").is_string())
+    return false;
+  session["refreshDigest"] = tokenDigest(session.at("refreshToken").get<std::string>());
+  session.erase("refreshToken");
+  value = session.dump();
+  return true;
+}
+
+}  // namespace
+
+ServiceChange digestedTokens(std::vector<ServiceRow>& rows) {
+  ServiceChange change;
+  for (auto& row : rows) {
+    if (!stateRowsKeyedByToken(row.table)) continue;
+    const bool keyed = !stateRowsIsDigest(row.key);
+    const bool refreshed = row.table == "sessions" && stateRowsDigestRefreshToken(row.value);
+    if (!keyed && !refreshed) continue;
+    if (keyed) {
+      change.removed.push_back({row.table, row.key});
+      row.key = tokenDigest(row.key);
+    }
+    change.written.push_back(row);
+  }
+  return change;
 }
 
 }  // namespace tallowmere::service::stateRows

@@ -57,6 +57,13 @@ std::string placeText(const std::string& table, const std::string& key);
 // that a person can mend it and put it back.
 ServiceChange setAside(const std::vector<DamagedRow>& damaged);
 
+// Rows written before bearer tokens were kept as their digests (a session, a recovery token, a
+// hand-over code, a part's or a report attachment's address under the token itself, a session's
+// refresh token in clear) rewritten in place to the form kept now; the change that does the same
+// to the store, to be committed before the rows are read, so that the people signed in before stay
+// signed in and no token is left in the store.
+ServiceChange digestedTokens(std::vector<ServiceRow>& rows);
+
 // What the store holds, as each row's text, so that a commit compares only the rows its requests
 // touched (never whole tables) and writes those that now differ. Used by one thread, the keeper's.
 class KeptRows {

@@ -80,7 +80,7 @@ TEST_F(DevicesTest, AHandoverTakesA48ByteKeyAnd12ByteNonceFromAComputer) {
   const auto made = service->approvals().handovers();
   ASSERT_EQ(made.size(), 2u) << "two codes, both kept";
   for (const auto& [code, handover] : made) {
-    EXPECT_EQ(code.size(), 43u);
+    EXPECT_EQ(code.size(), 64u) << "kept as its digest";
     EXPECT_EQ(handover.accountID, *service->account().accountID(email));
   }
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesHandovers = true; });

@@ -261,7 +261,7 @@ TEST_F(KeysTest, ARecoveryTokenExpiresAfter600Seconds) {
   advance(600);
   EXPECT_EQ(outcomeText(service->account().recoveryComplete(token, newPassword("late"), device())),
             "401 keys.recovery_wrong");
-  EXPECT_TRUE(service->snapshot().tables.recoveryTokens.contains(token));  // left in the table
+  EXPECT_TRUE(service->snapshot().tables.recoveryTokens.contains(tokenDigest(token)));  // left in the table
 }
 
 TEST_F(KeysTest, AResetOfAnUnknownAddressAnswersAnIdThatNoCodeOpens) {

@@ -298,7 +298,7 @@ TEST_F(ObjectStoreTest, EveryCallIsLoggedAndRefusedDuringAnOutage) {
 TEST_F(ObjectStoreTest, ALockedSessionWithAStaleCopyIsRefused) {
   service->seed([&](DoubleTables& tables, DoubleDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
-    tables.sessions.at(ada.token).locked = true;
+    tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });
   EXPECT_EQ(outcomeText(service->objects().startUpload(ada.token, details(record, 3))), "403 keys.records_locked");
   EXPECT_EQ(outcomeText(service->objects().startUpload("no such token", details(record, 3))),

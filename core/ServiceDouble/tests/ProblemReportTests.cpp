@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleReportDesk.hpp"
 
 namespace tallowmere::testing {
@@ -142,7 +143,8 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   const auto& upload = *created->attachments[0].upload;
   EXPECT_EQ(upload.headers.at("content-type"), "audio/mp4");
   EXPECT_EQ(upload.headers.at("content-length"), "9");
-  EXPECT_TRUE(upload.url.ends_with(Wire::idText(created->id) + "/" + Wire::idText(created->attachments[0].id)));
+  EXPECT_NE(upload.url.find("/" + Wire::idText(created->id) + "/"), std::string::npos);
+  EXPECT_EQ(upload.url.find(Wire::idText(created->attachments[0].id)), std::string::npos) << "ids alone put nothing";
   const base::UUID id = created->attachments[0].id;
 
   EXPECT_EQ(outcomeText(service->reports().completeReportAttachment(ada.token, created->id, id)),
@@ -162,7 +164,12 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   auto again = create(what);
   EXPECT_TRUE(again->attachments[0].stored);
   EXPECT_FALSE(again->attachments[0].upload);
-  EXPECT_EQ(again->attachments[1].upload, created->attachments[1].upload);
+  // ... each at an address of its own: only the last one handed out puts.
+  ASSERT_TRUE(again->attachments[1].upload);
+  EXPECT_NE(again->attachments[1].upload->url, created->attachments[1].upload->url);
+  EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("one"), *created->attachments[1].upload)),
+            "403 storage.refused");
+  EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("one"), *again->attachments[1].upload)), "ok");
 
   // Another account's report, or an attachment of none, is not found.
   const Person bob = person("bob@example.com");
@@ -183,21 +190,27 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
   EXPECT_EQ(std::ranges::find(held, created->id, &DoubleReport::id)->transcriptState, "pending");
 }
 
-TEST_F(ProblemReportTest, UploadAddressesNameAReportAndOneOfItsAttachments) {
+TEST_F(ProblemReportTest, UploadAddressesNameAReportAndATokenOfOneOfItsAttachments) {
   auto created = create(request("t", {declared(ReportAttachmentKind::image, "image/png", bytes("i"))}));
   ASSERT_TRUE(created);
   const std::string url = created->attachments[0].upload->url;
-  const std::string base = url.substr(0, url.size() - 73);  // "<report id>/<attachment id>"
+  const std::string token = url.substr(url.rfind('/') + 1);
+  ASSERT_EQ(token.size(), 43u);
+  const std::string base = url.substr(0, url.size() - 37 - token.size());  // "<report id>/<token>"
+  const std::string report = Wire::idText(created->id);
   struct Case {
     const char* name;
     std::string url;
     const char* outcome;
   } cases[] = {
       {"three components", url + "/x", "403 storage.refused"},
-      {"a report id that is no id", base + "report/" + Wire::idText(created->attachments[0].id), "403 storage.refused"},
-      {"another report", base + Wire::idText(base::UUID::random()) + "/" + Wire::idText(created->attachments[0].id),
+      {"a report id that is no id", base + "report/" + token, "403 storage.refused"},
+      {"another report", base + Wire::idText(base::UUID::random()) + "/" + token, "403 storage.refused"},
+      {"the report's and the attachment's ids", base + report + "/" + Wire::idText(created->attachments[0].id),
        "403 storage.refused"},
-      {"the address in capitals", base + created->id.text() + "/" + created->attachments[0].id.text(), "ok"},
+      {"another token", base + report + "/" + doubleToken(), "403 storage.refused"},
+      {"no token", base + report + "/", "403 storage.refused"},
+      {"the report id in capitals", base + created->id.text() + "/" + token, "ok"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(outcomeText(service->reports().putReportAttachment(bytes("i"), {c.url, {}})), c.outcome) << c.name;
@@ -376,7 +389,7 @@ TEST_F(ProblemReportTest, LockedReadsAndTheEmailPreference) {
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = false; });
   service->seed([&](DoubleTables& tables, DoubleDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
-    tables.sessions.at(ada.token).locked = true;
+    tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });
   EXPECT_EQ(outcomeText(service->reports().reports(ada.token, std::nullopt)), "403 keys.records_locked");
   EXPECT_EQ(service->reports().reportEmails(ada.token), true);

@@ -28,14 +28,25 @@ TEST_F(SessionRulesTest, AnAccessTokenHoldsFor899SecondsAndNotAt900) {
   EXPECT_EQ(service->account().liveSessions("ada@example.com"), 1);
 }
 
-TEST_F(SessionRulesTest, ADeviceHoldsOneSessionWhateverItsAccount) {
+TEST_F(SessionRulesTest, ADeviceHoldsOneSessionInItsAccountAndAnotherAccountGetsAnIdOfItsOwn) {
   const auto laptop = device();
   auto first = signUp("ada@example.com", laptop);
-  signUp("bob@example.com");
-  auto second = signIn("bob@example.com", laptop);
+  auto again = signIn("ada@example.com", laptop);
   EXPECT_EQ(outcomeText(service->account().keys(first.accessToken)), "401 account.session_expired");
-  EXPECT_EQ(outcomeText(service->account().keys(second.session.accessToken)), "ok");
-  EXPECT_EQ(service->account().liveSessions("ada@example.com"), 0);
+  EXPECT_EQ(again.session.deviceID, laptop.id);
+
+  signUp("bob@example.com");
+  auto bobs = signIn("bob@example.com", laptop);
+  auto bobsAgain = signIn("bob@example.com", laptop);
+  EXPECT_NE(bobs.session.deviceID, laptop.id);
+  EXPECT_EQ(bobsAgain.session.deviceID, bobs.session.deviceID);
+  EXPECT_EQ(outcomeText(service->account().keys(bobs.session.accessToken)), "401 account.session_expired");
+  EXPECT_EQ(outcomeText(service->account().keys(bobsAgain.session.accessToken)), "ok");
+  // Nothing of Ada's is ended or moved.
+  EXPECT_EQ(outcomeText(service->account().keys(again.session.accessToken)), "ok");
+  EXPECT_EQ(service->account().liveSessions("ada@example.com"), 1);
+  EXPECT_EQ(service->snapshot().tables.devices.at(laptop.id).accountID,
+            *service->account().accountID("ada@example.com"));
 }
 
 TEST_F(SessionRulesTest, ASignInWithoutApprovalKeepsFirstSeenAndModelButDropsTheApproval) {

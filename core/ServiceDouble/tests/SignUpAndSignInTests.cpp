@@ -192,7 +192,7 @@ TEST_F(SignUpTest, TheRefreshChainEnds180DaysAfterSignInHoweverOftenItRefreshes)
   advance(86'400 - 1);
   auto last = service->account().refresh(token);
   ASSERT_TRUE(last);
-  const auto kept = service->snapshot().tables.sessions.at(last->accessToken);
+  const auto kept = service->snapshot().tables.sessions.at(tokenDigest(last->accessToken));
   EXPECT_EQ(kept.signedInAt, signedInAt);
   advance(1);
   EXPECT_EQ(outcomeText(service->account().refresh(last->refreshToken)), "401 account.session_expired");

@@ -228,7 +228,7 @@ TEST_F(TranscriptionTest, TheFirstRuleThatAppliesAnswersThePart) {
 TEST_F(TranscriptionTest, ALockedSessionIsToldItIsLockedNotSignedOut) {
   service->seed([&](DoubleTables& tables, DoubleDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
-    tables.sessions.at(ada.token).locked = true;
+    tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });
   EXPECT_EQ(outcomeText(service->transcriptionAllowance(ada.token)), "403 keys.records_locked");
   EXPECT_EQ(replyText(post(transcriptionMovieHeader(1000, 1500), ada.token)), R"(403 {"code":"keys.records_locked"})");

@@ -211,9 +211,12 @@ TEST_F(SignedInRoads, TheWebOpensThroughTheServicesHandover) {
 
   const auto handovers = double_->approvals().handovers();
   ASSERT_EQ(handovers.size(), 1u);
-  const auto& [code, left] = *handovers.begin();
-  const std::string prefix = "https://web.example.org/from-linux#" + code + ".";
-  ASSERT_TRUE(opened[0].starts_with(prefix)) << "the code the service made";
+  const auto& [digest, left] = *handovers.begin();
+  const std::string start = "https://web.example.org/from-linux#";
+  ASSERT_TRUE(opened[0].starts_with(start));
+  const std::string code = opened[0].substr(start.size(), opened[0].find('.', start.size()) - start.size());
+  EXPECT_EQ(tokenDigest(code), digest) << "the code the service made";
+  const std::string prefix = start + code + ".";
   EXPECT_EQ(left.recordID, record);
   auto key = base::base64::decode(opened[0].substr(prefix.size()), base::base64::Alphabet::urlSafe);
   ASSERT_TRUE(key);
