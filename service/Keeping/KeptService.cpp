@@ -178,8 +178,9 @@ bool KeptService::putBackKept() {
   // and the next commit writes what they hold again.
   if (!loaded) return false;
   stateRows::KeptRows::forgetTouched(loaded->tables.tables, loaded->tables.data, loaded->tables.reports);
-  rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) {
+  rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
     loaded->tables.data.signedAddresses = data.signedAddresses;
+    loaded->tables.reports.intakeWindow = reports.intakeWindow;
   });
   rules_->restore(std::move(loaded->tables));
   kept_ = std::make_unique<stateRows::KeptRows>(*rows);

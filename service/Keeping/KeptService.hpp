@@ -78,8 +78,8 @@ class KeptService {
   void commitWhileAsked();
   // One commit of the rows touched since the last over what `kept_` holds: whether it was kept.
   bool commitNow();
-  // After a failed commit: the tables as the store keeps them, with the storage addresses handed
-  // out (which are not kept) as they are; whether they could be read.
+  // After a failed commit: the tables as the store keeps them, with what is held in memory only
+  // (the storage addresses handed out, the intake's window) as it is; whether they could be read.
   bool putBackKept();
 
   std::unique_ptr<ServiceStore> store_;

@@ -1,6 +1,7 @@
 // What tallowmere-service counts is what it measures itself, never what a client says: a
 // transcription part is counted at the length its audio decodes to, whatever its header claims,
-// and a part that does not decode is refused and never reaches the owner's endpoint.
+// and a part that does not decode is refused and never reaches the owner's endpoint; the intake
+// anyone may send without an account is counted by the address it comes from.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/ServiceRules/IntakeWindow.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 #include "core/Transcription/Requests/MultipartBody.hpp"
 #include "service/tests/RawHttps.hpp"
@@ -144,6 +146,66 @@ TEST_F(CountedTranscription, APartThatDoesNotDecodeIsRefusedAndNeverForwarded) {
   }
   EXPECT_TRUE(endpoint.requests().empty());
   EXPECT_EQ(usedSeconds(), 0);
+}
+
+class CountedIntake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-intake-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    process = std::make_unique<ServiceProcess>(root / "service");
+    ASSERT_TRUE(process->start()) << process->failure;
+  }
+  void TearDown() override {
+    process.reset();
+    std::filesystem::remove_all(root);
+  }
+  ServiceResult<EventsAnswer> sendEvent() {
+    marlowgate::JSONObject event{{"eventID", marlowgate::JSONValue(base::UUID::random().text())},
+                                 {"name", marlowgate::JSONValue("app_opened")}};
+    return process->client().intake().sendEvents(std::nullopt, EventBatch{std::chrono::system_clock::now(), {event}});
+  }
+  static CrashReport crash() {
+    CrashReport out;
+    out.reportID = base::UUID::random();
+    out.installID = base::UUID::random();
+    out.appVersion = "1.0";
+    out.build = 7;
+    out.channel = "release";
+    out.osVersion = "Debian 12";
+    out.platform = "linux";
+    out.terminationReason = "stack";
+    return out;
+  }
+  // The refusal's status, code and seconds, or "taken".
+  template <typename T>
+  static std::string refusalOf(const ServiceResult<T>& outcome) {
+    if (outcome) return "taken";
+    const auto* refused = std::get_if<ServiceRefused>(&outcome.error());
+    if (!refused) return "not refused";
+    return std::to_string(refused->status) + " " + refused->code + " " +
+           (refused->retryAfterSeconds ? std::to_string(*refused->retryAfterSeconds) : "-");
+  }
+
+  std::filesystem::path root;
+  std::unique_ptr<ServiceProcess> process;
+};
+
+TEST_F(CountedIntake, AnAddressPastItsHourOfIntakeIsToldHowLongToWait) {
+  for (std::size_t i = 0; i < IntakeWindow::perAddress - 1; ++i) ASSERT_EQ(refusalOf(sendEvent()), "taken") << i;
+  ASSERT_EQ(refusalOf(process->client().intake().postDiagnostics(crash(), std::nullopt)), "taken");
+  // The hour began with the first: within a minute of it, the address waits the rest of the hour.
+  for (const auto& refused :
+       {refusalOf(sendEvent()), refusalOf(process->client().intake().postDiagnostics(crash(), std::nullopt))}) {
+    const auto code = refused.substr(0, refused.rfind(' '));
+    ASSERT_TRUE(code == "429 events.rate_limited" || code == "429 diagnostics.rate_limited") << refused;
+    const auto wait = std::stoll(refused.substr(refused.rfind(' ') + 1));
+    EXPECT_GT(wait, IntakeWindow::windowSeconds - 60) << refused;
+    EXPECT_LE(wait, IntakeWindow::windowSeconds) << refused;
+  }
+  // The service itself went on: what needs no intake is answered.
+  EXPECT_TRUE(process->client().configuration(std::nullopt));
 }
 
 }  // namespace
