@@ -252,6 +252,8 @@ class ServiceRules : public ServiceClient,
                                                       std::optional<std::int64_t> seconds);
   // The answer once the relay has had the part; a part not transcribed is given back. Takes the lock.
   TransportReply settlePart(const CountedPart& part, const TransportOutcome& relayed);
+  // The storage addresses are signed and judged on the rules' clock.
+  void signOnTheRulesClock();
   // Starts a new allowance month at nothing used once the counted one is over; with the lock held.
   void startMonthWhenOver();
   AccountRules rules() override;
