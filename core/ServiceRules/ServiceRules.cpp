@@ -41,7 +41,7 @@ ServiceRules::ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs)
 
 void ServiceRules::signOnTheRulesClock() {
   // Read under the lock, as every signature and look-up is.
-  data_.signedAddresses.setClock([this] { return now_(); });
+  data_.signedAddresses.useClock([this] { return now_(); });
 }
 
 ServiceRules::~ServiceRules() = default;

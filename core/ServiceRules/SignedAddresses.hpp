@@ -25,7 +25,7 @@ namespace tallowmere {
 // miss per signature once it holds millions); a download entry keeps its object's kind and id
 // rather than the text of its key; and the random bytes, which make the address unguessable, are
 // drawn from the system's source a block at a time. Each address opens what it names for
-// `lifetime` from its signing, on the clock the rules give (`setClock`; none: for ever); once
+// `lifetime` from its signing, on the clock the rules give (`useClock`; none: for ever); once
 // every entry of a chunk has run out, the chunk goes. Used inside the double's lock only.
 class SignedAddresses {
  public:
@@ -64,7 +64,7 @@ class SignedAddresses {
   std::size_t size() const { return count_; }
   std::size_t held() const { return count_ - droppedChunks_ * entriesPerChunk; }
   // The moment addresses are signed at and judged by from now on.
-  void setClock(DoubleClock clock) { clock_ = std::move(clock); }
+  void useClock(DoubleClock clock) { clock_ = std::move(clock); }
 
   bool operator==(const SignedAddresses& other) const {
     return chunks_ == other.chunks_ && droppedChunks_ == other.droppedChunks_;

@@ -109,7 +109,7 @@ TEST(SignedAddressesTest, ACopySignsTokensOfItsOwn) {
 TEST(SignedAddressesTest, AnAddressOpensForItsLifeAndRunOutChunksGo) {
   DoubleMoment now = DoubleMoment{} + std::chrono::hours(24 * 365 * 56);
   SignedAddresses table;
-  table.setClock([&] { return now; });
+  table.useClock([&] { return now; });
   const std::string first = table.sign(signedAddressesUpload("uploads/first"));
   now += SignedAddresses::lifetime - std::chrono::seconds(1);
   const std::string later = table.sign(signedAddressesUpload("uploads/later"));
