@@ -1,8 +1,10 @@
-// The service program on a disk that fills up: writes that need room are refused 503
+// The service on a disk that fills up: writes that need room are refused 503
 // "service.storage_full" with a Retry-After, reads and the stored session go on answering, nothing
 // of a refused write lingers in what is read, and once room is made the same writes are taken
-// without a restart and outlive a kill. The disk is a small tmpfs the test mounts (it runs as root);
-// on PostgreSQL the service's tables live in a tablespace on it.
+// without a restart and outlive a kill. `FullDisk` runs the program on a small tmpfs the test
+// mounts (as root; on PostgreSQL the service's tables live in a tablespace on it) and says it
+// skipped where no tmpfs can be mounted; `FullStore` runs the service's keeper and front in
+// process over a store whose commits find no room while the test says so, everywhere.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,11 +16,19 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Files.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/Wire.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceFront/BoundedFront.hpp"
+#include "service/Keeping/KeptService.hpp"
 #include "service/Store/PostgresConnection.hpp"
+#include "service/Store/PostgresServiceStore.hpp"
+#include "service/Store/SQLiteServiceStore.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
+#include "testsupport/LoopbackCertificate.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -72,7 +82,7 @@ class FullDisk : public ::testing::TestWithParam<FullDiskStore> {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
     disk = std::make_unique<SmallDisk>(root / "disk");
-    ASSERT_TRUE(disk->failure.empty()) << disk->failure;
+    if (!disk->failure.empty()) GTEST_SKIP() << disk->failure << ": FullStore covers the same over a store of no room";
     std::string storeMembers;
     std::filesystem::path data = disk->folder() / "data";
     if (GetParam().postgres) {
@@ -95,7 +105,7 @@ class FullDisk : public ::testing::TestWithParam<FullDiskStore> {
   }
   void TearDown() override {
     service.reset();
-    if (postgres) {
+    if (postgres && disk && disk->failure.empty()) {
       postgres->emptyDatabase();
       admin("ALTER DATABASE tallowmere RESET default_tablespace");
       admin("DROP TABLESPACE IF EXISTS small_disk");
@@ -225,6 +235,165 @@ TEST_P(FullDisk, WritesAreRefusedAsStorageFullWhileReadsAndTheSessionGoOnAndRoom
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, FullDisk,
+                         ::testing::Values(FullDiskStore{"SQLite", false}, FullDiskStore{"PostgreSQL", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A store whose commits of a body or a row find no room while `full` is set, as a full disk's do.
+class StoreOfNoRoom final : public ServiceStore {
+ public:
+  explicit StoreOfNoRoom(std::unique_ptr<ServiceStore> kept) : kept_(std::move(kept)) {}
+  StoreResult<std::vector<ServiceRow>> rows() override { return kept_->rows(); }
+  StoreResult<void> commit(const ServiceChange& change) override {
+    if (full && (!change.bodies.empty() || !change.empty()))
+      return std::unexpected(StoreFailure{"no room left (the test's)", true});
+    return kept_->commit(change);
+  }
+  StoreResult<SharedBytes> body(const std::string& digest) override { return kept_->body(digest); }
+  StoreResult<SharedBytes> keptBody(const std::string& digest) override { return kept_->keptBody(digest); }
+  StoreResult<void> writeAhead(const SharedBytes& bytes) override {
+    if (full) return std::unexpected(StoreFailure{"no room left (the test's)", true});
+    return kept_->writeAhead(bytes);
+  }
+  StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override { return kept_->keepOnlyBodies(named); }
+  std::atomic<bool> full = false;
+
+ private:
+  std::unique_ptr<ServiceStore> kept_;
+};
+
+class FullStore : public ::testing::TestWithParam<FullDiskStore> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-fullstore-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    start();
+    auto challenge = client->account().signUpStart("ada@example.org");
+    ASSERT_TRUE(challenge);
+    SignUpRequest request;
+    request.challengeID = *challenge;
+    request.code = code;
+    request.signInSecret = base::bytesOf("first secret");
+    request.device = fullDiskLaptop;
+    request.accountID = base::UUID::random();
+    auto session = client->account().signUpComplete(request);
+    ASSERT_TRUE(session);
+    token = session->accessToken;
+  }
+  void TearDown() override {
+    stop();
+    std::filesystem::remove_all(root);
+  }
+  // The keeper on the store, behind the front on loopback, and the program's client for it.
+  void start() {
+    std::unique_ptr<ServiceStore> inner;
+    if (GetParam().postgres) {
+      auto server = PostgresServer::shared();
+      ASSERT_TRUE(server) << server.error();
+      if (!started) (*server)->emptyDatabase();
+      auto opened = PostgresServiceStore::open({(*server)->socketConnection(), std::nullopt});
+      ASSERT_TRUE(opened) << opened.error().reason;
+      inner = std::move(*opened);
+    } else {
+      auto opened = SQLiteServiceStore::open(root / "data");
+      ASSERT_TRUE(opened) << opened.error().reason;
+      inner = std::move(*opened);
+    }
+    auto wrapped = std::make_unique<StoreOfNoRoom>(std::move(inner));
+    store = wrapped.get();
+    auto opened = KeptService::open(std::move(wrapped), "https://127.0.0.1/",
+                                    [this](const DoubleSentCode& sent) { code = sent.code; });
+    ASSERT_TRUE(opened) << opened.error();
+    kept = std::move(*opened);
+    front = std::make_unique<platform::BoundedFront>(
+        [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+        platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
+        *base::files::readText(certificate.keyFile()));
+    const auto address = "https://127.0.0.1:" + std::to_string(front->port()) + "/";
+    kept->rules().serveAt(address);
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = certificate.certificateFile();
+    client = std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(address), "1", "1",
+                                                  std::make_shared<platform::CurlServiceTransport>(trusting));
+    started = true;
+  }
+  void stop() {
+    if (kept) kept->releaseHolds();
+    front.reset();
+    kept.reset();
+  }
+  std::optional<RawAnswer> putRaw(const std::string& url, const base::Bytes& bytes) {
+    return rawHttps(front->port(), "PUT " + url.substr(url.find("/storage/")) +
+                                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+                                       std::to_string(bytes.size()) + "\r\n\r\n" + base::textOf(bytes));
+  }
+  ServiceResult<StartedUpload> startDetails(const base::UUID& record, std::size_t size) {
+    return client->objects().startUpload(
+        token, SyncUpload{SyncObjectKind::details, record, record, fullDiskNow(), fullDiskNow(), "sealed", 1,
+                          static_cast<std::int64_t>(size), 0});
+  }
+  std::optional<base::Bytes> bodyOf(const base::UUID& record) {
+    auto row = client->objects().object(token, SyncObjectKind::details, record);
+    if (!row || !row->downloadURL) return std::nullopt;
+    auto body = client->objects().getObject(*row->downloadURL);
+    return body ? *body : std::nullopt;
+  }
+
+  std::filesystem::path root;
+  testsupport::LoopbackCertificate certificate;
+  std::string code;
+  bool started = false;
+  StoreOfNoRoom* store = nullptr;
+  std::unique_ptr<KeptService> kept;
+  std::unique_ptr<platform::BoundedFront> front;
+  std::unique_ptr<HttpsServiceClient> client;
+  std::string token;
+};
+
+TEST_P(FullStore, WritesAreRefusedAsStorageFullWhileReadsGoOnAndTheChangeDoesNotLinger) {
+  const auto kept = base::UUID::random();
+  const auto keptBytes = fullDiskBody(4000, 1);
+  auto first = startDetails(kept, keptBytes.size());
+  ASSERT_TRUE(first);
+  ASSERT_EQ(putRaw(first->url, keptBytes).value_or(RawAnswer{}).status, 200);
+  ASSERT_TRUE(client->objects().commitUpload(token, first->uploadID));
+
+  const auto refused = base::UUID::random();
+  const auto refusedBytes = fullDiskBody(6000, 2);
+  auto waiting = startDetails(refused, refusedBytes.size());
+  ASSERT_TRUE(waiting);
+
+  store->full = true;
+  const auto put = putRaw(waiting->url, refusedBytes);
+  ASSERT_TRUE(put);
+  EXPECT_EQ(*put, (RawAnswer{503, R"({"code":"service.storage_full"})"}));
+  EXPECT_NE(put->head.find("Retry-After: 60"), std::string::npos) << put->head;
+  // A write of rows alone is refused alike, and is a service failure to the client.
+  const auto rowsAlone = startDetails(base::UUID::random(), 10);
+  ASSERT_FALSE(rowsAlone);
+  EXPECT_TRUE(std::holds_alternative<ServiceUnreachable>(rowsAlone.error()));
+  for (int round = 0; round < 3; ++round) {
+    auto page = client->objects().changes(token, 0, 100);
+    ASSERT_TRUE(page) << round;
+    ASSERT_EQ(page->changes.size(), 1u) << round;
+    EXPECT_EQ(page->changes[0].objectID, kept) << round;
+    EXPECT_EQ(bodyOf(kept), std::optional(keptBytes)) << round;
+    EXPECT_TRUE(client->account().keys(token)) << round;
+  }
+  EXPECT_FALSE(client->objects().commitUpload(token, waiting->uploadID)) << "its bytes were never taken";
+
+  // Room again: the upload goes on from where it was, with no restart.
+  store->full = false;
+  ASSERT_EQ(putRaw(waiting->url, refusedBytes).value_or(RawAnswer{}).status, 200);
+  ASSERT_TRUE(client->objects().commitUpload(token, waiting->uploadID));
+  // What was kept is what a start reads.
+  stop();
+  start();
+  EXPECT_EQ(bodyOf(kept), std::optional(keptBytes));
+  EXPECT_EQ(bodyOf(refused), std::optional(refusedBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FullStore,
                          ::testing::Values(FullDiskStore{"SQLite", false}, FullDiskStore{"PostgreSQL", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
