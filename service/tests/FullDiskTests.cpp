@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/Files.hpp"
+#include "core/Service/HttpsRequests.hpp"
+#include "core/Service/ObjectsWire.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/Wire.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
@@ -144,6 +146,17 @@ class FullDisk : public ::testing::TestWithParam<FullDiskStore> {
     const auto path = started->url.find("/storage/");
     return std::pair{started->url.substr(path), started->uploadID};
   }
+  // An upload's start as the client sends it, its answer as it came.
+  std::optional<RawAnswer> startRaw(const base::UUID& record, std::size_t size) {
+    const SyncUpload upload{SyncObjectKind::details,         record, record, fullDiskNow(), fullDiskNow(), "sealed", 1,
+                            static_cast<std::int64_t>(size), 0};
+    const auto body = base::textOf(*Wire::encode(Wire::uploadStart(upload)));
+    return rawHttps(service->port(), "POST /" + objectPath(upload.kind, record) +
+                                         "/uploads HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                         "Content-Type: application/json\r\nAuthorization: Bearer " +
+                                         token + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                         body);
+  }
   std::optional<RawAnswer> putRaw(const std::string& path, const base::Bytes& bytes) {
     return rawHttps(service->port(), "PUT " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                                          "Content-Type: application/octet-stream\r\nContent-Length: " +
@@ -195,16 +208,19 @@ TEST_P(FullDisk, WritesAreRefusedAsStorageFullWhileReadsAndTheSessionGoOnAndRoom
   disk->fill();
   const auto refused = base::UUID::random();
   const auto refusedBytes = fullDiskBody(600'000, 2);
-  auto started = startDetails(refused, refusedBytes.size());
-  std::optional<RawAnswer> put;
-  if (started) put = putRaw(started->first, refusedBytes);
-  // The upload's start is a row that may still fit; its bytes never do.
-  const auto answer = started ? put.value_or(RawAnswer{}) : RawAnswer{};
-  if (started) {
-    EXPECT_EQ(answer.status, 503);
-    EXPECT_EQ(answer.body, R"({"code":"service.storage_full"})");
-    EXPECT_NE(answer.head.find("Retry-After: 60"), std::string::npos) << answer.head;
+  // The upload's start is a row that may still fit (on PostgreSQL it does, in a page with room);
+  // its bytes never do. Whichever is refused first is refused as full.
+  const auto start = startRaw(refused, refusedBytes.size());
+  ASSERT_TRUE(start);
+  std::optional<StartedUpload> started;
+  RawAnswer refusal = *start;
+  if (start->status == 200) {
+    started = Wire::uploadAnswer(base::bytesOf(start->body));
+    ASSERT_TRUE(started) << start->body;
+    refusal = putRaw(started->url.substr(started->url.find("/storage/")), refusedBytes).value_or(RawAnswer{});
   }
+  EXPECT_EQ(refusal, (RawAnswer{503, R"({"code":"service.storage_full"})"})) << (started ? "the bytes" : "the start");
+  EXPECT_NE(refusal.head.find("Retry-After: 60"), std::string::npos) << refusal.head;
 
   // Reads go on, and show only what was kept; the stored session signs in; a refresh is a write
   // that may fit or be refused as full, never a session ended.
@@ -224,10 +240,14 @@ TEST_P(FullDisk, WritesAreRefusedAsStorageFullWhileReadsAndTheSessionGoOnAndRoom
 
   // Room made: the same upload is taken again, with no restart, and outlives a kill.
   disk->makeRoom();
-  if (!started) started = startDetails(refused, refusedBytes.size());
-  ASSERT_TRUE(started);
-  ASSERT_EQ(putRaw(started->first, refusedBytes).value_or(RawAnswer{}).status, 200);
-  ASSERT_TRUE(commit(started->second));
+  if (!started) {
+    const auto again = startDetails(refused, refusedBytes.size());
+    ASSERT_TRUE(again);
+    started = StartedUpload{again->second, service->address() + again->first.substr(1)};
+  }
+  ASSERT_EQ(putRaw(started->url.substr(started->url.find("/storage/")), refusedBytes).value_or(RawAnswer{}).status,
+            200);
+  ASSERT_TRUE(commit(started->uploadID));
   service->kill();
   ASSERT_TRUE(service->start()) << service->failure;
   EXPECT_EQ(bodyOf(kept), std::optional(keptBytes));
