@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -143,5 +144,7 @@ std::optional<double> seconds(base::ByteView file) {
   const std::int64_t codecOwn = 2 * std::max(codec->frame_size, 0);
   return static_cast<double>(std::max<std::int64_t>(0, samples - codecOwn)) / codec->sample_rate;
 }
+
+void quietLibraryMessages() { av_log_set_level(AV_LOG_QUIET); }
 
 }  // namespace tallowmere::DecodedAudio

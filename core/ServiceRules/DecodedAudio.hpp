@@ -14,4 +14,8 @@ namespace tallowmere::DecodedAudio {
 // stream its decoder takes, a packet does not decode, or there is no sound to decode at all.
 std::optional<double> seconds(base::ByteView file);
 
+// Keeps FFmpeg's own messages (of every use in the process) off standard error: a program that
+// decodes what anyone sends it would otherwise print a line for each damaged file it is sent.
+void quietLibraryMessages();
+
 }  // namespace tallowmere::DecodedAudio

@@ -68,7 +68,11 @@ bool endpointRelayBoundaryCharacter(char c) {
 
 EndpointRelay::EndpointRelay(TranscriptionEndpoint endpoint) : endpoint_(std::move(endpoint)) {
   static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(initialised, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // What the decoder says of a client's part is the client's doing: none of it reaches the log.
+    DecodedAudio::quietLibraryMessages();
+  });
 }
 
 std::optional<std::string> EndpointRelay::multipartContentType(base::ByteView body) {
