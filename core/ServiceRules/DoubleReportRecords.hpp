@@ -9,6 +9,7 @@
 #include "base/UUID.hpp"
 #include "core/Service/ReportRecords.hpp"
 #include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/IntakeWindow.hpp"
 #include "core/ServiceRules/KeptTable.hpp"
 #include "core/ServiceRules/SharedBytes.hpp"
 
@@ -84,6 +85,8 @@ struct DoubleReportTables {
   // The end of the month the seconds above count (seconds since 1970); 0 before the first count.
   // A part or allowance read after it starts the new month at nothing used.
   std::int64_t transcriptionMonthEnds = 0;
+  // The intake of the last hour by address, which bounds what anyone may send (not kept).
+  IntakeWindow intakeWindow;
   bool operator==(const DoubleReportTables&) const = default;
 };
 

@@ -14,6 +14,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/DoubleClientBody.hpp"
 #include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RequestPeer.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharePage.hpp"
 
@@ -243,6 +244,7 @@ DoubleHttpAnswer doubleRoutesServed(ServiceRules& service, const DoubleHttpReque
 }  // namespace
 
 DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, const DoubleHttpRequest& request) {
+  const RequestPeer::Serving peer(request.peerAddress);
   auto answer = doubleRoutesServed(service, request);
   if (const auto date = service.answerDate())
     answer.headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));
@@ -250,6 +252,7 @@ DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, const DoubleHttpReque
 }
 
 DoubleHttpAnswer serveDoubleRequest(ServiceRules& service, DoubleHttpRequest&& request) {
+  const RequestPeer::Serving peer(request.peerAddress);
   auto taken = serveDoublePartTaken(service, request);
   if (!taken) return serveDoubleRequest(service, std::as_const(request));
   if (const auto date = service.answerDate())

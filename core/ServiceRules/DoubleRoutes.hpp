@@ -20,6 +20,7 @@ struct DoubleHttpRequest {
   base::Bytes body;
   std::map<std::string, std::string> query = {};  // the query's parameters, decoded
   std::optional<std::string> range = {};          // the "Range" header as sent
+  std::string peerAddress = {};                   // the client's address as the front saw it; "" in process
 
   // The bearer token, "" when none was sent: the rules answer an empty token as a missing session.
   std::string token() const { return bearerToken.value_or(""); }

@@ -35,7 +35,14 @@ ServiceRules::ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs)
       objects_(std::make_unique<DoubleObjects>(lent<RulesGate>(), lent<ObjectDeskHost>(), lent<RulesHolds>())),
       reportDesk_(std::make_unique<DoubleReportDesk>(lent<RulesGate>(), lent<ReportDeskHost>())),
       shareDesk_(std::make_unique<DoubleShareDesk>(lent<RulesGate>(), lent<ShareDeskHost>())),
-      intake_(std::make_unique<DoubleIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())) {}
+      intake_(std::make_unique<DoubleIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())) {
+  signOnTheRulesClock();
+}
+
+void ServiceRules::signOnTheRulesClock() {
+  // Read under the lock, as every signature and look-up is.
+  data_.signedAddresses.useClock([this] { return now_(); });
+}
 
 ServiceRules::~ServiceRules() = default;
 
@@ -182,6 +189,7 @@ void ServiceRules::restore(Snapshot kept) {
   tables_ = std::move(kept.tables);
   data_ = std::move(kept.data);
   reports_ = std::move(kept.reports);
+  signOnTheRulesClock();
   feed_.forgetAll();
 }
 

@@ -244,10 +244,16 @@ class ServiceRules : public ServiceClient,
     std::int64_t cap = 0;
     std::int64_t monthEnds = 0;
   };
-  // The refusal of a part, or the part counted; with the lock held.
-  std::variant<TransportReply, CountedPart> countPart(const TransportRequest& request);
+  // The refusal of a part before it is measured (its caller, the knobs, the route); with the lock held.
+  std::optional<TransportReply> partRefusal(const TransportRequest& request);
+  // The refusal of a part of the seconds the relay measured (none: it is no part it forwards), or
+  // the part counted; with the lock held.
+  std::variant<TransportReply, CountedPart> countPart(const TransportRequest& request,
+                                                      std::optional<std::int64_t> seconds);
   // The answer once the relay has had the part; a part not transcribed is given back. Takes the lock.
   TransportReply settlePart(const CountedPart& part, const TransportOutcome& relayed);
+  // The storage addresses are signed and judged on the rules' clock.
+  void signOnTheRulesClock();
   // Starts a new allowance month at nothing used once the counted one is over; with the lock held.
   void startMonthWhenOver();
   AccountRules rules() override;

@@ -8,6 +8,7 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/RequestPeer.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
@@ -54,6 +55,8 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
   if (!body) return std::unexpected(body.error());
   std::lock_guard held(gate_.lock());
   if (body->size() > ServiceRules::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
+  if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), gate_.now()))
+    return doubleRefusal(429, "events.rate_limited", *wait);
   std::optional<bool> setting;
   if (accessToken) {
     auto found = gate_.rules().account(*accessToken, true);
@@ -104,6 +107,8 @@ ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport
 
   std::lock_guard held(gate_.lock());
   if (body->size() > ServiceRules::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
+  if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), gate_.now()))
+    return doubleRefusal(429, "diagnostics.rate_limited", *wait);
   if (const auto refusal = gate_.ruleKnobs().diagnosticsRefusal()) {
     if (refusal->status >= 500) return doubleUnreachable();
     return doubleRefusal(refusal->status, refusal->code);

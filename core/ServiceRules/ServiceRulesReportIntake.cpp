@@ -12,6 +12,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/RequestPeer.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
@@ -116,6 +117,8 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
       return entry.second.accountID == who.accountID && entry.second.createdAt > now - std::chrono::hours(1);
     });
     if (recent >= ServiceRules::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
+    if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), now))
+      return doubleRefusal(429, "report.rate_limited", *wait);
 
     DoubleReport report;
     report.id = base::UUID::random();
@@ -144,6 +147,8 @@ ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, cons
   auto attachment = std::ranges::find_if(
       attachments, [&](const auto& a) { return !a.uploadDigest.empty() && a.uploadDigest == ids->second; });
   if (attachment == attachments.end()) return doubleRefusal(403, "storage.refused");
+  if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), gate_.now()))
+    return doubleRefusal(429, "report.rate_limited", *wait);
   host_.reportTables().reportUploads.insert_or_assign(attachment->id, SharedBytes(bytes));
   return {};
 }

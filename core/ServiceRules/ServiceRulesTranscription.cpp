@@ -79,6 +79,10 @@ std::optional<std::int64_t> ServiceRules::partSeconds(base::ByteView bytes) {
   return static_cast<std::int64_t>(seconds);
 }
 
+std::optional<std::int64_t> TranscriptionRelay::secondsOf(base::ByteView body) {
+  return ServiceRules::partSeconds(body);
+}
+
 ServiceResult<TranscriptionAllowanceAnswer> ServiceRules::transcriptionAllowance(const std::string& accessToken) {
   if (auto logged = take("GET", "/v1/transcriptions/allowance", std::nullopt); !logged)
     return std::unexpected(logged.error());
@@ -129,10 +133,18 @@ TransportOutcome ServiceRules::send(const TransportRequest& request, const Progr
   wait(delay, stop);
 
   std::shared_ptr<TranscriptionRelay> relay;
+  {
+    std::lock_guard held(lock_);
+    if (auto refused = partRefusal(request)) return *refused;
+    relay = transcriptionRelay_;
+  }
+  // Measured by the relay with no lock held (decoding a long part takes a while), once the caller
+  // is known: no one signed out makes the service decode.
+  const auto seconds = relay->secondsOf(request.body);
   std::variant<TransportReply, CountedPart> counted;
   {
     std::lock_guard held(lock_);
-    counted = countPart(request);
+    counted = countPart(request, seconds);
     relay = transcriptionRelay_;
   }
   if (const auto* refused = std::get_if<TransportReply>(&counted)) return *refused;
@@ -140,7 +152,7 @@ TransportOutcome ServiceRules::send(const TransportRequest& request, const Progr
   return settlePart(part, relay->relay(request.body, std::move(stop)));
 }
 
-std::variant<TransportReply, ServiceRules::CountedPart> ServiceRules::countPart(const TransportRequest& request) {
+std::optional<TransportReply> ServiceRules::partRefusal(const TransportRequest& request) {
   auto who = caller(request.bearer, false);
   if (!who) {
     // A locked session is told as the allowance call tells it: not a signed-out one.
@@ -155,9 +167,17 @@ std::variant<TransportReply, ServiceRules::CountedPart> ServiceRules::countPart(
   }
   if (!transcriptionRelay_ || knobs_->withholdsTranscription())
     return transcriptionReply(403, "transcription.not_offered");
-  const auto seconds = partSeconds(request.body);
-  if (!transcriptionPath(request.address).ends_with("/v1/transcriptions") || !seconds)
+  if (!transcriptionPath(request.address).ends_with("/v1/transcriptions"))
     return transcriptionReply(400, "transcription.bad_part");
+  return std::nullopt;
+}
+
+std::variant<TransportReply, ServiceRules::CountedPart> ServiceRules::countPart(const TransportRequest& request,
+                                                                                std::optional<std::int64_t> seconds) {
+  // Asked again: the session may have ended or the relay gone while the part was measured.
+  if (auto refused = partRefusal(request)) return *refused;
+  if (!seconds) return transcriptionReply(400, "transcription.bad_part");
+  auto who = caller(request.bearer, false);
   startMonthWhenOver();
   std::int64_t& used = reports_.transcriptionSecondsUsed[who->accountID];
   std::int64_t total = 0;

@@ -68,7 +68,10 @@ void signedAddressText(std::string& text, const Token& token) {
 SignedAddresses& SignedAddresses::operator=(const SignedAddresses& other) {
   if (this != &other) {
     chunks_ = other.chunks_;
+    chunkEnds_ = other.chunkEnds_;
+    droppedChunks_ = other.droppedChunks_;
     count_ = other.count_;
+    clock_ = other.clock_;
     random_.clear();
     used_ = 0;
   }
@@ -87,15 +90,31 @@ SignedAddresses::Secret SignedAddresses::freshSecret() {
 }
 
 void SignedAddresses::enter(Entry entry, std::string& text) {
+  if (clock_) entry.ends = clock_() + lifetime;
   entry.secret = freshSecret();
   const std::uint64_t number = count_;
   std::array<std::uint8_t, tokenBytes> token{};
   for (std::size_t at = 0; at < 8; ++at) token[at] = static_cast<std::uint8_t>(number >> (56 - 8 * at));
   std::ranges::copy(entry.secret, token.begin() + 8);
   signedAddressText(text, token);
-  if (count_ % entriesPerChunk == 0) chunks_.emplace_back().reserve(entriesPerChunk);
+  if (count_ % entriesPerChunk == 0) {
+    dropRunOut();
+    chunks_.emplace_back().reserve(entriesPerChunk);
+    chunkEnds_.push_back(DoubleMoment::min());
+  }
+  chunkEnds_.back() = std::max(chunkEnds_.back(), entry.ends);
   chunks_.back().push_back(std::move(entry));
   ++count_;
+}
+
+void SignedAddresses::dropRunOut() {
+  const auto moment = now();
+  // Only whole chunks, oldest first: the one being filled stays.
+  while (!chunks_.empty() && chunks_.front().size() == entriesPerChunk && chunkEnds_.front() <= moment) {
+    chunks_.pop_front();
+    chunkEnds_.pop_front();
+    ++droppedChunks_;
+  }
 }
 
 std::string SignedAddresses::sign(const DoubleSigned& address) {
@@ -124,7 +143,7 @@ std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) con
   if (!bytes) return std::nullopt;
   std::uint64_t number = 0;
   for (std::size_t at = 0; at < 8; ++at) number = (number << 8) | (*bytes)[at];
-  if (number >= count_) return std::nullopt;
+  if (number >= count_ || number / entriesPerChunk < droppedChunks_) return std::nullopt;
   const Secret& secret = entry(number).secret;
   // The number alone finds an entry; only its secret opens it.
   if (!std::equal(secret.begin(), secret.end(), bytes->begin() + 8)) return std::nullopt;
@@ -135,6 +154,7 @@ std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const 
   const auto number = numberOf(token);
   if (!number) return std::nullopt;
   const Entry& entry = this->entry(*number);
+  if (entry.ends <= now()) return std::nullopt;
   // A download entry keeps its object's kind and id; its key is written out only when it is read.
   const bool byObject = entry.use == DoubleAddressUse::download && entry.key.empty();
   return DoubleSigned{entry.accountID, byObject ? tableKey(entry.kind, entry.objectID) : entry.key, entry.revision,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/SyncObjectKind.hpp"
+#include "core/ServiceRules/DoubleRecords.hpp"
 #include "core/ServiceRules/DoubleSigned.hpp"
 
 namespace tallowmere {
@@ -21,18 +24,27 @@ namespace tallowmere {
 // is found by its number, with no table to search (a table keyed by random tokens costs a cache
 // miss per signature once it holds millions); a download entry keeps its object's kind and id
 // rather than the text of its key; and the random bytes, which make the address unguessable, are
-// drawn from the system's source a block at a time. No entry is removed. Used inside the double's
-// lock only.
+// drawn from the system's source a block at a time. Each address opens what it names for
+// `lifetime` from its signing, on the clock the rules give (`useClock`; none: for ever); once
+// every entry of a chunk has run out, the chunk goes. Used inside the double's lock only.
 class SignedAddresses {
  public:
   static constexpr std::size_t tokenBytes = 32;
   static constexpr std::size_t secretBytes = 24;  // the random part of a token
   static constexpr std::size_t tokenLength = 43;
+  // A day: long enough for the slowest upload or download of a recording through one address (a
+  // fresh one comes with every page of the change feed and every upload started).
+  static constexpr std::chrono::hours lifetime{24};
 
   SignedAddresses() = default;
   // A copy holds the same entries but none of the random bytes drawn for the original's next
   // tokens, so that no two tables ever hand out the same secret.
-  SignedAddresses(const SignedAddresses& other) : chunks_(other.chunks_), count_(other.count_) {}
+  SignedAddresses(const SignedAddresses& other)
+      : chunks_(other.chunks_),
+        chunkEnds_(other.chunkEnds_),
+        droppedChunks_(other.droppedChunks_),
+        count_(other.count_),
+        clock_(other.clock_) {}
   SignedAddresses& operator=(const SignedAddresses& other);
   SignedAddresses(SignedAddresses&&) = default;
   SignedAddresses& operator=(SignedAddresses&&) = default;
@@ -43,14 +55,20 @@ class SignedAddresses {
   // `base` followed by the token.
   std::string signDownload(std::string_view base, const base::UUID& accountID, SyncObjectKind kind,
                            const base::UUID& objectID, std::int64_t revision);
-  // What the token opens; none for text that is no token this table signed.
+  // What the token opens; none for text that is no token this table signed, or whose life is over.
   std::optional<DoubleSigned> find(std::string_view token) const;
   // The address under the token reads nothing from now on; so does every download address.
   void expire(std::string_view token);
   void expireDownloads();
+  // The addresses signed so far, and those still held (the chunks not yet run out).
   std::size_t size() const { return count_; }
+  std::size_t held() const { return count_ - droppedChunks_ * entriesPerChunk; }
+  // The moment addresses are signed at and judged by from now on.
+  void useClock(DoubleClock clock) { clock_ = std::move(clock); }
 
-  bool operator==(const SignedAddresses& other) const { return chunks_ == other.chunks_; }
+  bool operator==(const SignedAddresses& other) const {
+    return chunks_ == other.chunks_ && droppedChunks_ == other.droppedChunks_;
+  }
 
  private:
   using Secret = std::array<std::uint8_t, secretBytes>;
@@ -63,23 +81,34 @@ class SignedAddresses {
     std::string key = {};                           // every use but a download
     SyncObjectKind kind = SyncObjectKind::details;  // a download's object
     base::UUID objectID = {};
+    DoubleMoment ends = DoubleMoment::max();
     bool operator==(const Entry&) const = default;
   };
 
   Secret freshSecret();
   // Enters the entry under a fresh secret and writes its token after what `text` holds.
   void enter(Entry entry, std::string& text);
-  // The number of the entry the token opens.
+  // The number of the entry the token opens, while its chunk is held.
   std::optional<std::size_t> numberOf(std::string_view token) const;
-  Entry& entry(std::size_t number) { return chunks_[number / entriesPerChunk][number % entriesPerChunk]; }
-  const Entry& entry(std::size_t number) const { return chunks_[number / entriesPerChunk][number % entriesPerChunk]; }
+  Entry& entry(std::size_t number) {
+    return chunks_[number / entriesPerChunk - droppedChunks_][number % entriesPerChunk];
+  }
+  const Entry& entry(std::size_t number) const {
+    return chunks_[number / entriesPerChunk - droppedChunks_][number % entriesPerChunk];
+  }
+  DoubleMoment now() const { return clock_ ? clock_() : DoubleMoment::min(); }
+  // Lets go of the oldest chunks whose every entry has run out.
+  void dropRunOut();
 
-  // The entries in signing order, numbered from 0, in chunks made whole at once: entries are kept
-  // for the double's life, and one small allocation each among the short-lived ones of every
-  // answer would leave the heap in pieces.
+  // The entries in signing order, numbered from 0, in chunks made whole at once: one small
+  // allocation each among the short-lived ones of every answer would leave the heap in pieces.
+  // The oldest chunks go once they have run out; the numbers of the others stay.
   static constexpr std::size_t entriesPerChunk = 4096;
-  std::vector<std::vector<Entry>> chunks_;
+  std::deque<std::vector<Entry>> chunks_;
+  std::deque<DoubleMoment> chunkEnds_;  // the latest end of each chunk's entries
+  std::size_t droppedChunks_ = 0;
   std::size_t count_ = 0;
+  DoubleClock clock_;
   base::Bytes random_;  // drawn and not yet used, from `used_` on
   std::size_t used_ = 0;
 };

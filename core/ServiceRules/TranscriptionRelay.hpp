@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stop_token>
 
 #include "base/Bytes.hpp"
@@ -14,6 +16,11 @@ class TranscriptionRelay {
  public:
   virtual ~TranscriptionRelay() = default;
   virtual TransportOutcome relay(base::ByteView body, std::stop_token stop) = 0;
+  // The whole seconds (rounded up) the part counts, read from the body before it is counted and
+  // without the rules' lock; none for a body that is no part this relay forwards (refused, never
+  // relayed). By default the movie header's duration (`ServiceRules::partSeconds`), as a double
+  // takes it; a relay that spends the owner's endpoint counts what it forwards.
+  virtual std::optional<std::int64_t> secondsOf(base::ByteView body);
 };
 
 }  // namespace tallowmere

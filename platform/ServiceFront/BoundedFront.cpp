@@ -16,6 +16,7 @@
 
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/RequestLimits.hpp"
+#include "platform/ServiceFront/PeerAddress.hpp"
 #include "platform/ServiceFront/SlowRequestWatch.hpp"
 
 namespace tallowmere::platform {
@@ -79,6 +80,8 @@ DoubleHttpRequest boundedFrontRequestOf(MHD_Connection* connection, const char* 
   }
   MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, boundedFrontQueryValue, &request.query);
   request.range = boundedFrontHeader(connection, "Range");
+  const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  request.peerAddress = peerAddressText(client ? client->client_addr : nullptr);
   request.body = std::move(body);
   return request;
 }

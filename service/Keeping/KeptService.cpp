@@ -115,6 +115,9 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
 }
 
 DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
+  // Read before the request reaches the tables: should they be put back after this, its change may
+  // have gone with them.
+  const auto putBackBefore = putBackCount();
   // Only the body may be taken: the method and path are read below.
   DoubleHttpAnswer answer = serveDoubleRequest(*rules_, std::move(request));
   if (keptServiceOnlyReads(request)) return answer;
@@ -123,17 +126,33 @@ DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
   // commit writes it, or answers that it could not.
   if (answer.status / 100 == 2)
     if (const auto part = keptServicePartPut(*rules_, request)) (void)store_->writeAhead(*part);
-  if (!keep()) return DoubleRouteAnswers::json(503, {{"code", "service.unavailable"}});
-  return answer;
+  switch (keep(putBackBefore)) {
+    case Kept::yes:
+      return answer;
+    case Kept::full: {
+      auto full = DoubleRouteAnswers::json(503, {{"code", "service.storage_full"}});
+      full.retryAfterSeconds = storageFullRetrySeconds;
+      return full;
+    }
+    case Kept::failed:
+      break;
+  }
+  return DoubleRouteAnswers::json(503, {{"code", "service.unavailable"}});
 }
 
-bool KeptService::keep() {
+KeptService::Kept KeptService::keep(std::uint64_t putBackBefore) {
   std::unique_lock held(keeping_);
   // The request's change is in the tables already: any commit that takes its copy from here on holds it.
   const auto mine = ++asked_;
   changed_.notify_all();
   changed_.wait(held, [&] { return done_ >= mine; });
-  return keptUpTo_ >= mine;
+  if (keptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
+  return lastFull_ ? Kept::full : Kept::failed;
+}
+
+std::uint64_t KeptService::putBackCount() const {
+  std::lock_guard held(keeping_);
+  return putBack_;
 }
 
 void KeptService::commitWhileAsked() {
@@ -144,16 +163,20 @@ void KeptService::commitWhileAsked() {
     if (asked_ == done_) return;
     const auto upTo = asked_;
     held.unlock();
-    std::string failure;
     const bool kept = commitNow();
-    if (!kept) failure = lastCommitFailure_;
+    // Put back before any waiting request is told: a request served from here on is not lost.
+    const bool putBack = !kept && putBackKept();
     held.lock();
     done_ = upTo;
     if (kept) {
       keptUpTo_ = upTo;
       lastFailure_.clear();
     } else {
-      lastFailure_ = failure;
+      lastFailure_ = lastCommitFailure_.reason;
+      lastFull_ = lastCommitFailure_.full;
+      // Counted only once the tables are back: a request that read the count before may have
+      // changed the tables that went, one that reads it after changes those that stay.
+      if (putBack) ++putBack_;
     }
     changed_.notify_all();
   }
@@ -166,11 +189,31 @@ bool KeptService::commitNow() {
   const auto change = kept_->change();
   if (!change.empty() || !change.bodies.empty()) {
     if (auto committed = store_->commit(change); !committed) {
-      lastCommitFailure_ = committed.error().reason;
+      lastCommitFailure_ = committed.error();
       return false;
     }
   }
   kept_->kept(change);
+  return true;
+}
+
+bool KeptService::putBackKept() {
+  auto rows = store_->rows();
+  if (!rows) return false;
+  auto loaded = stateRows::tables(*rows, [this](const std::string& digest) -> std::optional<SharedBytes> {
+    auto body = store_->keptBody(digest);
+    return body ? std::optional(std::move(*body)) : std::nullopt;
+  });
+  // The store answers what it answered at start, or it is damaged now: either way the tables stay,
+  // and the next commit writes what they hold again.
+  if (!loaded) return false;
+  stateRows::KeptRows::forgetTouched(loaded->tables.tables, loaded->tables.data, loaded->tables.reports);
+  rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
+    loaded->tables.data.signedAddresses = data.signedAddresses;
+    loaded->tables.reports.intakeWindow = reports.intakeWindow;
+  });
+  rules_->restore(std::move(loaded->tables));
+  kept_ = std::make_unique<stateRows::KeptRows>(*rows);
   return true;
 }
 

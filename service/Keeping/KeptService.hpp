@@ -27,8 +27,12 @@ struct ServiceTranscription {
 // The service's rules over a store: the tables are the working state in memory, loaded whole from
 // the store at start; after each request the rows it changed (and the bodies they name) are
 // committed to the store before its answer goes out, so that whatever a client was told happened
-// has happened on the disk. A commit that fails answers 503 "service.unavailable" and is written
-// again with the next one.
+// has happened on the disk. A commit that fails answers 503: "service.storage_full" (with a
+// Retry-After) when the disk had no room, "service.unavailable" otherwise; the tables are then put
+// back as the store keeps them (read again from it), so that nothing a client was not told stays in
+// memory and the requests after it (reads, which change nothing, above all) do not wait on a
+// change that cannot be kept. A request whose change may have been put back with them is answered
+// the same 503.
 //
 // The commits run on one thread of their own, each for every request that finished its change
 // while the one before was on the disk: many clients at once share one flush of the log instead of
@@ -39,6 +43,8 @@ class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
   using CodeSent = std::function<void(const DoubleSentCode&)>;
+  // When a client may ask again after "service.storage_full": the owner has to make room first.
+  static constexpr std::int64_t storageFullRetrySeconds = 60;
 
   // What a start does with rows that do not read (`stateRows::tables` says which): refuses, naming
   // each, with nothing changed; or moves them into the table "setAside" in one commit (kept whole,
@@ -72,17 +78,24 @@ class KeptService {
  private:
   KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
               std::unique_ptr<stateRows::KeptRows> kept);
-  // Waits until a commit made after the request's change has ended: whether it was kept.
-  bool keep();
+  // How a request's change fared.
+  enum class Kept { yes, failed, full };
+  // Waits until a commit made after the request's change has ended: whether it was kept, given
+  // the number of times the tables had been put back before the request was served.
+  Kept keep(std::uint64_t putBackBefore);
+  std::uint64_t putBackCount() const;
   void commitWhileAsked();
   // One commit of the rows touched since the last over what `kept_` holds: whether it was kept.
   bool commitNow();
+  // After a failed commit: the tables as the store keeps them, with what is held in memory only
+  // (the storage addresses handed out, the intake's window) as it is; whether they could be read.
+  bool putBackKept();
 
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<ServiceRules> rules_;
   // What the store holds, row by row, and why the last commit failed. Touched by the commit thread only.
   std::unique_ptr<stateRows::KeptRows> kept_;
-  std::string lastCommitFailure_;
+  StoreFailure lastCommitFailure_;
   // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
   // next number `asked_`; a commit that began after it ends with `done_` at least that number.
   mutable std::mutex keeping_;
@@ -90,6 +103,8 @@ class KeptService {
   std::uint64_t asked_ = 0;
   std::uint64_t done_ = 0;
   std::uint64_t keptUpTo_ = 0;  // the last number whose commit succeeded
+  std::uint64_t putBack_ = 0;   // the times the tables were put back after a failed commit
+  bool lastFull_ = false;       // the last failed commit found no room
   bool stopping_ = false;
   std::string lastFailure_;
   std::vector<std::string> setAsideAtStart_;

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string_view>
+
+#include "core/ServiceRules/DecodedAudio.hpp"
 
 namespace tallowmere::service {
 
@@ -65,7 +68,11 @@ bool endpointRelayBoundaryCharacter(char c) {
 
 EndpointRelay::EndpointRelay(TranscriptionEndpoint endpoint) : endpoint_(std::move(endpoint)) {
   static std::once_flag initialised;
-  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(initialised, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // What the decoder says of a client's part is the client's doing: none of it reaches the log.
+    DecodedAudio::quietLibraryMessages();
+  });
 }
 
 std::optional<std::string> EndpointRelay::multipartContentType(base::ByteView body) {
@@ -77,6 +84,44 @@ std::optional<std::string> EndpointRelay::multipartContentType(base::ByteView bo
       !std::all_of(boundary.begin(), boundary.end(), endpointRelayBoundaryCharacter))
     return std::nullopt;
   return "multipart/form-data; boundary=" + std::string(boundary);
+}
+
+std::optional<base::ByteView> EndpointRelay::filePart(base::ByteView body) {
+  const auto type = multipartContentType(body);
+  if (!type) return std::nullopt;
+  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  const std::string delimiter = "\r\n--" + type->substr(type->find('=') + 1);
+  // The first line is the first delimiter, less its line break.
+  std::size_t at = delimiter.size() - 2;
+  std::optional<base::ByteView> file;
+  int files = 0;
+  while (true) {
+    if (text.substr(at).starts_with("--")) break;  // the closing delimiter
+    if (!text.substr(at).starts_with("\r\n")) return std::nullopt;
+    const auto headEnd = text.find("\r\n\r\n", at + 2);
+    if (headEnd == std::string_view::npos) return std::nullopt;
+    const auto head = text.substr(at + 2, headEnd - at - 2);
+    const auto contentStart = headEnd + 4;
+    const auto next = text.find(delimiter, contentStart);
+    if (next == std::string_view::npos) return std::nullopt;
+    if (head.find("filename=") != std::string_view::npos) {
+      ++files;
+      if (head.find("name=\"file\"") != std::string_view::npos) file = body.subspan(contentStart, next - contentStart);
+    }
+    at = next + delimiter.size();
+  }
+  if (files != 1) return std::nullopt;
+  return file;
+}
+
+std::optional<std::int64_t> EndpointRelay::secondsOf(base::ByteView body) {
+  const auto file = filePart(body);
+  if (!file) return std::nullopt;
+  const auto seconds = DecodedAudio::seconds(*file);
+  // A part is a few minutes: anything past a day is no part this service forwards.
+  constexpr double mostSeconds = 86'400;
+  if (!seconds || !(*seconds >= 0 && *seconds <= mostSeconds)) return std::nullopt;
+  return static_cast<std::int64_t>(std::ceil(*seconds));
 }
 
 TransportOutcome EndpointRelay::relay(base::ByteView body, std::stop_token stop) {

@@ -31,10 +31,17 @@ class EndpointRelay final : public TranscriptionRelay {
 
   explicit EndpointRelay(TranscriptionEndpoint endpoint);
   TransportOutcome relay(base::ByteView body, std::stop_token stop) override;
+  // The decoded length of the audio in the body's one "file" part, the part the endpoint
+  // transcribes: never the length its own header claims. None for a body of no such part, of more
+  // than one file, or whose audio does not decode.
+  std::optional<std::int64_t> secondsOf(base::ByteView body) override;
 
   // "multipart/form-data; boundary=<b>" for a body whose first line is "--<b>", the boundary being
   // 1 to 70 letters, digits and "-_.+"; none otherwise.
   static std::optional<std::string> multipartContentType(base::ByteView body);
+  // The content of the body's one part named "file" that carries a file name; none when there is
+  // not exactly one part with a file name, or the body is not multipart as its first line says.
+  static std::optional<base::ByteView> filePart(base::ByteView body);
 
  private:
   TranscriptionEndpoint endpoint_;

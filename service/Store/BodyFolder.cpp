@@ -37,12 +37,14 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
                                       const std::function<bool(const std::function<bool(base::ByteView)>&)>& visit) {
   const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
   const auto failed = [&](const std::string& what) {
+    const int number = errno;
     ::unlink(fresh.c_str());
     return std::unexpected(
-        StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " + std::strerror(errno)});
+        StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " + std::strerror(number),
+                     number == ENOSPC || number == EDQUOT});
   };
   base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return std::unexpected(StoreFailure{"body " + file.filename().string() + " cannot be made"});
+  if (fd.get() < 0) return failed("made");
   // Straight from the bytes' own buffers (a body of many pieces is never joined in memory).
   bool wrote = true;
   const bool read = visit([&](base::ByteView piece) {
@@ -116,6 +118,14 @@ StoreResult<SharedBytes> BodyFolder::read(const std::string& digest) const {
   if (stateRows::digestOf(kept) != digest)
     return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
   return kept;
+}
+
+StoreResult<SharedBytes> BodyFolder::readKept(const std::string& digest) const {
+  if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+  const auto file = folder_ / digest;
+  auto size = bodyFolderFileSize(file);
+  if (!size) return std::unexpected(size.error());
+  return SharedBytes::inFile(file.string(), *size);
 }
 
 StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const {

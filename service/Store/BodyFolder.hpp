@@ -29,6 +29,8 @@ class BodyFolder {
   // The body under the digest, read from its file whenever it is asked for; a failure when there
   // is none or it does not match its digest.
   StoreResult<SharedBytes> read(const std::string& digest) const;
+  // The same without reading it to check it: a body this process wrote or checked before.
+  StoreResult<SharedBytes> readKept(const std::string& digest) const;
   // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
   // writes a stopped process left.
   StoreResult<void> keepOnly(const std::set<std::string>& named) const;

@@ -12,7 +12,9 @@ constexpr const char* postgresStoreTakeHold = "SELECT pg_advisory_lock(838610319
 constexpr const char* postgresLockNotAvailable = "55P03";
 
 StoreFailure postgresStoreFailure(const std::string& what, const PostgresFailure& failure) {
-  return StoreFailure{what + ": " + failure.message + (failure.state.empty() ? "" : " (" + failure.state + ")")};
+  constexpr const char* diskFull = "53100";
+  return StoreFailure{what + ": " + failure.message + (failure.state.empty() ? "" : " (" + failure.state + ")"),
+                      failure.state == diskFull};
 }
 
 }  // namespace
@@ -163,6 +165,11 @@ StoreResult<SharedBytes> PostgresServiceStore::body(const std::string& digest) {
       return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
     return shared;
   });
+}
+
+StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& digest) {
+  if (bodies_) return bodies_->readKept(digest);
+  return body(digest);
 }
 
 StoreResult<void> PostgresServiceStore::keepOnlyBodies(const std::set<std::string>& named) {

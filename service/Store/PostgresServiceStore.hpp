@@ -41,6 +41,7 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<std::vector<ServiceRow>> rows() override;
   StoreResult<void> commit(const ServiceChange& change) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
+  StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
 
  private:

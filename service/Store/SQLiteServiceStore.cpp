@@ -10,7 +10,8 @@ namespace tallowmere::service {
 namespace {
 
 StoreFailure sqliteStoreFailure(const std::string& what, const SQLiteFailure& failure) {
-  return StoreFailure{what + " (SQLite " + std::to_string(failure.status) + ")"};
+  constexpr int full = 13;  // SQLITE_FULL, whatever its extended code
+  return StoreFailure{what + " (SQLite " + std::to_string(failure.status) + ")", (failure.status & 0xff) == full};
 }
 
 }  // namespace
@@ -72,6 +73,8 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
 }
 
 StoreResult<SharedBytes> SQLiteServiceStore::body(const std::string& digest) { return bodies_.read(digest); }
+
+StoreResult<SharedBytes> SQLiteServiceStore::keptBody(const std::string& digest) { return bodies_.readKept(digest); }
 
 // Only the folder of bodies: the database stays the commit thread's.
 StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) { return bodies_.writeAhead(bytes); }

@@ -26,6 +26,7 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<std::vector<ServiceRow>> rows() override;
   StoreResult<void> commit(const ServiceChange& change) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
+  StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> writeAhead(const SharedBytes& bytes) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
 

@@ -12,6 +12,8 @@ namespace tallowmere::service {
 // Why the store could not do what it was asked, in words for the log (never a row's content).
 struct StoreFailure {
   std::string reason;
+  // The disk (or the database's) had no room for it: asking again once space is made may succeed.
+  bool full = false;
   bool operator==(const StoreFailure&) const = default;
 };
 
@@ -25,11 +27,14 @@ class ServiceStore {
  public:
   virtual ~ServiceStore() = default;
 
-  // Every row kept, at start.
+  // Every row kept: at start, and after a commit that failed, to put the tables back as they are kept.
   virtual StoreResult<std::vector<ServiceRow>> rows() = 0;
   virtual StoreResult<void> commit(const ServiceChange& change) = 0;
   // The body kept under the digest; a failure when there is none or it does not match its digest.
   virtual StoreResult<SharedBytes> body(const std::string& digest) = 0;
+  // The same for a body this process has kept or checked already, when the tables are put back
+  // after a failed commit: a store of files names it without reading it again.
+  virtual StoreResult<SharedBytes> keptBody(const std::string& digest) { return body(digest); }
   // A body a request has just put in the tables, written ahead of the commit that names it, on
   // the request's own thread: bodies that come at once go to the disk side by side, and the commit
   // finds them kept (their holders read them from their files from then on). A store that keeps

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <utility>
@@ -103,6 +104,51 @@ TEST(SignedAddressesTest, ACopySignsTokensOfItsOwn) {
   EXPECT_NE(fromTable, fromCopy) << "the same number, but never the same secret";
   EXPECT_FALSE(table.find(fromCopy));
   EXPECT_FALSE(copy.find(fromTable));
+}
+
+TEST(SignedAddressesTest, AnAddressOpensForItsLifeAndRunOutChunksGo) {
+  DoubleMoment now = DoubleMoment{} + std::chrono::hours(24 * 365 * 56);
+  SignedAddresses table;
+  table.useClock([&] { return now; });
+  const std::string first = table.sign(signedAddressesUpload("uploads/first"));
+  now += SignedAddresses::lifetime - std::chrono::seconds(1);
+  const std::string later = table.sign(signedAddressesUpload("uploads/later"));
+  struct Case {
+    const char* name;
+    std::chrono::seconds after;  // from the first's signing
+    bool firstOpens;
+    bool laterOpens;
+  } cases[] = {
+      {"a second before the first's end", SignedAddresses::lifetime - std::chrono::seconds(1), true, true},
+      {"at the first's end", SignedAddresses::lifetime, false, true},
+      {"a second before the later one's end", 2 * SignedAddresses::lifetime - std::chrono::seconds(2), false, true},
+      {"at the later one's end", 2 * SignedAddresses::lifetime - std::chrono::seconds(1), false, false},
+  };
+  const DoubleMoment signedAt = now - (SignedAddresses::lifetime - std::chrono::seconds(1));
+  for (const auto& c : cases) {
+    now = signedAt + c.after;
+    EXPECT_EQ(table.find(first).has_value(), c.firstOpens) << c.name;
+    EXPECT_EQ(table.find(later).has_value(), c.laterOpens) << c.name;
+  }
+
+  // A chunk whose every entry has run out goes when the next one is begun; the one begun stays.
+  const std::size_t perChunk = 4096;
+  std::vector<std::string> old;
+  for (std::size_t i = table.size(); i < perChunk; ++i) old.push_back(table.sign(signedAddressesUpload("u")));
+  EXPECT_EQ(table.held(), perChunk);
+  now += SignedAddresses::lifetime - std::chrono::seconds(1);
+  const std::string beforeTheirEnd = table.sign(signedAddressesUpload("u"));
+  EXPECT_EQ(table.held(), perChunk + 1) << "the last of the chunk still opens";
+  EXPECT_TRUE(table.find(old.back()));
+  for (std::size_t i = table.size(); i < 2 * perChunk; ++i) (void)table.sign(signedAddressesUpload("u"));
+  now += std::chrono::seconds(1);
+  const std::string next = table.sign(signedAddressesUpload("u"));
+  EXPECT_EQ(table.size(), 2 * perChunk + 1);
+  EXPECT_EQ(table.held(), perChunk + 1);
+  EXPECT_EQ(table.find(old.back()), std::nullopt);
+  EXPECT_EQ(table.find(first), std::nullopt);
+  EXPECT_TRUE(table.find(beforeTheirEnd));
+  EXPECT_TRUE(table.find(next));
 }
 
 }  // namespace
