@@ -50,6 +50,21 @@ std::string keptServiceRefusal(const std::vector<std::string>& damaged) {
          "serve the rest";
 }
 
+// A damaged row the start rewrote to the form kept now goes back to what the store holds: it is
+// named by its own key, left out of the rewrite, and set aside as it was.
+void keptServiceDamagedAsStored(std::vector<stateRows::DamagedRow>& damaged, ServiceChange& digested,
+                                const std::vector<ServiceRow>& asStored, std::vector<ServiceRow>& rows) {
+  for (auto& row : damaged) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] != row.row || asStored[i] == rows[i]) continue;
+      std::erase(digested.written, rows[i]);
+      std::erase(digested.removed, ServiceRowPlace{asStored[i].table, asStored[i].key});
+      rows[i] = row.row = asStored[i];
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
@@ -75,20 +90,25 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
                                                                            DamagedRows damaged) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
-  if (const auto digested = stateRows::digestedTokens(*rows); !digested.empty())
-    if (auto committed = store->commit(digested); !committed) return std::unexpected(committed.error().reason);
+  // Rows of the older form are read as the form kept now; the rewrite is committed only once the
+  // start goes on, and a damaged one stays as the store holds it (named and set aside as it is).
+  const std::vector<ServiceRow> asStored = *rows;
+  auto digested = stateRows::digestedTokens(*rows);
   ServiceStore& bodies = *store;
   auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = bodies.body(digest);
     if (!body) return std::unexpected(body.error().reason);
     return std::move(*body);
   });
+  keptServiceDamagedAsStored(loaded.damaged, digested, asStored, *rows);
   std::vector<std::string> named;
   for (const auto& row : loaded.damaged)
     named.push_back(stateRows::placeText(row.row.table, row.row.key) + ": " + row.reason);
   ServiceChange aside;
+  if (!named.empty() && damaged == DamagedRows::refuse) return std::unexpected(keptServiceRefusal(named));
+  if (!digested.empty())
+    if (auto committed = store->commit(digested); !committed) return std::unexpected(committed.error().reason);
   if (!named.empty()) {
-    if (damaged == DamagedRows::refuse) return std::unexpected(keptServiceRefusal(named));
     aside = stateRows::setAside(loaded.damaged);
     if (auto moved = store->commit(aside); !moved)
       return std::unexpected("the damaged rows cannot be set aside: " + moved.error().reason);
@@ -200,19 +220,20 @@ bool KeptService::commitNow() {
 bool KeptService::putBackKept() {
   auto rows = store_->rows();
   if (!rows) return false;
-  auto loaded = stateRows::tables(*rows, [this](const std::string& digest) -> std::optional<SharedBytes> {
+  auto loaded = stateRows::tables(*rows, [this](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = store_->keptBody(digest);
-    return body ? std::optional(std::move(*body)) : std::nullopt;
+    if (!body) return std::unexpected(body.error().reason);
+    return std::move(*body);
   });
   // The store answers what it answered at start, or it is damaged now: either way the tables stay,
   // and the next commit writes what they hold again.
-  if (!loaded) return false;
-  stateRows::KeptRows::forgetTouched(loaded->tables.tables, loaded->tables.data, loaded->tables.reports);
+  if (!loaded.damaged.empty()) return false;
+  stateRows::KeptRows::forgetTouched(loaded.tables.tables, loaded.tables.data, loaded.tables.reports);
   rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
-    loaded->tables.data.signedAddresses = data.signedAddresses;
-    loaded->tables.reports.intakeWindow = reports.intakeWindow;
+    loaded.tables.data.signedAddresses = data.signedAddresses;
+    loaded.tables.reports.intakeWindow = reports.intakeWindow;
   });
-  rules_->restore(std::move(loaded->tables));
+  rules_->restore(std::move(loaded.tables));
   kept_ = std::make_unique<stateRows::KeptRows>(*rows);
   return true;
 }

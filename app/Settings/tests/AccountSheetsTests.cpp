@@ -226,7 +226,9 @@ TEST_F(AccountSheetsViewTest, TheRecoveryKeySheetSaysTheOtherDevicesAreSignedOut
   auto otherSessions = [&] {
     std::size_t count = 0;
     for (const auto& [token, session] : fake->snapshot().tables.sessions)
-      if (session.accountID == accountID && session.refreshToken.starts_with("refresh-")) ++count;
+      if (session.accountID == accountID &&
+          session.refreshDigest == tallowmere::tokenDigest("refresh-" + session.deviceID.text()))
+        ++count;
     return count;
   };
   ASSERT_EQ(otherSessions(), 1u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleRecords.hpp"
 #include "core/ServiceRules/DoubleState.hpp"
 
@@ -37,10 +38,10 @@ inline void addOtherDevices(tallowmere::DoubleTables& tables, const base::UUID& 
     tallowmere::DoubleSession session;
     session.accountID = accountID;
     session.deviceID = id;
-    session.refreshToken = "refresh-" + id.text();
+    session.refreshDigest = tallowmere::tokenDigest("refresh-" + id.text());
     session.createdAt = session.signedInAt = device.firstSeen;
     session.accessExpiresAt = device.firstSeen + std::chrono::hours(1);
-    tables.sessions["access-" + id.text()] = session;
+    tables.sessions[tallowmere::tokenDigest("access-" + id.text())] = session;
   }
 }
 
