@@ -136,7 +136,9 @@ TEST_F(AddressLifetime, AnAddressPastItsLifeIsRefusedOrReadsNothingAndTheRunOutO
     const auto putAnswer = put(unused, "later");
     ASSERT_TRUE(putAnswer) << c.name;
     EXPECT_EQ(putAnswer->status, c.putStatus) << c.name << " " << putAnswer->body;
-    if (c.putStatus == 403) EXPECT_EQ(putAnswer->body, R"({"code":"storage.refused"})") << c.name;
+    if (c.putStatus == 403) {
+      EXPECT_EQ(putAnswer->body, R"({"code":"storage.refused"})") << c.name;
+    }
     EXPECT_EQ(get(*row->downloadURL), std::optional(c.read)) << c.name;
   }
 

@@ -165,7 +165,9 @@ TEST_P(TokensAtRest, NoLiveTokenIsInTheStoreOnlyItsDigest) {
       {"the approval's request token", ticket->token},
   };
   for (const bool stopped : {false, true}) {
-    if (stopped) ASSERT_EQ(service->stop(), 0);
+    if (stopped) {
+      ASSERT_EQ(service->stop(), 0);
+    }
     const auto kept = storeText();
     ASSERT_NE(kept.find(email), std::string::npos) << "the store is read";
     for (const auto& [name, text] : live) {
