@@ -30,7 +30,8 @@ class BodyFolder {
   // is none or it does not match its digest.
   StoreResult<SharedBytes> read(const std::string& digest) const;
   // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
-  // writes a stopped process left.
+  // writes a stopped process left (its caller holds the folder's `DataFolderLock`, so no process
+  // writes there any more); the lock's own file stays.
   StoreResult<void> keepOnly(const std::set<std::string>& named) const;
 
   const std::filesystem::path& path() const { return folder_; }
