@@ -138,7 +138,20 @@ int main(int argc, char** argv) {
   if (!transcription) return serviceMainFail(transcription.error());
   const bool transcribes = transcription->relay != nullptr;
   service::ServiceLog log;
-  auto store = service::openConfiguredStore(*config, folder, [&log](const std::string& line) { log.say(line); });
+  // A stop asked for while the start waits for its database ends the wait, and the program.
+  const auto stopAsked = [&ending] {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+  };
+  auto store = service::openConfiguredStore(*config, folder, [&](const std::string& line) {
+    log.say(line);
+    return !stopAsked();
+  });
+  if (!store && stopAsked()) {
+    log.say("tallowmere-service ended");
+    return 0;
+  }
   if (!store) return serviceMainFail(store.error());
 
   // The one-time codes are mailed (codes = "smtp"), or go to standard output on purpose (codes =

@@ -10,7 +10,7 @@ namespace tallowmere::service {
 
 std::expected<ChosenStore, std::string> openConfiguredStore(const ServiceConfig& config,
                                                             const std::filesystem::path& folder,
-                                                            const std::function<void(const std::string&)>& waiting) {
+                                                            const std::function<bool(const std::string&)>& waiting) {
   if (!config.database) {
     auto store = SQLiteServiceStore::open(folder);
     if (!store) return std::unexpected(store.error().reason);

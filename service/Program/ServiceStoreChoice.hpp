@@ -25,10 +25,10 @@ struct ChosenStore {
 
 // The SQLite store in the data folder unless the configuration names a database; a connection
 // string with a password in it needs service.json private (0600). A database not up yet is waited
-// for as long as `databaseWaitSeconds` says, each try told to `waiting`. The failure says why,
-// never quoting the connection string.
+// for as long as `databaseWaitSeconds` says, each try told to `waiting` (false: wait no more). The
+// failure says why, never quoting the connection string.
 std::expected<ChosenStore, std::string> openConfiguredStore(
     const ServiceConfig& config, const std::filesystem::path& folder,
-    const std::function<void(const std::string&)>& waiting = nullptr);
+    const std::function<bool(const std::string&)>& waiting = nullptr);
 
 }  // namespace tallowmere::service

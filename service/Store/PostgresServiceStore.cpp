@@ -39,10 +39,11 @@ StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const Post
     if (left <= decltype(left)::zero() || !postgresServerNotUpYet(settings.connection))
       return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
-    if (settings.waiting)
-      settings.waiting("the database is not up yet (" + postgresStoreOneLine(database.error().message) +
-                       "): trying again in " + std::to_string(interval.count()) + " s, for " + std::to_string(seconds) +
-                       " s more");
+    const bool goOn = !settings.waiting ||
+                      settings.waiting("the database is not up yet (" + postgresStoreOneLine(database.error().message) +
+                                       "): trying again in " + std::to_string(interval.count()) + " s, for " +
+                                       std::to_string(seconds) + " s more");
+    if (!goOn) return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, left));
   }
 }

@@ -4,6 +4,8 @@
 // the start is refused (exit 1) saying why.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include "service/Program/ServiceConfig.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/ServiceProcess.hpp"
@@ -37,6 +39,8 @@ struct DatabaseWaitCase {
   bool comesUp;
   // The server is up and refuses the connection (a wrong password).
   bool refusesItself;
+  // SIGTERM once the service says it waits.
+  bool stopped;
   bool serves;
   bool saysItWaits;
 };
@@ -78,6 +82,7 @@ TEST_P(DatabaseWait, AStartWaitsForAServerNotUpYetAndOnlyForOne) {
       const auto name = ".s.PGSQL." + socket.port;
       std::filesystem::create_symlink(socket.folder / name, root / "socket" / name);
     }
+    if (tries == 1 && c.stopped) ::kill(service.pid(), SIGTERM);
   };
   EXPECT_EQ(service.start(), c.serves) << service.printed();
   EXPECT_EQ(tries > 0, c.saysItWaits) << service.printed();
@@ -88,6 +93,12 @@ TEST_P(DatabaseWait, AStartWaitsForAServerNotUpYetAndOnlyForOne) {
     EXPECT_EQ(service.stop(), 0);
     return;
   }
+  if (c.stopped) {
+    // Ended as a stop ends it, not after the wait, which would end it as a failed start.
+    EXPECT_EQ(service.exitStatus, std::optional(0)) << service.printed();
+    EXPECT_NE(service.printed().find("tallowmere-service ended"), std::string::npos) << service.printed();
+    return;
+  }
   EXPECT_EQ(service.exitStatus, std::optional(1));
   EXPECT_NE(service.printed().find("tallowmere-service: the database cannot be reached: "), std::string::npos)
       << service.printed();
@@ -96,10 +107,11 @@ TEST_P(DatabaseWait, AStartWaitsForAServerNotUpYetAndOnlyForOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, DatabaseWait,
-    ::testing::Values(DatabaseWaitCase{"ServerComesUpWhileTheStartWaits", 60, true, false, true, true},
-                      DatabaseWaitCase{"ServerNeverUpWithinTheWait", 3, false, false, false, true},
-                      DatabaseWaitCase{"NoWaitRefusesAtOnce", 0, false, false, false, false},
-                      DatabaseWaitCase{"ServerUpThatRefusesIsNotWaitedFor", 60, false, true, false, false}),
+    ::testing::Values(DatabaseWaitCase{"ServerComesUpWhileTheStartWaits", 60, true, false, false, true, true},
+                      DatabaseWaitCase{"ServerNeverUpWithinTheWait", 3, false, false, false, false, true},
+                      DatabaseWaitCase{"NoWaitRefusesAtOnce", 0, false, false, false, false, false},
+                      DatabaseWaitCase{"ServerUpThatRefusesIsNotWaitedFor", 60, false, true, false, false, false},
+                      DatabaseWaitCase{"StopWhileTheStartWaitsEndsIt", 600, false, false, true, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DatabaseWaitSetting, IsAWholeNumberOfSecondsUpToAnHourAndAMinuteWhenLeftOut) {

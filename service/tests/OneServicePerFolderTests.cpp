@@ -161,6 +161,11 @@ TEST_P(OneServicePerFolder, ASecondStartIsRefusedTheFirstServesOnAndAStartAfterA
   auto after = startedOn(root / "data", firstMembers);
   ASSERT_TRUE(after);
   for (const auto& [record, bytes] : acknowledged) EXPECT_EQ(bodyOf(*after, record), std::optional(bytes));
+  // And holds it as the first did (its start's clearing of the folder left the lock's file).
+  ServiceProcess again(secondFolder);
+  again.configMembers = secondMembers;
+  EXPECT_FALSE(again.start()) << "a service serves beside the one that took the folder after the kill";
+  EXPECT_EQ(again.exitStatus, std::optional(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
