@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "core/Service/Wire.hpp"
+#include "service/Store/DataFolderLock.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/ServiceProcess.hpp"
@@ -166,6 +168,22 @@ TEST_P(OneServicePerFolder, ASecondStartIsRefusedTheFirstServesOnAndAStartAfterA
   again.configMembers = secondMembers;
   EXPECT_FALSE(again.start()) << "a service serves beside the one that took the folder after the kill";
   EXPECT_EQ(again.exitStatus, std::optional(1));
+}
+
+// The lock's file is opened without following a link, as every file the service writes.
+TEST(DataFolderLockFile, ALinkInItsPlaceIsRefusedAndWhatItNamesLeftAsItWas) {
+  char pattern[] = "/tmp/tallowmere-lock-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path root = pattern;
+  std::ofstream(root / "elsewhere") << "kept";
+  std::filesystem::create_symlink(root / "elsewhere", root / DataFolderLock::fileName);
+  auto taken = DataFolderLock::take(root);
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().reason.find((root / DataFolderLock::fileName).string() + " cannot be opened: "), 0u)
+      << taken.error().reason;
+  std::ifstream kept(root / "elsewhere");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  std::filesystem::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(
