@@ -22,6 +22,7 @@
 #include "service/Program/ServiceLog.hpp"
 #include "service/Program/ServiceProgram.hpp"
 #include "service/Program/ServiceStoreChoice.hpp"
+#include "service/Store/DataFolderLock.hpp"
 #include "service/Store/PrivateFolder.hpp"
 
 namespace {
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
   ::umask(077);
   const auto folder = service::serviceDataFolder(*options);
   if (auto made = service::makePrivateFolder(folder); !made) return serviceMainFail(made.error());
+  // Held to the end, before anything in the folder is read: a second service on it stops here.
+  auto folderLock = service::DataFolderLock::take(folder);
+  if (!folderLock) return serviceMainFail(folderLock.error().reason);
   auto config = serviceMainConfig(folder);
   if (!config) return serviceMainFail(config.error());
   auto certificate = service::serviceCertificate(serviceMainInFolder(folder, config->certificate),
@@ -142,13 +146,26 @@ int main(int argc, char** argv) {
   auto transcription = serviceMainTranscription(folder, *config);
   if (!transcription) return serviceMainFail(transcription.error());
   const bool transcribes = transcription->relay != nullptr;
-  auto store = service::openConfiguredStore(*config, folder);
+  service::ServiceLog log;
+  // A stop asked for while the start waits for its database ends the wait, and the program.
+  const auto stopAsked = [&ending] {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+  };
+  auto store = service::openConfiguredStore(*config, folder, [&](const std::string& line) {
+    log.say(line);
+    return !stopAsked();
+  });
+  if (!store && stopAsked()) {
+    log.say("tallowmere-service ended");
+    return 0;
+  }
   if (!store) return serviceMainFail(store.error());
 
   // The one-time codes are mailed (codes = "smtp"), or go to standard output on purpose (codes =
   // "log"): the person running the service alone reads them there. Nothing else of a request is
   // ever printed.
-  service::ServiceLog log;
   auto mailer = serviceMainMailer(folder, *config, log);
   if (!mailer) return serviceMainFail(mailer.error());
   service::CodeMailer* mailing = mailer->get();

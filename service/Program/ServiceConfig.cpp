@@ -49,6 +49,15 @@ std::expected<void, std::string> serviceConfigStore(const std::string& database,
   return {};
 }
 
+std::expected<void, std::string> serviceConfigDatabaseWait(const JSONValue& document, ServiceConfig& config) {
+  const JSONValue* member = document.member("databaseWaitSeconds");
+  if (!member) return {};
+  if (!member->integer() || *member->integer() < 0 || *member->integer() > 3600)
+    return std::unexpected("databaseWaitSeconds must be a whole number from 0 to 3600");
+  config.databaseWaitSeconds = static_cast<int>(*member->integer());
+  return {};
+}
+
 std::expected<void, std::string> serviceConfigOptionalText(const JSONValue& document, const char* name,
                                                            std::optional<std::string>& out) {
   if (!document.member(name)) return {};
@@ -234,6 +243,7 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
   if (auto read = serviceConfigTranscription(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigLimits(*document, config.limits); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigStore(database, sharedBodies, config); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigDatabaseWait(*document, config); !read) return std::unexpected(read.error());
   config.certificate = certificate;
   config.key = key;
   return config;

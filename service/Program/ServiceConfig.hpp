@@ -43,6 +43,9 @@ struct ServiceConfig {
   // With `database`: an absolute folder (one several computers may share) that keeps the bodies
   // instead of the database.
   std::optional<std::filesystem::path> sharedBodies;
+  // With `database`: how long a start waits for a server that is not up yet (a try every two
+  // seconds, each logged); 0 refuses the start at once.
+  int databaseWaitSeconds = 60;
 
   // The speech-to-text endpoint (OpenAI-compatible) that the transcription route forwards each
   // counted part to, as "https://…/"; none: the service offers no transcription.

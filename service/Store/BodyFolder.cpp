@@ -13,6 +13,7 @@
 #include "base/Files.hpp"
 #include "base/FolderSync.hpp"
 #include "base/UUID.hpp"
+#include "service/Store/DataFolderLock.hpp"
 #include "service/Store/PrivateFolder.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -133,7 +134,8 @@ StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const
   if (!names) return std::unexpected(StoreFailure{"the bodies cannot be listed: " + names.error().message()});
   bool removed = false;
   for (const auto& name : *names) {
-    if (named.contains(name)) continue;
+    // A shared folder's lock stays: removed, the next service would lock a file of its own beside it.
+    if (named.contains(name) || name == DataFolderLock::fileName) continue;
     if (auto gone = base::files::removeItem(folder_ / name); !gone)
       return std::unexpected(StoreFailure{"body " + name + " cannot be removed: " + gone.error().message()});
     removed = true;

@@ -32,7 +32,8 @@ class BodyFolder {
   // The same without reading it to check it: a body this process wrote or checked before.
   StoreResult<SharedBytes> readKept(const std::string& digest) const;
   // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
-  // writes a stopped process left.
+  // writes a stopped process left (its caller holds the folder's `DataFolderLock`, so no process
+  // writes there any more); the lock's own file stays.
   StoreResult<void> keepOnly(const std::set<std::string>& named) const;
 
   const std::filesystem::path& path() const { return folder_; }

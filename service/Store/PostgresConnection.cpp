@@ -61,6 +61,13 @@ std::expected<std::string, std::string> describePostgresConnection(const std::st
 
 bool postgresConnectionHasPassword(const std::string& connection) { return !postgresPassword(connection).empty(); }
 
+bool postgresServerNotUpYet(const std::string& connection) {
+  const char* keywords[] = {"dbname", nullptr};
+  const char* values[] = {connection.c_str(), nullptr};
+  const auto answer = PQpingParams(keywords, values, 1);
+  return answer == PQPING_NO_RESPONSE || answer == PQPING_REJECT;
+}
+
 std::string withoutSecret(std::string message, const std::string& secret) {
   if (secret.empty()) return message;
   for (auto at = message.find(secret); at != std::string::npos; at = message.find(secret, at + 3))

@@ -48,6 +48,11 @@ std::expected<std::string, std::string> describePostgresConnection(const std::st
 // Whether the connection string or URL carries a password of its own.
 bool postgresConnectionHasPassword(const std::string& connection);
 
+// Whether the server the connection string names is not up yet: it does not answer, or answers
+// that it is starting up, shutting down or recovering (a server that answers and would refuse the
+// connection itself is up).
+bool postgresServerNotUpYet(const std::string& connection);
+
 // Takes every copy of the secret out of a message.
 std::string withoutSecret(std::string message, const std::string& secret);
 

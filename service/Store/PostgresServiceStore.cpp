@@ -1,5 +1,8 @@
 #include "service/Store/PostgresServiceStore.hpp"
 
+#include <algorithm>
+#include <thread>
+
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -17,6 +20,36 @@ StoreFailure postgresStoreFailure(const std::string& what, const PostgresFailure
                       failure.state == diskFull};
 }
 
+// libpq's words on one line of the log (it puts hints on lines of their own).
+std::string postgresStoreOneLine(const std::string& words) {
+  std::string line;
+  for (const char c : words) {
+    const bool space = c == '\n' || c == '\t' || c == ' ';
+    if (!space || (!line.empty() && line.back() != ' ')) line += space ? ' ' : c;
+  }
+  return line;
+}
+
+// A connection, tried again while the server is not up yet and the settings' wait lasts.
+StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const PostgresServiceStore::Settings& settings) {
+  constexpr auto interval = std::chrono::seconds(2);
+  const auto until = std::chrono::steady_clock::now() + settings.reachWait;
+  for (;;) {
+    auto database = PostgresConnection::open(settings.connection, "tallowmere-service");
+    if (database) return std::move(*database);
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= decltype(left)::zero() || !postgresServerNotUpYet(settings.connection))
+      return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    const bool goOn = !settings.waiting ||
+                      settings.waiting("the database is not up yet (" + postgresStoreOneLine(database.error().message) +
+                                       "): trying again in " + std::to_string(interval.count()) + " s, for " +
+                                       std::to_string(seconds) + " s more");
+    if (!goOn) return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, left));
+  }
+}
+
 }  // namespace
 
 PostgresServiceStore::PostgresServiceStore(std::unique_ptr<PostgresConnection> database,
@@ -32,8 +65,8 @@ StoreResult<std::unique_ptr<PostgresServiceStore>> PostgresServiceStore::open(co
     if (!folder) return std::unexpected(folder.error());
     bodies = std::move(*folder);
   }
-  auto database = PostgresConnection::open(settings.connection, "tallowmere-service");
-  if (!database) return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
+  auto database = postgresStoreConnect(settings);
+  if (!database) return std::unexpected(database.error());
   std::unique_ptr<PostgresServiceStore> store(
       new PostgresServiceStore(std::move(*database), std::move(bodies), settings.holdWait));
   if (auto prepared = store->prepareSession(); !prepared) return std::unexpected(prepared.error());

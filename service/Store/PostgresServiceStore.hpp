@@ -33,6 +33,12 @@ class PostgresServiceStore final : public ServiceStore {
     std::optional<std::filesystem::path> sharedBodies;
     // How long a start waits for another service to let the database go.
     std::chrono::milliseconds holdWait = std::chrono::seconds(30);
+    // How long a start waits for a server that is not up yet (not answering, or answering that it
+    // is starting or stopping), trying again every two seconds and telling `waiting` each time why
+    // (which answers false to end the wait at once, a stop being asked for); a server that answers
+    // and refuses the connection (a wrong password, no such database) is refused at once.
+    std::chrono::milliseconds reachWait{0};
+    std::function<bool(const std::string&)> waiting = nullptr;
   };
 
   static StoreResult<std::unique_ptr<PostgresServiceStore>> open(const Settings& settings);

@@ -118,7 +118,9 @@ bool ServiceProcess::run() {
 void ServiceProcess::kill() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  exitStatus = WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
   pid_ = -1;
   drainOutput();
 }
@@ -136,9 +138,10 @@ int ServiceProcess::stop() {
   ::kill(pid_, SIGTERM);
   int status = 0;
   ::waitpid(pid_, &status, 0);
+  exitStatus = WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
   pid_ = -1;
   drainOutput();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return exitStatus.value_or(-1);
 }
 
 std::string ServiceProcess::lineStartingWith(const std::string& start) {
@@ -147,6 +150,7 @@ std::string ServiceProcess::lineStartingWith(const std::string& start) {
     for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
       std::string line = pending_.substr(0, end);
       pending_.erase(0, end + 1);
+      if (onLine) onLine(line);
       if (line.starts_with(start)) return line;
     }
     pollfd waiting{output_, POLLIN, 0};

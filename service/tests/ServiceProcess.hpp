@@ -57,6 +57,10 @@ class ServiceProcess {
   bool configPrivate = true;
   // More arguments after "--data FOLDER", for the next start.
   std::vector<std::string> arguments;
+  // How the program last ended: its exit status, or none when a signal ended it (or it runs).
+  std::optional<int> exitStatus;
+  // Told each line the program prints as it is read, while a start waits for it to serve too.
+  std::function<void(const std::string&)> onLine;
 
  private:
   void choosePort();
