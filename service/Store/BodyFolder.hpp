@@ -32,6 +32,8 @@ class BodyFolder {
   // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
   // writes a stopped process left.
   StoreResult<void> keepOnly(const std::set<std::string>& named) const;
+  // Removes the bodies under these digests (a name that is no body's is left alone).
+  StoreResult<void> drop(const std::set<std::string>& digests) const;
 
   const std::filesystem::path& path() const { return folder_; }
 
