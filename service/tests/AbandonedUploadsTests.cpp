@@ -215,7 +215,8 @@ TEST_P(AbandonedUploads, AnUploadLeftOpenGoesWithItsPartsAndBodiesOnceItsTimeIsW
   ASSERT_EQ(left.parts.size(), 2u);
   // The answers tell the moment each closes: two seconds after it was started.
   for (const Started* started : {&left.single, &left.recording}) {
-    ASSERT_TRUE(started->expiresAt) << started->body;
+    EXPECT_TRUE(started->expiresAt) << started->body;
+    if (!started->expiresAt) continue;
     EXPECT_GE(*started->expiresAt, started->askedFrom + std::chrono::seconds(2) - std::chrono::milliseconds(1));
     EXPECT_LE(*started->expiresAt, started->askedTo + std::chrono::seconds(2));
   }
