@@ -23,9 +23,7 @@ TEST(AccountTabWordsTest, EachSyncStatusReadsAsItsLine) {
       {{SyncStatus::Off{}}, "Sync is off."},
       {{SyncStatus::Waiting{}}, "Waiting for the network…"},
       {{SyncStatus::WaitingForService{}}, "Waiting for the service…"},
-      {{SyncStatus::StorageFull{}},
-       "The service has no room left for this account. New changes stay on this computer until recordings are "
-       "deleted there or the service allows more."},
+      {{SyncStatus::StorageFull{}}, "No room left on the service: changes wait on this computer."},
       {{SyncStatus::Syncing{1200, 3400}}, "Syncing 1200 of 3400…"},
       // One recording takes the singular; the size follows the locale's byte style.
       {{SyncStatus::SendingRecordings{1, 2'500'000}}, "Sending 1 recording, 2.5 MB left…"},
