@@ -119,8 +119,8 @@ struct DoubleStored {
 struct DoublePendingUpload {
   base::UUID accountID;
   SyncUpload upload;
-  base::UUID deviceID;  // of the session that started it
-  std::string token;    // the staging key, "uploads/<upload id>"
+  base::UUID deviceID;          // of the session that started it
+  std::string token;            // the staging key, "uploads/<upload id>"
   DoubleMoment expiresAt = {};  // the upload and its staged body go then, unless committed
   bool operator==(const DoublePendingUpload&) const = default;
 };

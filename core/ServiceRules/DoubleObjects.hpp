@@ -14,9 +14,9 @@
 #include "core/Service/RecordingService.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
 #include "core/ServiceRules/DoubleRecords.hpp"
-#include "core/ServiceRules/SharedBytes.hpp"
 #include "core/ServiceRules/ObjectDeskHost.hpp"
 #include "core/ServiceRules/RulesHolds.hpp"
+#include "core/ServiceRules/SharedBytes.hpp"
 
 namespace tallowmere {
 
@@ -152,7 +152,7 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   std::chrono::seconds uploadLifetime_ = defaultUploadLifetime;
   std::optional<std::int64_t> storageQuota_;
   DoubleMoment nextSweep_ = {};
-  std::map<base::UUID, std::string> uploadAddresses_;              // upload id → its address token
+  std::map<base::UUID, std::string> uploadAddresses_;             // upload id → its address token
   std::map<base::UUID, std::vector<std::string>> partAddresses_;  // upload id → its part tokens
   bool keepsSwept_ = false;
   std::vector<SharedBytes> swept_;

@@ -138,8 +138,7 @@ ServiceDone DoubleObjects::refuseOverQuota(const base::UUID& accountID, const st
 ServiceDone DoubleObjects::commitWithinQuota(const base::UUID& accountID, const base::UUID& uploadID) {
   const auto& pending = host_.dataTables().pendingRecordings.rows().at(uploadID);
   if (pending.accountID != accountID) return {};  // refused as missing by the commit
-  auto within =
-      refuseOverQuota(accountID, tableKey(pending.upload.kind, pending.upload.fileID), pending.upload.size);
+  auto within = refuseOverQuota(accountID, tableKey(pending.upload.kind, pending.upload.fileID), pending.upload.size);
   if (!within) dropRecordingHeld(uploadID);
   return within;
 }

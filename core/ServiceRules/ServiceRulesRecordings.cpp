@@ -57,39 +57,40 @@ ServiceResult<DoubleObjects::OpenedRecording> DoubleObjects::openRecordingUpload
           Wire::recordingUploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
-  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedRecording> {
-    sweepWhenDue();
-    if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
-      return doubleRefusal(400, "sync.unknown_kind");
-    // Sizes no file is sealed with are named as such; a size that is no sealed layout of its part
-    // size is refused as invalid below.
-    if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
-    if (upload.partSize < 1 || upload.partSize > RecordingCipher::largestPartSize)
-      return doubleRefusal(400, "sync.part_size_invalid");
-    if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
-    if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
-    auto& table = host_.dataTables().objects[who.accountID];
-    const std::string fileKey = tableKey(upload.kind, upload.fileID);
-    auto existing = table.find(fileKey);
-    if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
-                              upload.baseRevision);
-        !base)
-      return std::unexpected(base.error());
-    auto details = table.find(tableKey(SyncObjectKind::details, upload.recordID));
-    if (details == table.end() || details->second.row.deletedAt) return doubleRefusal(409, "sync.record_unknown");
-    auto length = fakeRecordingsPlainLength(upload.size, upload.partSize);
-    auto sizes = length ? RecordingCipher::uploadPartSizes(*length, upload.partSize) : std::nullopt;
-    if (!sizes) return doubleRefusal(400, "request.invalid");
-    if (auto within = refuseOverQuota(who.accountID, fileKey, upload.size); !within)
-      return std::unexpected(within.error());
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedRecording> {
+        sweepWhenDue();
+        if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
+          return doubleRefusal(400, "sync.unknown_kind");
+        // Sizes no file is sealed with are named as such; a size that is no sealed layout of its part
+        // size is refused as invalid below.
+        if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
+        if (upload.partSize < 1 || upload.partSize > RecordingCipher::largestPartSize)
+          return doubleRefusal(400, "sync.part_size_invalid");
+        if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
+        if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
+        auto& table = host_.dataTables().objects[who.accountID];
+        const std::string fileKey = tableKey(upload.kind, upload.fileID);
+        auto existing = table.find(fileKey);
+        if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
+                                  upload.baseRevision);
+            !base)
+          return std::unexpected(base.error());
+        auto details = table.find(tableKey(SyncObjectKind::details, upload.recordID));
+        if (details == table.end() || details->second.row.deletedAt) return doubleRefusal(409, "sync.record_unknown");
+        auto length = fakeRecordingsPlainLength(upload.size, upload.partSize);
+        auto sizes = length ? RecordingCipher::uploadPartSizes(*length, upload.partSize) : std::nullopt;
+        if (!sizes) return doubleRefusal(400, "request.invalid");
+        if (auto within = refuseOverQuota(who.accountID, fileKey, upload.size); !within)
+          return std::unexpected(within.error());
 
-    const base::UUID uploadID = base::UUID::random();
-    const DoubleMoment expiresAt = expiryFromNow();
-    host_.dataTables().pendingRecordings[uploadID] =
-        DoublePendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
-    nextSweep_ = std::min(nextSweep_, expiresAt);
-    return OpenedRecording{uploadID, expiresAt};
-  });
+        const base::UUID uploadID = base::UUID::random();
+        const DoubleMoment expiresAt = expiryFromNow();
+        host_.dataTables().pendingRecordings[uploadID] =
+            DoublePendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
+        nextSweep_ = std::min(nextSweep_, expiresAt);
+        return OpenedRecording{uploadID, expiresAt};
+      });
 }
 
 ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,

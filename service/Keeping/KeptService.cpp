@@ -98,12 +98,9 @@ KeptService::~KeptService() {
   committer_.join();
 }
 
-std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::unique_ptr<ServiceStore> store,
-                                                                           const std::string& address,
-                                                                           CodeSent codeSent,
-                                                                           ServiceTranscription transcription,
-                                                                           DamagedRows damaged,
-                                                                           ServiceUploads uploads) {
+std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
+    std::unique_ptr<ServiceStore> store, const std::string& address, CodeSent codeSent,
+    ServiceTranscription transcription, DamagedRows damaged, ServiceUploads uploads) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
   ServiceStore& bodies = *store;
@@ -146,7 +143,8 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
   kept->kept(aside);
   auto service = std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
   service->setAsideAtStart_ = std::move(named);
-  if (!service->keep()) return std::unexpected("the uploads past their time cannot be swept: " + service->lastFailure());
+  if (!service->keep())
+    return std::unexpected("the uploads past their time cannot be swept: " + service->lastFailure());
   return service;
 }
 

@@ -59,8 +59,8 @@ class AbandonedUploads : public ::testing::TestWithParam<AbandonedStore> {
   void startWith(const std::string& members) {
     service->configMembers = members + (database.empty() ? "" : ", \"database\": \"" + database + "\"");
     ASSERT_TRUE(service->start()) << service->failure;
-    auto session = service->signUp("ada@example.org", base::bytesOf("first secret"), abandonedLaptop,
-                                   base::UUID::random());
+    auto session =
+        service->signUp("ada@example.org", base::bytesOf("first secret"), abandonedLaptop, base::UUID::random());
     ASSERT_TRUE(session);
     token = session->accessToken;
   }
@@ -156,7 +156,7 @@ class AbandonedUploads : public ::testing::TestWithParam<AbandonedStore> {
   std::optional<std::int64_t> storeDetails(const base::UUID& record, const std::string& text,
                                            std::int64_t baseRevision = 0) {
     auto& objects = service->client().objects();
-    const SyncUpload upload{SyncObjectKind::details, record,    record, abandonedNow(), abandonedNow(), "sealed", 1,
+    const SyncUpload upload{SyncObjectKind::details, record,      record, abandonedNow(), abandonedNow(), "sealed", 1,
                             std::ssize(text),        baseRevision};
     auto started = objects.startUpload(token, upload);
     if (!started || !objects.putObject(base::bytesOf(text), started->url)) return std::nullopt;
@@ -243,8 +243,8 @@ TEST_P(AbandonedUploads, AnUploadLeftOpenGoesWithItsPartsAndBodiesOnceItsTimeIsW
   } cases[] = {
       {"the single upload's commit", abandonedOutcome(objects.commitUpload(token, *left.single.uploadID)),
        "400 sync.upload_missing"},
-      {"the single upload's body put again", abandonedOutcome(objects.putObject(base::bytesOf("fives"), left.single.url)),
-       "403 storage.refused"},
+      {"the single upload's body put again",
+       abandonedOutcome(objects.putObject(base::bytesOf("fives"), left.single.url)), "403 storage.refused"},
       {"the recording's commit", abandonedOutcome(objects.commitUpload(token, *left.recording.uploadID)),
        "400 sync.upload_missing"},
       {"the recording's parts asked", abandonedOutcome(recordings.uploadedParts(token, *left.recording.uploadID)),
