@@ -106,7 +106,8 @@ ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string
     if (address.use == DoubleAddressUse::upload) {
       if (auto uploadID = Wire::id(std::string_view(address.key).substr(std::string_view("uploads/").size())))
         closeIfExpired(*uploadID);
-      if (host_.dataTables().signedAddresses.find(*token)->expired) return doubleRefusal(403, "storage.refused");
+      const auto still = host_.dataTables().signedAddresses.find(*token);
+      if (!still || still->expired) return doubleRefusal(403, "storage.refused");
     }
     const SharedBytes body(bytes);
     gate_.ruleKnobs().bodyTaken(body);

@@ -209,16 +209,16 @@ std::string abandonedOutcome(const std::expected<T, ServiceError>& outcome) {
 }
 
 TEST_P(AbandonedUploads, AnUploadLeftOpenGoesWithItsPartsAndBodiesOnceItsTimeIsWaitedOut) {
-  startWith("\"uploadLifetimeSeconds\": 2");
+  startWith("\"uploadLifetimeSeconds\": 3");
   const AbandonedCounts before = counts();
   const Left left = leaveUploads();
   ASSERT_EQ(left.parts.size(), 2u);
-  // The answers tell the moment each closes: two seconds after it was started.
+  // The answers tell the moment each closes: three seconds after it was started.
   for (const Started* started : {&left.single, &left.recording}) {
     EXPECT_TRUE(started->expiresAt) << started->body;
     if (!started->expiresAt) continue;
-    EXPECT_GE(*started->expiresAt, started->askedFrom + std::chrono::seconds(2) - std::chrono::milliseconds(1));
-    EXPECT_LE(*started->expiresAt, started->askedTo + std::chrono::seconds(2));
+    EXPECT_GE(*started->expiresAt, started->askedFrom + std::chrono::seconds(3) - std::chrono::milliseconds(1));
+    EXPECT_LE(*started->expiresAt, started->askedTo + std::chrono::seconds(3));
   }
   const AbandonedCounts open = counts();
   EXPECT_EQ(open.of("pendingUploads"), 1);
@@ -262,9 +262,9 @@ TEST_P(AbandonedUploads, AnUploadLeftOpenGoesWithItsPartsAndBodiesOnceItsTimeIsW
   EXPECT_EQ(refused.bodies, after.bodies) << "nothing put after its time was kept";
 }
 
-TEST_P(AbandonedUploads, AStartSweepsWhatRanOutWhileItWasStopped) {
+TEST_P(AbandonedUploads, AStartSweepsWhatRanOutOnTheClockWhileItWasStopped) {
   // Long enough for the uploads to be left while it runs, short enough to run out while it is stopped.
-  startWith("\"uploadLifetimeSeconds\": 4");
+  startWith("\"uploadLifetimeSeconds\": 5");
   const AbandonedCounts before = counts();
   const Left left = leaveUploads();
   ASSERT_EQ(left.parts.size(), 2u);
