@@ -74,7 +74,7 @@ void serviceAnswers(Seeds& seeds) {
   seeds.answer("revision", D::revisionAnswer(12));
   seeds.answer("row", D::rowAnswer(liveRow()));
   seeds.answer("changes", D::changesAnswer({{liveRow(), tombstoneRow()}, 41, true}));
-  seeds.answer("recording-upload", D::recordingUploadAnswer(id(8)));
+  seeds.answer("recording-upload", D::recordingUploadAnswer(id(8), moment()));
   seeds.answer("share-claim", D::shareClaimAnswer(moment()));
   seeds.answer("unseen-reports", D::unseenReportsAnswer({{id(9), "TM-1234", UnseenReport::Change::reply, moment()}}));
   seeds.answer("report-messages", D::reportMessagesAnswer({{}, true}));

@@ -62,11 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   answerRoundTrips(
       body, Wire::handoverAnswer, [](const std::string& code) { return D::handoverAnswer(code, {}); },
       "a handover code round-trips");
-  answerRoundTrips(body, Wire::uploadAnswer, D::uploadAnswer, "an upload round-trips");
+  answerRoundTrips(
+      body, Wire::uploadAnswer, [](const StartedUpload& started) { return D::uploadAnswer(started, {}); },
+      "an upload round-trips");
   answerRoundTrips(body, Wire::revisionAnswer, D::revisionAnswer, "a revision round-trips");
   answerRoundTrips(body, Wire::rowAnswer, D::rowAnswer, "an object row round-trips");
   answerRoundTrips(body, Wire::changesAnswer, D::changesAnswer, "a page of changes round-trips");
-  answerRoundTrips(body, Wire::recordingUploadAnswer, D::recordingUploadAnswer, "a recording upload round-trips");
+  answerRoundTrips(
+      body, Wire::recordingUploadAnswer, [](const base::UUID& id) { return D::recordingUploadAnswer(id, {}); },
+      "a recording upload round-trips");
   answerRoundTrips(body, Wire::partAddressesAnswer, D::partAddressesAnswer, "part addresses round-trip");
   answerRoundTrips(body, Wire::uploadedPartsAnswer, D::uploadedPartsAnswer, "uploaded parts round-trip");
   answerRoundTrips(body, Wire::reportCreatedAnswer, D::reportCreatedAnswer, "a created report round-trips");

@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
         else
           log.sayCode("code for " + sent.email + " (" + sent.purpose + "): " + sent.code);
       },
-      std::move(*transcription), damagedRows);
+      std::move(*transcription), damagedRows,
+      service::ServiceUploads{std::chrono::seconds(config->uploadLifetimeSeconds), config->storageQuotaBytes});
   if (!kept) return serviceMainFail(kept.error());
   service::KeptService& keptService = **kept;
   for (const auto& row : keptService.setAsideAtStart()) log.sayFault("damaged row set aside: " + row);

@@ -31,8 +31,12 @@ struct SyncStatus {
   struct WaitingForService {
     bool operator==(const WaitingForService&) const = default;
   };
+  // The service refused a change for the account's storage quota: what is new waits here.
+  struct StorageFull {
+    bool operator==(const StorageFull&) const = default;
+  };
 
-  std::variant<Off, Syncing, SendingRecordings, UpToDate, Waiting, WaitingForService> value;
+  std::variant<Off, Syncing, SendingRecordings, UpToDate, Waiting, WaitingForService, StorageFull> value;
 
   // True while records or recording files are on their way.
   bool isMoving() const {

@@ -92,6 +92,7 @@ std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings&
           [&](const SyncStatus::Off&) { return strings.words(L10n::syncOff); },
           [&](const SyncStatus::Waiting&) { return strings.words(L10n::syncWaiting); },
           [&](const SyncStatus::WaitingForService&) { return strings.words(L10n::syncWaitingForService); },
+          [&](const SyncStatus::StorageFull&) { return strings.words(L10n::syncStorageFull); },
           [&](const SyncStatus::Syncing& syncing) {
             return strings.fill(L10n::syncSyncingFormat, {L10n::Argument::count("done", syncing.done),
                                                           L10n::Argument::count("total", syncing.total)});

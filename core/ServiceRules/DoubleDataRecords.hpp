@@ -119,8 +119,9 @@ struct DoubleStored {
 struct DoublePendingUpload {
   base::UUID accountID;
   SyncUpload upload;
-  base::UUID deviceID;  // of the session that started it
-  std::string token;    // the staging key, "uploads/<upload id>"
+  base::UUID deviceID;          // of the session that started it
+  std::string token;            // the staging key, "uploads/<upload id>"
+  DoubleMoment expiresAt = {};  // the upload and its staged body go then, unless committed
   bool operator==(const DoublePendingUpload&) const = default;
 };
 
@@ -158,6 +159,7 @@ struct DoublePendingRecording {
   base::UUID deviceID;                        // of the session that started it
   std::map<std::int64_t, SharedBytes> parts;  // part number (from 1) → the last body PUT
   std::vector<std::int64_t> sizes;            // the exact length of part n at n - 1
+  DoubleMoment expiresAt = {};                // it goes then, parts and addresses too, unless committed
   bool operator==(const DoublePendingRecording&) const = default;
 };
 

@@ -64,11 +64,16 @@ DoubleHttpAnswer dataRoutesObject(ServiceRules& service, const DoubleHttpRequest
     if (DoubleWire::declaresPartSize(request.body)) {
       auto upload = DoubleWire::recordingUploadStartOf(request.body, kind, id);
       if (!upload) return A::unreadable();
-      return A::answer(service.recordings().startRecordingUpload(token, *upload), DoubleWire::recordingUploadAnswer);
+      return A::answer(service.recordings().openRecordingUpload(token, *upload),
+                       [](const DoubleObjects::OpenedRecording& opened) {
+                         return DoubleWire::recordingUploadAnswer(opened.uploadID, opened.expiresAt);
+                       });
     }
     auto upload = DoubleWire::uploadStartOf(request.body, kind, id);
     if (!upload) return A::unreadable();
-    return A::answer(service.objects().startUpload(token, *upload), DoubleWire::uploadAnswer);
+    return A::answer(service.objects().openUpload(token, *upload), [](const DoubleObjects::OpenedUpload& opened) {
+      return DoubleWire::uploadAnswer(opened.started, opened.expiresAt);
+    });
   }
   if (request.method == "PUT" && rest == "deletion-seal")
     return A::with(request, DoubleWire::deletionSealOf, [&](const DeletionSealRequest& in) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "core/Service/ObjectService.hpp"
 #include "core/Service/RecordingService.hpp"
 #include "core/ServiceRules/DoublePart.hpp"
+#include "core/ServiceRules/DoubleRecords.hpp"
 #include "core/ServiceRules/ObjectDeskHost.hpp"
 #include "core/ServiceRules/RulesHolds.hpp"
+#include "core/ServiceRules/SharedBytes.hpp"
 
 namespace tallowmere {
 
@@ -58,6 +62,33 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
   ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
 
+  // The starts as the front answers them: the upload, and when it closes unless committed.
+  struct OpenedUpload {
+    StartedUpload started;
+    DoubleMoment expiresAt;
+    bool operator==(const OpenedUpload&) const = default;
+  };
+  ServiceResult<OpenedUpload> openUpload(const std::string& accessToken, const SyncUpload& upload);
+  struct OpenedRecording {
+    base::UUID uploadID;
+    DoubleMoment expiresAt;
+    bool operator==(const OpenedRecording&) const = default;
+  };
+  ServiceResult<OpenedRecording> openRecordingUpload(const std::string& accessToken, const RecordingUpload& upload);
+
+  // How long an upload stays open unless it is committed: once past, it is refused as missing
+  // (400 "sync.upload_missing"; its addresses 403 "storage.refused") and swept away with its parts,
+  // staged body and addresses.
+  static constexpr std::chrono::seconds defaultUploadLifetime{86'400};
+  void setUploadLifetime(std::chrono::seconds lifetime);
+  // The bytes an account's stored objects and recordings may hold at most; none (the default): no
+  // bound. A start or commit that would pass it is refused 413 "sync.quota_exceeded".
+  void setStorageQuota(std::optional<std::int64_t> bytes);
+  // Sweeps the uploads past their time now, when one may be due (every call on uploads does so
+  // too). From the first call of `takeSweptBodies` on, the bodies swept are kept for it to take.
+  void sweepExpiredUploads();
+  std::vector<SharedBytes> takeSweptBodies();
+
   // The object store, for tests. E-mail arguments as above.
   struct ObjectSnapshot {
     SyncObjectRow row;
@@ -99,8 +130,32 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   std::int64_t scriptRowHeld(const base::UUID& account, SyncObjectKind kind, const base::UUID& objectID,
                              const base::UUID& recordID, const RowEdit& edit);
 
+  // With the lock held: the sweep when it is due; the one upload dropped when it is past its time
+  // (single or in parts), whether or not a sweep is due.
+  void sweepWhenDue();
+  void closeIfExpired(const base::UUID& uploadID);
+  // With the lock held: an upload's staged body and addresses go with it.
+  void dropUploadHeld(const base::UUID& uploadID);
+  void dropRecordingHeld(const base::UUID& uploadID);
+  void keepSwept(const SharedBytes& body);
+  // With the lock held: the refusal of an account's upload that would take its stored bytes past
+  // the quota; `replaced` the object key whose bytes the upload would replace.
+  ServiceDone refuseOverQuota(const base::UUID& accountID, const std::string& replaced, std::int64_t size) const;
+  // With the lock held: the refusal of a recording's commit past the quota, the upload dropped.
+  ServiceDone commitWithinQuota(const base::UUID& accountID, const base::UUID& uploadID);
+  DoubleMoment expiryFromNow() const;
+
   ObjectDeskHost& host_;
   RulesHolds& holds_;
+  // Under the gate's lock. The addresses are memory only (a keeper keeps none of an upload's
+  // single address, and a start sweeps part addresses no open upload owns).
+  std::chrono::seconds uploadLifetime_ = defaultUploadLifetime;
+  std::optional<std::int64_t> storageQuota_;
+  DoubleMoment nextSweep_ = {};
+  std::map<base::UUID, std::string> uploadAddresses_;             // upload id → its address token
+  std::map<base::UUID, std::vector<std::string>> partAddresses_;  // upload id → its part tokens
+  bool keepsSwept_ = false;
+  std::vector<SharedBytes> swept_;
 };
 
 }  // namespace tallowmere

@@ -40,9 +40,9 @@ std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body) {
 
 std::optional<PartRange> partRangeOf(base::ByteView body) { return requestRecord<PartRange>(body); }
 
-JSONObject uploadAnswer(const StartedUpload& started) {
+JSONObject uploadAnswer(const StartedUpload& started, std::chrono::system_clock::time_point expiresAt) {
   auto out = Wire::fieldsObject(started);
-  out.emplace("expiresAt", neverExpires);
+  out.emplace("expiresAt", Wire::momentText(expiresAt));
   return out;
 }
 
@@ -54,8 +54,8 @@ JSONObject changesAnswer(const SyncChangesPage& page) {
   return {{"changes", Wire::fieldsArray(page.changes)}, {"nextAfter", page.nextAfter}, {"hasMore", page.hasMore}};
 }
 
-JSONObject recordingUploadAnswer(const base::UUID& uploadID) {
-  return {{"uploadId", Wire::idText(uploadID)}, {"expiresAt", neverExpires}};
+JSONObject recordingUploadAnswer(const base::UUID& uploadID, std::chrono::system_clock::time_point expiresAt) {
+  return {{"uploadId", Wire::idText(uploadID)}, {"expiresAt", Wire::momentText(expiresAt)}};
 }
 
 JSONObject partAddressesAnswer(const std::vector<UploadPartAddress>& parts) {

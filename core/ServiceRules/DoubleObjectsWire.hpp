@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,14 +30,13 @@ std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body);
 
 std::optional<PartRange> partRangeOf(base::ByteView body);
 
-// The double's uploads never expire; the answers say so with a moment no client will reach.
-inline constexpr const char* neverExpires = "9999-12-31T23:59:59.999Z";
-
-marlowgate::JSONObject uploadAnswer(const StartedUpload& started);
+// A start's answer says when the upload closes unless it is committed.
+marlowgate::JSONObject uploadAnswer(const StartedUpload& started, std::chrono::system_clock::time_point expiresAt);
 marlowgate::JSONObject revisionAnswer(std::int64_t revision);
 marlowgate::JSONObject rowAnswer(const SyncObjectRow& row);
 marlowgate::JSONObject changesAnswer(const SyncChangesPage& page);
-marlowgate::JSONObject recordingUploadAnswer(const base::UUID& uploadID);
+marlowgate::JSONObject recordingUploadAnswer(const base::UUID& uploadID,
+                                             std::chrono::system_clock::time_point expiresAt);
 marlowgate::JSONObject partAddressesAnswer(const std::vector<UploadPartAddress>& parts);
 marlowgate::JSONObject uploadedPartsAnswer(const std::vector<UploadedPart>& parts);
 

@@ -1,6 +1,7 @@
 // The double's object store: single-object uploads, rows, storage reads and writes, tombstones and
 // deletion seals.
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/EnumText.hpp"
@@ -50,26 +51,40 @@ ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal,
 }  // namespace
 
 ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& accessToken, const SyncUpload& upload) {
+  auto opened = openUpload(accessToken, upload);
+  if (!opened) return std::unexpected(opened.error());
+  return opened->started;
+}
+
+ServiceResult<DoubleObjects::OpenedUpload> DoubleObjects::openUpload(const std::string& accessToken,
+                                                                     const SyncUpload& upload) {
   gate_.ruleKnobs().uploadStarting(upload);
   if (auto logged =
           gate_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
 
-  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<StartedUpload> {
+  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedUpload> {
+    sweepWhenDue();
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
-    const DoubleStored* existing =
-        fakeObjectsStored(host_.dataTables(), who.accountID, tableKey(upload.kind, upload.objectID));
+    const std::string objectKey = tableKey(upload.kind, upload.objectID);
+    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, objectKey);
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
+    if (auto within = refuseOverQuota(who.accountID, objectKey, upload.size); !within)
+      return std::unexpected(within.error());
 
     const base::UUID uploadID = base::UUID::random();
     const std::string key = "uploads/" + Wire::idText(uploadID);
     const std::string token = signAddress(
         host_.dataTables(), DoubleSigned{who.accountID, key, std::nullopt, false, DoubleAddressUse::upload});
-    host_.dataTables().pendingUploads[uploadID] = DoublePendingUpload{who.accountID, upload, who.deviceID, key};
-    return StartedUpload{uploadID, host_.storageBase() + token};
+    const DoubleMoment expiresAt = expiryFromNow();
+    host_.dataTables().pendingUploads[uploadID] =
+        DoublePendingUpload{who.accountID, upload, who.deviceID, key, expiresAt};
+    uploadAddresses_.insert_or_assign(uploadID, token);
+    nextSweep_ = std::min(nextSweep_, expiresAt);
+    return OpenedUpload{StartedUpload{uploadID, host_.storageBase() + token}, expiresAt};
   });
 }
 
@@ -86,6 +101,14 @@ ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string
       return doubleRefusal(403, "storage.refused");
     if (address.use == DoubleAddressUse::partWrite && !host_.sharePartsOpen(address.key))
       return doubleRefusal(403, "storage.refused");
+    // An upload's address takes no body once the upload is past its time (a body put after a
+    // commit is staged for nothing, and swept).
+    if (address.use == DoubleAddressUse::upload) {
+      if (auto uploadID = Wire::id(std::string_view(address.key).substr(std::string_view("uploads/").size())))
+        closeIfExpired(*uploadID);
+      const auto still = host_.dataTables().signedAddresses.find(*token);
+      if (!still || still->expired) return doubleRefusal(403, "storage.refused");
+    }
     const SharedBytes body(bytes);
     gate_.ruleKnobs().bodyTaken(body);
     if (address.use == DoubleAddressUse::partWrite)
@@ -100,7 +123,13 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
   if (auto logged = gate_.take("POST", "/v1/uploads/" + Wire::idText(uploadID) + "/commit", std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
-    if (auto recording = host_.commitRecording(who.accountID, uploadID)) return std::move(*recording);
+    closeIfExpired(uploadID);
+    if (host_.dataTables().pendingRecordings.contains(uploadID)) {
+      if (auto within = commitWithinQuota(who.accountID, uploadID); !within) return std::unexpected(within.error());
+      auto recording = host_.commitRecording(who.accountID, uploadID);
+      if (!host_.dataTables().pendingRecordings.contains(uploadID)) dropRecordingHeld(uploadID);
+      if (recording) return std::move(*recording);
+    }
 
     auto* pending = ownRow(host_.dataTables().pendingUploads, uploadID, who.accountID);
     if (!pending) return doubleRefusal(400, "sync.upload_missing");
@@ -114,9 +143,15 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     const std::string key = tableKey(upload.upload.kind, upload.upload.objectID);
     const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
     auto base = checkBase(existing, upload.upload.kind, upload.upload.recordID, upload.upload.baseRevision);
+    // Another upload of the account may have been committed since this one started.
+    if (base) base = refuseOverQuota(who.accountID, key, upload.upload.size);
     host_.dataTables().pendingUploads.erase(uploadID);
     host_.dataTables().staged.erase(upload.token);
-    if (!base) return std::unexpected(base.error());  // the client starts over
+    uploadAddresses_.erase(uploadID);
+    if (!base) {
+      keepSwept(bytes);
+      return std::unexpected(base.error());  // the client starts over
+    }
 
     SyncObjectRow row;
     row.kind = upload.upload.kind;

@@ -44,39 +44,53 @@ std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
 
 ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string& accessToken,
                                                               const RecordingUpload& upload) {
+  auto opened = openRecordingUpload(accessToken, upload);
+  if (!opened) return std::unexpected(opened.error());
+  return opened->uploadID;
+}
+
+ServiceResult<DoubleObjects::OpenedRecording> DoubleObjects::openRecordingUpload(const std::string& accessToken,
+                                                                                 const RecordingUpload& upload) {
   if (auto logged = gate_.take(
           "POST",
           "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" + Wire::idText(upload.fileID) + "/uploads",
           Wire::recordingUploadStart(upload));
       !logged)
     return std::unexpected(logged.error());
-  return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<base::UUID> {
-    if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
-      return doubleRefusal(400, "sync.unknown_kind");
-    // Sizes no file is sealed with are named as such; a size that is no sealed layout of its part
-    // size is refused as invalid below.
-    if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
-    if (upload.partSize < 1 || upload.partSize > RecordingCipher::largestPartSize)
-      return doubleRefusal(400, "sync.part_size_invalid");
-    if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
-    if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
-    auto& table = host_.dataTables().objects[who.accountID];
-    auto existing = table.find(tableKey(upload.kind, upload.fileID));
-    if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
-                              upload.baseRevision);
-        !base)
-      return std::unexpected(base.error());
-    auto details = table.find(tableKey(SyncObjectKind::details, upload.recordID));
-    if (details == table.end() || details->second.row.deletedAt) return doubleRefusal(409, "sync.record_unknown");
-    auto length = fakeRecordingsPlainLength(upload.size, upload.partSize);
-    auto sizes = length ? RecordingCipher::uploadPartSizes(*length, upload.partSize) : std::nullopt;
-    if (!sizes) return doubleRefusal(400, "request.invalid");
+  return gate_.deliveredToCaller(
+      accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedRecording> {
+        sweepWhenDue();
+        if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
+          return doubleRefusal(400, "sync.unknown_kind");
+        // Sizes no file is sealed with are named as such; a size that is no sealed layout of its part
+        // size is refused as invalid below.
+        if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
+        if (upload.partSize < 1 || upload.partSize > RecordingCipher::largestPartSize)
+          return doubleRefusal(400, "sync.part_size_invalid");
+        if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
+        if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
+        auto& table = host_.dataTables().objects[who.accountID];
+        const std::string fileKey = tableKey(upload.kind, upload.fileID);
+        auto existing = table.find(fileKey);
+        if (auto base = checkBase(existing == table.end() ? nullptr : &existing->second, upload.kind, upload.recordID,
+                                  upload.baseRevision);
+            !base)
+          return std::unexpected(base.error());
+        auto details = table.find(tableKey(SyncObjectKind::details, upload.recordID));
+        if (details == table.end() || details->second.row.deletedAt) return doubleRefusal(409, "sync.record_unknown");
+        auto length = fakeRecordingsPlainLength(upload.size, upload.partSize);
+        auto sizes = length ? RecordingCipher::uploadPartSizes(*length, upload.partSize) : std::nullopt;
+        if (!sizes) return doubleRefusal(400, "request.invalid");
+        if (auto within = refuseOverQuota(who.accountID, fileKey, upload.size); !within)
+          return std::unexpected(within.error());
 
-    const base::UUID uploadID = base::UUID::random();
-    host_.dataTables().pendingRecordings[uploadID] =
-        DoublePendingRecording{who.accountID, upload, who.deviceID, {}, *sizes};
-    return uploadID;
-  });
+        const base::UUID uploadID = base::UUID::random();
+        const DoubleMoment expiresAt = expiryFromNow();
+        host_.dataTables().pendingRecordings[uploadID] =
+            DoublePendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
+        nextSweep_ = std::min(nextSweep_, expiresAt);
+        return OpenedRecording{uploadID, expiresAt};
+      });
 }
 
 ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
@@ -86,6 +100,7 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<UploadPartAddress>> {
+        closeIfExpired(uploadID);
         auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
         if (!pending) return doubleRefusal(400, "sync.upload_missing");
         const auto& sizes = pending->sizes;
@@ -94,8 +109,10 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
         std::vector<UploadPartAddress> addresses;
         for (std::int64_t part = from; part <= to; ++part) {
           std::string token = doubleToken();
+          const std::string digest = tokenDigest(token);
           host_.dataTables().partAddressesSigned.insert_or_assign(
-              tokenDigest(token), DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
+              digest, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
+          partAddresses_[uploadID].push_back(digest);
           addresses.push_back({part, host_.storageBase() + token});
         }
         return addresses;
@@ -108,6 +125,7 @@ ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std:
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<UploadedPart>> {
+        closeIfExpired(uploadID);
         auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
         if (!pending) return doubleRefusal(400, "sync.upload_missing");
         std::vector<UploadedPart> parts;
@@ -139,6 +157,9 @@ ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
     auto address = token ? host_.dataTables().partAddressesSigned.find(tokenDigest(*token))
                          : host_.dataTables().partAddressesSigned.end();
     if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    closeIfExpired(address->second.uploadID);
+    address = host_.dataTables().partAddressesSigned.find(tokenDigest(*token));
+    if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
     auto pending = host_.dataTables().pendingRecordings.find(address->second.uploadID);
     if (pending == host_.dataTables().pendingRecordings.end() || std::ssize(bytes) != address->second.size)
       return doubleRefusal(403, "storage.refused");
@@ -153,9 +174,10 @@ ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
 ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
   if (auto logged = gate_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceDone {
+    closeIfExpired(uploadID);
     auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
     if (!pending) return doubleRefusal(404, "request.not_found");
-    host_.dataTables().pendingRecordings.erase(uploadID);
+    dropRecordingHeld(uploadID);
     return {};
   });
 }

@@ -158,6 +158,7 @@ SyncResult<SyncPassOutcome> SyncEngine::passAlone() {
 void SyncEngine::beginExchange() {
   tombstonesSent_ = 0;
   refusalsMet_ = 0;
+  storageFull_ = false;
   proof_.reset();
   pageVerdicts_.clear();
   holdsMany_ = false;
@@ -185,7 +186,10 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
       lastSuccessWritten_ = now;
     }
   }
-  setup_.showRecords(SyncStatus{SyncStatus::UpToDate{now.date()}});
+  if (storageFull_)
+    setup_.showRecords(SyncStatus{SyncStatus::StorageFull{}});
+  else
+    setup_.showRecords(SyncStatus{SyncStatus::UpToDate{now.date()}});
   return std::pair{outcome, moved};
 }
 

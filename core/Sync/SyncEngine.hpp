@@ -52,6 +52,8 @@ class SyncEngine {
   // The mark of a change passed over while its record was held from sync; looked up again once
   // the hold has ended.
   static constexpr const char* heldChangeCode = "sync.change_held";
+  // The service's refusal of a send that would take the account past its storage quota.
+  static constexpr const char* storageFullCode = "sync.quota_exceeded";
 
   explicit SyncEngine(SyncSetup setup);
   ~SyncEngine();
@@ -232,6 +234,8 @@ class SyncEngine {
   std::unique_ptr<const UploadBasis> uploadBasis_;
   bool holdsMany_ = false;
   std::int64_t refusalsMet_ = 0;
+  // A send of this pass was refused for the account's storage quota: the pass ends saying so.
+  bool storageFull_ = false;
   std::stop_token stop_;
   base::SerialQueue queue_{"app.tallowmere.sync"};
   // Last, so that it goes first: its passes reach into everything above.

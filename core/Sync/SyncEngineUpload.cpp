@@ -200,10 +200,11 @@ SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::U
                     static_cast<std::int64_t>(sealed->size()),
                     base};
   // The same sorting of a refusal for each of the three steps.
-  auto sorted = [](const ServiceError& error) -> SyncResult<Sent> {
+  auto sorted = [this](const ServiceError& error) -> SyncResult<Sent> {
     if (isConflict(error)) return Sent{SentKind::conflict, 0, {}};
     const auto* refused = std::get_if<ServiceRefused>(&error);
     if (!refused || refused->status == 401) return std::unexpected(SyncFailure(error));
+    if (refused->code == storageFullCode) storageFull_ = true;
     return Sent{SentKind::refused, 0, refused->code};
   };
   // Each step is asked again once at once when its answer was cut. A commit that landed unheard is

@@ -42,7 +42,8 @@ void SyncSetup::showRecordings(const SyncStatus& shown) const {
   const auto records = recordsShown->get();
   const bool recordsFirst = records && (std::holds_alternative<SyncStatus::Syncing>(records->value) ||
                                         std::holds_alternative<SyncStatus::Waiting>(records->value) ||
-                                        std::holds_alternative<SyncStatus::WaitingForService>(records->value));
+                                        std::holds_alternative<SyncStatus::WaitingForService>(records->value) ||
+                                        std::holds_alternative<SyncStatus::StorageFull>(records->value));
   status(recordsFirst ? *records : shown);
 }
 

@@ -1,9 +1,12 @@
 #include "service/Keeping/KeptService.hpp"
 
 #include <chrono>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
@@ -35,6 +38,34 @@ std::optional<SharedBytes> keptServicePartPut(ServiceRules& rules, const DoubleH
     if (bytes != pending->second.parts.end()) part = bytes->second;
   });
   return part;
+}
+
+// The digests among `candidates` (digest → size) that a body of the tables still holds, whole or as
+// a piece of a recording: only bodies of a candidate's size are named by their bytes.
+std::set<std::string> keptServiceHeld(const std::map<std::string, std::size_t>& candidates, DoubleDataTables& data,
+                                      DoubleReportTables& reports) {
+  std::set<std::size_t> sizes;
+  for (const auto& [digest, size] : candidates) sizes.insert(size);
+  std::set<std::string> held;
+  const auto look = [&](const SharedBytes& bytes) {
+    const auto pieces = bytes.pieces();
+    for (const auto& piece : pieces.size() > 1 ? pieces : std::vector<SharedBytes>{bytes}) {
+      if (!sizes.contains(piece.size())) continue;
+      if (auto digest = stateRows::keptDigestOf(piece); candidates.contains(digest)) held.insert(digest);
+    }
+  };
+  for (const auto& [account, objects] : data.objects.keeperRows())
+    for (const auto& [key, stored] : objects.rows())
+      if (stored.bytes) look(*stored.bytes);
+  for (const auto& [key, bytes] : data.staged.rows()) look(bytes);
+  for (const auto& [id, pending] : data.pendingRecordings.rows())
+    for (const auto& [part, bytes] : pending.parts) look(bytes);
+  for (const auto& [key, bytes] : data.shareParts.rows()) look(bytes);
+  for (const auto& [id, bytes] : reports.reportUploads.rows()) look(bytes);
+  for (const auto& [id, report] : reports.reportsByID.rows())
+    for (const auto& attachment : report.attachments)
+      if (attachment.data) look(*attachment.data);
+  return held;
 }
 
 // Why a start with damaged rows stops: each row's place and reason (the first 20), and the way to
@@ -83,11 +114,9 @@ KeptService::~KeptService() {
   committer_.join();
 }
 
-std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::unique_ptr<ServiceStore> store,
-                                                                           const std::string& address,
-                                                                           CodeSent codeSent,
-                                                                           ServiceTranscription transcription,
-                                                                           DamagedRows damaged) {
+std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
+    std::unique_ptr<ServiceStore> store, const std::string& address, CodeSent codeSent,
+    ServiceTranscription transcription, DamagedRows damaged, ServiceUploads uploads) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
   // Rows of the older form are read as the form kept now; the rewrite is committed only once the
@@ -124,13 +153,21 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(std::
     rules->setTranscriptionAllowance(transcription.secondsPerMonth);
     rules->setTranscriptionRelay(std::move(transcription.relay));
   }
+  rules->objects().setUploadLifetime(uploads.lifetime);
+  rules->objects().setStorageQuota(uploads.quotaBytes);
   rules->restore(std::move(loaded.tables));
   // What the store holds is in the tables: nothing is touched yet.
   rules->withTables(stateRows::KeptRows::forgetTouched);
+  // From here on the bodies of uploads swept away wait for the commit that drops their rows; the
+  // first of those sweeps what ran out while the service was stopped.
+  (void)rules->objects().takeSweptBodies();
+  rules->objects().sweepExpiredUploads();
   auto kept = std::make_unique<stateRows::KeptRows>(*rows);
   kept->kept(aside);
   auto service = std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
   service->setAsideAtStart_ = std::move(named);
+  if (service->keep(service->putBackCount()) != Kept::yes)
+    return std::unexpected("the uploads past their time cannot be swept: " + service->lastFailure());
   return service;
 }
 
@@ -138,9 +175,12 @@ DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
   // Read before the request reaches the tables: should they be put back after this, its change may
   // have gone with them.
   const auto putBackBefore = putBackCount();
+  const bool onlyReads = keptServiceOnlyReads(request);
+  // Any request that may change something sweeps the uploads past their time, when one may be due.
+  if (!onlyReads) rules_->objects().sweepExpiredUploads();
   // Only the body may be taken: the method and path are read below.
   DoubleHttpAnswer answer = serveDoubleRequest(*rules_, std::move(request));
-  if (keptServiceOnlyReads(request)) return answer;
+  if (onlyReads) return answer;
   // A part taken goes to the disk here, beside the other parts in flight, and is named by the file
   // it is in from then on (the commit neither hashes nor writes it again); should this fail, the
   // commit writes it, or answers that it could not.
@@ -203,8 +243,14 @@ void KeptService::commitWhileAsked() {
 }
 
 bool KeptService::commitNow() {
-  rules_->withTables([this](DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports) {
+  // Swept before the rows are taken: their removals are in this change.
+  for (auto& body : rules_->objects().takeSweptBodies()) sweptWaiting_.push_back(std::move(body));
+  std::map<std::string, std::size_t> swept;
+  for (const auto& body : sweptWaiting_) swept.emplace(stateRows::keptDigestOf(body), body.size());
+  std::set<std::string> heldAtTake;
+  rules_->withTables([&](DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports) {
     kept_->takeTouched(tables, data, reports);
+    if (!swept.empty()) heldAtTake = keptServiceHeld(swept, data, reports);
   });
   const auto change = kept_->change();
   if (!change.empty() || !change.bodies.empty()) {
@@ -214,6 +260,7 @@ bool KeptService::commitNow() {
     }
   }
   kept_->kept(change);
+  dropSweptBodies(heldAtTake);
   return true;
 }
 
@@ -236,6 +283,27 @@ bool KeptService::putBackKept() {
   rules_->restore(std::move(loaded.tables));
   kept_ = std::make_unique<stateRows::KeptRows>(*rows);
   return true;
+}
+
+void KeptService::dropSweptBodies(const std::set<std::string>& heldAtTake) {
+  if (sweptWaiting_.empty()) return;
+  std::map<std::string, std::size_t> candidates;
+  for (const auto& body : sweptWaiting_) {
+    auto digest = stateRows::keptDigestOf(body);
+    if (!heldAtTake.contains(digest)) candidates.emplace(std::move(digest), body.size());
+  }
+  sweptWaiting_.clear();
+  if (candidates.empty()) return;
+  // Under the rules' lock: a request that puts the same bytes again either holds them already (and
+  // they stay) or comes after, and writes its body anew.
+  rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
+    const auto held = keptServiceHeld(candidates, data, reports);
+    std::set<std::string> dropped;
+    for (const auto& [digest, size] : candidates)
+      if (!held.contains(digest)) dropped.insert(digest);
+    // One that cannot be removed now goes at the next start, with every body no row names.
+    if (!dropped.empty()) (void)store_->dropBodies(dropped);
+  });
 }
 
 void KeptService::releaseHolds() { rules_->releaseHolds(); }

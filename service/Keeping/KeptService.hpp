@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,12 @@ namespace tallowmere::service {
 struct ServiceTranscription {
   std::shared_ptr<TranscriptionRelay> relay;
   std::int64_t secondsPerMonth = 0;
+};
+
+// How long uploads not committed stay open, and each account's storage quota (none: no bound).
+struct ServiceUploads {
+  std::chrono::seconds lifetime = DoubleObjects::defaultUploadLifetime;
+  std::optional<std::int64_t> quotaBytes;
 };
 
 // The service's rules over a store: the tables are the working state in memory, loaded whole from
@@ -51,12 +60,14 @@ class KeptService {
   // bodies and all, never deleted) and serves the rest.
   enum class DamagedRows { refuse, setAside };
 
-  // Loads what the store keeps, then removes bodies no row names. The failure says why, and names
-  // every damaged row by its table and key (a secret key by its digest), never by what it holds.
+  // Loads what the store keeps, then removes bodies no row names, and sweeps the uploads whose time
+  // ran out while it was stopped. The failure says why, and names every damaged row by its table
+  // and key (a secret key by its digest), never by what it holds.
   static std::expected<std::unique_ptr<KeptService>, std::string> open(std::unique_ptr<ServiceStore> store,
                                                                        const std::string& address, CodeSent codeSent,
                                                                        ServiceTranscription transcription = {},
-                                                                       DamagedRows damaged = DamagedRows::refuse);
+                                                                       DamagedRows damaged = DamagedRows::refuse,
+                                                                       ServiceUploads uploads = {});
   ~KeptService();
   KeptService(const KeptService&) = delete;
   KeptService& operator=(const KeptService&) = delete;
@@ -90,12 +101,17 @@ class KeptService {
   // After a failed commit: the tables as the store keeps them, with what is held in memory only
   // (the storage addresses handed out, the intake's window) as it is; whether they could be read.
   bool putBackKept();
+  // After a commit: removes from the store the bodies of uploads swept away that no table held
+  // when the commit's rows were taken (`heldAtTake`) and none holds now.
+  void dropSweptBodies(const std::set<std::string>& heldAtTake);
 
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<ServiceRules> rules_;
   // What the store holds, row by row, and why the last commit failed. Touched by the commit thread only.
   std::unique_ptr<stateRows::KeptRows> kept_;
   StoreFailure lastCommitFailure_;
+  // Bodies of uploads swept away, waiting for the commit that removes their rows.
+  std::vector<SharedBytes> sweptWaiting_;
   // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
   // next number `asked_`; a commit that began after it ends with `done_` at least that number.
   mutable std::mutex keeping_;

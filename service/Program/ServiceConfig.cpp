@@ -206,6 +206,22 @@ std::expected<void, std::string> serviceConfigLimits(const JSONValue& document, 
   return {};
 }
 
+// "uploadLifetimeSeconds" (a minute to thirty days) and "storageQuotaBytes" (1 or more).
+std::expected<void, std::string> serviceConfigUploads(const JSONValue& document, ServiceConfig& config) {
+  constexpr std::int64_t mostLifetime = 30 * 86'400;
+  if (const JSONValue* lifetime = document.member("uploadLifetimeSeconds")) {
+    if (!lifetime->integer() || *lifetime->integer() < 1 || *lifetime->integer() > mostLifetime)
+      return std::unexpected("uploadLifetimeSeconds must be a whole number from 1 to 2592000");
+    config.uploadLifetimeSeconds = *lifetime->integer();
+  }
+  if (const JSONValue* quota = document.member("storageQuotaBytes")) {
+    if (!quota->integer() || *quota->integer() < 1)
+      return std::unexpected("storageQuotaBytes must be a whole number of 1 or more");
+    config.storageQuotaBytes = *quota->integer();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ServiceConfig::clientAddress() const {
@@ -242,6 +258,7 @@ std::expected<ServiceConfig, std::string> readServiceConfig(const std::string& t
   if (auto read = serviceConfigMail(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigTranscription(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigLimits(*document, config.limits); !read) return std::unexpected(read.error());
+  if (auto read = serviceConfigUploads(*document, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigStore(database, sharedBodies, config); !read) return std::unexpected(read.error());
   if (auto read = serviceConfigDatabaseWait(*document, config); !read) return std::unexpected(read.error());
   config.certificate = certificate;

@@ -59,6 +59,11 @@ struct ServiceConfig {
   // The seconds of audio each account may have transcribed in a calendar month (UTC).
   std::int64_t transcriptionSecondsPerMonth = 72'000;
 
+  // How long an upload not committed stays open (its parts and bodies swept after), and the bytes
+  // of stored objects and recordings each account may hold at most (none: no bound).
+  std::int64_t uploadLifetimeSeconds = 86'400;
+  std::optional<std::int64_t> storageQuotaBytes;
+
   // What the front takes at most ("limits": headBytes, jsonBodyBytes, storageBodyBytes,
   // reportBodyBytes, transcriptionBodyBytes, connections, connectionsPerAddress, idleSeconds,
   // headSeconds, leastBodyBytesPerSecond).

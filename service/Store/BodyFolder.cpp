@@ -144,4 +144,17 @@ StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const
   return {};
 }
 
+StoreResult<void> BodyFolder::drop(const std::set<std::string>& digests) const {
+  bool removed = false;
+  for (const auto& digest : digests) {
+    if (!isBodyDigest(digest)) continue;
+    if (::unlink((folder_ / digest).c_str()) == 0)
+      removed = true;
+    else if (errno != ENOENT)
+      return std::unexpected(StoreFailure{"body " + digest + " cannot be removed: " + std::strerror(errno)});
+  }
+  if (removed) (void)base::files::syncFolder(folder_);
+  return {};
+}
+
 }  // namespace tallowmere::service

@@ -35,6 +35,8 @@ class BodyFolder {
   // writes a stopped process left (its caller holds the folder's `DataFolderLock`, so no process
   // writes there any more); the lock's own file stays.
   StoreResult<void> keepOnly(const std::set<std::string>& named) const;
+  // Removes the bodies under these digests (a name that is no body's is left alone).
+  StoreResult<void> drop(const std::set<std::string>& digests) const;
 
   const std::filesystem::path& path() const { return folder_; }
 

@@ -222,4 +222,16 @@ StoreResult<void> PostgresServiceStore::keepOnlyBodies(const std::set<std::strin
   });
 }
 
+StoreResult<void> PostgresServiceStore::dropBodies(const std::set<std::string>& digests) {
+  if (bodies_) return bodies_->drop(digests);
+  return withSession([&] {
+    return inTransaction([&]() -> StoreResult<void> {
+      for (const auto& digest : digests)
+        if (auto gone = database_->run("DELETE FROM service_bodies WHERE digest = $1", {digest}); !gone)
+          return std::unexpected(postgresStoreFailure("body " + digest + " cannot be removed", gone.error()));
+      return {};
+    });
+  });
+}
+
 }  // namespace tallowmere::service

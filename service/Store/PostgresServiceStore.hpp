@@ -49,6 +49,7 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
+  StoreResult<void> dropBodies(const std::set<std::string>& digests) override;
 
  private:
   PostgresServiceStore(std::unique_ptr<PostgresConnection> database, std::optional<BodyFolder> bodies,

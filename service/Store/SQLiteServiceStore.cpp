@@ -83,4 +83,6 @@ StoreResult<void> SQLiteServiceStore::keepOnlyBodies(const std::set<std::string>
   return bodies_.keepOnly(named);
 }
 
+StoreResult<void> SQLiteServiceStore::dropBodies(const std::set<std::string>& digests) { return bodies_.drop(digests); }
+
 }  // namespace tallowmere::service

@@ -29,6 +29,7 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> writeAhead(const SharedBytes& bytes) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
+  StoreResult<void> dropBodies(const std::set<std::string>& digests) override;
 
  private:
   SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);

@@ -45,6 +45,9 @@ class ServiceStore {
   }
   // Removes every body no row names any more (after a start has read them all).
   virtual StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) = 0;
+  // Removes these bodies, which no row names any more (uploads swept away); called on the
+  // committing thread.
+  virtual StoreResult<void> dropBodies(const std::set<std::string>& digests) = 0;
 };
 
 }  // namespace tallowmere::service

@@ -275,6 +275,7 @@ class StoreOfNoRoom final : public ServiceStore {
     return kept_->writeAhead(bytes);
   }
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override { return kept_->keepOnlyBodies(named); }
+  StoreResult<void> dropBodies(const std::set<std::string>& digests) override { return kept_->dropBodies(digests); }
   std::atomic<bool> full = false;
 
  private:

@@ -95,6 +95,41 @@ TEST(ServiceConfigTest, TheAddressForClientsIsAnHttpsAddressEndingInASlash) {
   }
 }
 
+// How long uploads stay open and each account's quota: whole numbers in their ranges, a day and no
+// quota when left out.
+TEST(ServiceConfigTest, UploadsLastADayAndNoQuotaBoundsAnAccountUnlessTold) {
+  auto defaults = readServiceConfig("{}");
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->uploadLifetimeSeconds, 86'400);
+  EXPECT_EQ(defaults->storageQuotaBytes, std::nullopt);
+  struct Case {
+    const char* members;
+    std::int64_t lifetime;              // when read
+    std::optional<std::int64_t> quota;  // when read
+    const char* refusal;                // the member named, when refused
+  } cases[] = {
+      {R"("uploadLifetimeSeconds": 1)", 1, std::nullopt, nullptr},
+      {R"("uploadLifetimeSeconds": 2592000, "storageQuotaBytes": 1)", 2'592'000, 1, nullptr},
+      {R"("storageQuotaBytes": 10737418240)", 86'400, 10'737'418'240, nullptr},
+      {R"("uploadLifetimeSeconds": 0)", 0, std::nullopt, "uploadLifetimeSeconds"},
+      {R"("uploadLifetimeSeconds": 2592001)", 0, std::nullopt, "uploadLifetimeSeconds"},
+      {R"("uploadLifetimeSeconds": "a day")", 0, std::nullopt, "uploadLifetimeSeconds"},
+      {R"("storageQuotaBytes": 0)", 0, std::nullopt, "storageQuotaBytes"},
+      {R"("storageQuotaBytes": -5)", 0, std::nullopt, "storageQuotaBytes"},
+      {R"("storageQuotaBytes": 1.5)", 0, std::nullopt, "storageQuotaBytes"},
+  };
+  for (const auto& c : cases) {
+    auto config = readServiceConfig(std::string("{") + c.members + "}");
+    ASSERT_EQ(config.has_value(), c.refusal == nullptr) << c.members;
+    if (config) {
+      EXPECT_EQ(config->uploadLifetimeSeconds, c.lifetime) << c.members;
+      EXPECT_EQ(config->storageQuotaBytes, c.quota) << c.members;
+    } else {
+      EXPECT_NE(config.error().find(c.refusal), std::string::npos) << config.error();
+    }
+  }
+}
+
 // The host is an IPv4 address the front can listen on, refused as service.json is read otherwise
 // (not once the program has started); without an address of its own the clients are given the
 // host and port, which pass the rule by which they take an address.

@@ -511,5 +511,24 @@ TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenThisComputersClockIsOffFromTheS
   EXPECT_FALSE(card->clockLine().isVisibleTo(card));
 }
 
+// A pass whose sends the service refused for the account's storage quota: the card says in words
+// that the service has no room left, and what becomes of the changes.
+TEST_F(AccountSheetsViewTest, TheSyncCardSaysWhenTheServiceHasNoRoomLeftForTheAccount) {
+  openAccountTab();
+  signedUpThroughModel();
+  account().sync().setSync(true);
+  ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); }))
+      << "the first pass ended";
+  settle();
+  auto* card =
+      dynamic_cast<tallowmere::app::settings::SyncCard*>(window->account().findChild<QWidget*>("account.sync"));
+  ASSERT_NE(card, nullptr);
+  account().sync().scriptSyncStatus(tallowmere::SyncStatus{tallowmere::SyncStatus::StorageFull{}});
+  settle();
+  EXPECT_EQ(partsOf(*card).stateLine().text().toStdString(),
+            "No room left on the service: changes wait on this computer.");
+  screenshotOfSignedInTab("settings-account-storage-full");
+}
+
 }  // namespace
 }  // namespace accountviewstest

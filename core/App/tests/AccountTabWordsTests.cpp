@@ -23,6 +23,7 @@ TEST(AccountTabWordsTest, EachSyncStatusReadsAsItsLine) {
       {{SyncStatus::Off{}}, "Sync is off."},
       {{SyncStatus::Waiting{}}, "Waiting for the network…"},
       {{SyncStatus::WaitingForService{}}, "Waiting for the service…"},
+      {{SyncStatus::StorageFull{}}, "No room left on the service: changes wait on this computer."},
       {{SyncStatus::Syncing{1200, 3400}}, "Syncing 1200 of 3400…"},
       // One recording takes the singular; the size follows the locale's byte style.
       {{SyncStatus::SendingRecordings{1, 2'500'000}}, "Sending 1 recording, 2.5 MB left…"},

@@ -588,12 +588,13 @@ TEST(WireRoundTrip, TombstonesSealsAndPartRangesReadBackAsTheClientWroteThem) {
 }
 
 TEST(WireRoundTrip, StartedUploadsAndReportMessagesReadBackAsWritten) {
+  const auto closes = *Wire::moment("2026-03-02T09:30:00.250Z");
   expectRoundTrips<StartedUpload>(
       {{"an upload's address",
         {roundTripFirst, "https://storage.example.com/u/1?sig=a/b"},
-        R"({"expiresAt":"9999-12-31T23:59:59.999Z","uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
+        R"({"expiresAt":"2026-03-02T09:30:00.250Z","uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
         R"("url":"https://storage.example.com/u/1?sig=a/b"})"}},
-      DoubleWire::uploadAnswer, Wire::uploadAnswer);
+      [&](const StartedUpload& started) { return DoubleWire::uploadAnswer(started, closes); }, Wire::uploadAnswer);
   auto message = [](const ReportNewMessage& m) { return Wire::reportNewMessage(m.clientID, m.body); };
   expectRoundTrips<ReportNewMessage>({{"a message",
                                        {roundTripFirst, "Still there."},

@@ -16,6 +16,7 @@ const SyncStatus bothLoopsWaiting{SyncStatus::Waiting{}};
 const SyncStatus bothLoopsService{SyncStatus::WaitingForService{}};
 const SyncStatus bothLoopsSyncing{SyncStatus::Syncing{2, 6}};
 const SyncStatus bothLoopsSending{SyncStatus::SendingRecordings{2, 1000}};
+const SyncStatus bothLoopsFull{SyncStatus::StorageFull{}};
 
 struct BothLoops {
   SyncSetup setup;
@@ -37,6 +38,7 @@ TEST(SyncStatusOfBothLoopsTest, FilesThatAreAllSentNeverHideRecordsThatAreNot) {
       {"records waiting, files sending", bothLoopsWaiting, bothLoopsSending, bothLoopsWaiting},
       {"records syncing, files up to date", bothLoopsSyncing, bothLoopsLater, bothLoopsSyncing},
       {"records waiting for the service", bothLoopsService, bothLoopsLater, bothLoopsService},
+      {"records refused for the storage quota, files up to date", bothLoopsFull, bothLoopsLater, bothLoopsFull},
       {"records up to date, files sending", bothLoopsUpToDate, bothLoopsSending, bothLoopsSending},
       {"records up to date, files done later", bothLoopsUpToDate, bothLoopsLater, bothLoopsLater},
       {"no word from records yet", std::nullopt, bothLoopsSending, bothLoopsSending},
@@ -63,6 +65,7 @@ TEST(SyncStatusOfBothLoopsTest, RecordsUpToDateGiveWayToFilesStillOnTheirWay) {
       {"files waiting for the service", bothLoopsService, bothLoopsUpToDate, bothLoopsService},
       {"records waiting while files send", bothLoopsSending, bothLoopsWaiting, bothLoopsWaiting},
       {"records syncing while files send", bothLoopsSending, bothLoopsSyncing, bothLoopsSyncing},
+      {"records refused for the storage quota while files send", bothLoopsSending, bothLoopsFull, bothLoopsFull},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);

@@ -287,5 +287,25 @@ TEST_F(SyncUploadTest, APassAfterAQuietOneMissesNoChange) {
   }
 }
 
+// A send refused for the account's storage quota ends the pass saying the storage is full, and the
+// record is sent once the service has room again.
+TEST_F(SyncUploadTest, ARefusalForTheStorageQuotaEndsThePassSayingSo) {
+  a.makeRecord(1, 1'700'000'100);
+  service->objects().setStorageQuota(1);
+  auto setup = setupFor(a);
+  std::vector<SyncStatus> statuses;
+  setup.status = [&](const SyncStatus& status) { statuses.push_back(status); };
+  SyncEngine engine(setup);
+  ASSERT_TRUE(engine.pass());
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), SyncStatus{SyncStatus::StorageFull{}});
+  EXPECT_TRUE(rowsOf(SyncObjectKind::details).empty());
+
+  service->objects().setStorageQuota(std::nullopt);
+  ASSERT_TRUE(engine.pass());
+  EXPECT_TRUE(std::holds_alternative<SyncStatus::UpToDate>(statuses.back().value));
+  EXPECT_EQ(rowsOf(SyncObjectKind::details).size(), 1u);
+}
+
 }  // namespace
 }  // namespace tallowmere::synctest

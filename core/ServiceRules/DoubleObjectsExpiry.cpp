@@ -1,0 +1,146 @@
+// The lifetime of uploads not committed, their sweep, and the storage quota of an account.
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
+#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/ObjectRules.hpp"
+
+namespace tallowmere {
+
+namespace {
+
+// A sweep looks again no sooner than this, so that uploads ending one after another cost one walk
+// of the tables a minute at most; a shorter lifetime looks as often as it lasts.
+constexpr std::chrono::seconds longestSweepPause{60};
+
+}  // namespace
+
+void DoubleObjects::setUploadLifetime(std::chrono::seconds lifetime) {
+  std::lock_guard held(gate_.lock());
+  uploadLifetime_ = std::max(lifetime, std::chrono::seconds(1));
+  nextSweep_ = {};
+}
+
+void DoubleObjects::setStorageQuota(std::optional<std::int64_t> bytes) {
+  std::lock_guard held(gate_.lock());
+  storageQuota_ = bytes;
+}
+
+DoubleMoment DoubleObjects::expiryFromNow() const {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(gate_.now()) + uploadLifetime_;
+}
+
+void DoubleObjects::sweepExpiredUploads() {
+  std::lock_guard held(gate_.lock());
+  sweepWhenDue();
+}
+
+std::vector<SharedBytes> DoubleObjects::takeSweptBodies() {
+  std::lock_guard held(gate_.lock());
+  keepsSwept_ = true;
+  return std::exchange(swept_, {});
+}
+
+void DoubleObjects::keepSwept(const SharedBytes& body) {
+  if (keepsSwept_) swept_.push_back(body);
+}
+
+void DoubleObjects::sweepWhenDue() {
+  const DoubleMoment now = gate_.now();
+  if (now < nextSweep_) return;
+  auto& data = host_.dataTables();
+  DoubleMoment earliest = DoubleMoment::max();
+  std::vector<base::UUID> expired;
+  for (const auto& [id, pending] : data.pendingUploads)
+    if (pending.expiresAt <= now)
+      expired.push_back(id);
+    else
+      earliest = std::min(earliest, pending.expiresAt);
+  for (const auto& id : expired) dropUploadHeld(id);
+  expired.clear();
+  for (const auto& [id, pending] : data.pendingRecordings)
+    if (pending.expiresAt <= now)
+      expired.push_back(id);
+    else
+      earliest = std::min(earliest, pending.expiresAt);
+  for (const auto& id : expired) dropRecordingHeld(id);
+  // What no open upload owns any more: bodies staged for uploads gone, and the addresses of parts
+  // of uploads committed, aborted or dropped with their file or account.
+  data.staged.eraseIf([&](const auto& entry) {
+    if (!entry.first.starts_with("uploads/")) return false;
+    auto id = Wire::id(std::string_view(entry.first).substr(8));
+    if (id && data.pendingUploads.contains(*id)) return false;
+    keepSwept(entry.second);
+    return true;
+  });
+  data.partAddressesSigned.eraseIf(
+      [&](const auto& entry) { return !data.pendingRecordings.contains(entry.second.uploadID); });
+  std::erase_if(partAddresses_, [&](const auto& entry) { return !data.pendingRecordings.contains(entry.first); });
+  std::erase_if(uploadAddresses_, [&](const auto& entry) { return !data.pendingUploads.contains(entry.first); });
+  nextSweep_ = std::max(earliest, now + std::min(longestSweepPause, uploadLifetime_));
+}
+
+void DoubleObjects::closeIfExpired(const base::UUID& uploadID) {
+  const DoubleMoment now = gate_.now();
+  auto& data = host_.dataTables();
+  if (auto single = data.pendingUploads.rows().find(uploadID);
+      single != data.pendingUploads.rows().end() && single->second.expiresAt <= now)
+    dropUploadHeld(uploadID);
+  if (auto parts = data.pendingRecordings.rows().find(uploadID);
+      parts != data.pendingRecordings.rows().end() && parts->second.expiresAt <= now)
+    dropRecordingHeld(uploadID);
+  sweepWhenDue();
+}
+
+void DoubleObjects::dropUploadHeld(const base::UUID& uploadID) {
+  auto& data = host_.dataTables();
+  if (auto pending = data.pendingUploads.rows().find(uploadID); pending != data.pendingUploads.rows().end()) {
+    const std::string key = pending->second.token;
+    if (auto staged = data.staged.rows().find(key); staged != data.staged.rows().end()) {
+      keepSwept(staged->second);
+      data.staged.erase(key);
+    }
+    data.pendingUploads.erase(uploadID);
+  }
+  if (auto address = uploadAddresses_.find(uploadID); address != uploadAddresses_.end()) {
+    data.signedAddresses.expire(address->second);
+    uploadAddresses_.erase(address);
+  }
+}
+
+void DoubleObjects::dropRecordingHeld(const base::UUID& uploadID) {
+  auto& data = host_.dataTables();
+  if (auto pending = data.pendingRecordings.rows().find(uploadID); pending != data.pendingRecordings.rows().end()) {
+    for (const auto& [part, body] : pending->second.parts) keepSwept(body);
+    data.pendingRecordings.erase(uploadID);
+  }
+  if (auto tokens = partAddresses_.find(uploadID); tokens != partAddresses_.end()) {
+    for (const auto& token : tokens->second) data.partAddressesSigned.erase(token);
+    partAddresses_.erase(tokens);
+  }
+}
+
+ServiceDone DoubleObjects::refuseOverQuota(const base::UUID& accountID, const std::string& replaced,
+                                           std::int64_t size) const {
+  if (!storageQuota_) return {};
+  std::int64_t used = 0;
+  const auto& objects = host_.dataTables().objects.rows();
+  if (auto table = objects.find(accountID); table != objects.end())
+    for (const auto& [key, stored] : table->second.rows())
+      if (key != replaced && stored.bytes) used += static_cast<std::int64_t>(stored.bytes->size());
+  if (size > *storageQuota_ - used) return doubleRefusal(413, "sync.quota_exceeded");
+  return {};
+}
+
+ServiceDone DoubleObjects::commitWithinQuota(const base::UUID& accountID, const base::UUID& uploadID) {
+  const auto& pending = host_.dataTables().pendingRecordings.rows().at(uploadID);
+  if (pending.accountID != accountID) return {};  // refused as missing by the commit
+  auto within = refuseOverQuota(accountID, tableKey(pending.upload.kind, pending.upload.fileID), pending.upload.size);
+  if (!within) dropRecordingHeld(uploadID);
+  return within;
+}
+
+}  // namespace tallowmere
