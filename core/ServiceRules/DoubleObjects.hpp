@@ -133,6 +133,7 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   // With the lock held: the sweep when it is due; the one upload dropped when it is past its time
   // (single or in parts), whether or not a sweep is due.
   void sweepWhenDue();
+  void giveOlderUploadsTheirMoment();
   void closeIfExpired(const base::UUID& uploadID);
   // With the lock held: an upload's staged body and addresses go with it.
   void dropUploadHeld(const base::UUID& uploadID);

@@ -52,6 +52,7 @@ void DoubleObjects::sweepWhenDue() {
   const DoubleMoment now = gate_.now();
   if (now < nextSweep_) return;
   auto& data = host_.dataTables();
+  giveOlderUploadsTheirMoment();
   DoubleMoment earliest = DoubleMoment::max();
   std::vector<base::UUID> expired;
   for (const auto& [id, pending] : data.pendingUploads)
@@ -81,6 +82,19 @@ void DoubleObjects::sweepWhenDue() {
   std::erase_if(partAddresses_, [&](const auto& entry) { return !data.pendingRecordings.contains(entry.first); });
   std::erase_if(uploadAddresses_, [&](const auto& entry) { return !data.pendingUploads.contains(entry.first); });
   nextSweep_ = std::max(earliest, now + std::min(longestSweepPause, uploadLifetime_));
+}
+
+void DoubleObjects::giveOlderUploadsTheirMoment() {
+  // An upload an older service left open carries no moment: it is given a whole lifetime from now,
+  // as if begun now, so that an upgrade ends no upload in flight.
+  auto& data = host_.dataTables();
+  std::vector<base::UUID> singles, recordings;
+  for (const auto& [id, pending] : data.pendingUploads)
+    if (pending.expiresAt == DoubleMoment{}) singles.push_back(id);
+  for (const auto& [id, pending] : data.pendingRecordings)
+    if (pending.expiresAt == DoubleMoment{}) recordings.push_back(id);
+  for (const auto& id : singles) data.pendingUploads.find(id)->second.expiresAt = expiryFromNow();
+  for (const auto& id : recordings) data.pendingRecordings.find(id)->second.expiresAt = expiryFromNow();
 }
 
 void DoubleObjects::closeIfExpired(const base::UUID& uploadID) {
