@@ -7,6 +7,7 @@
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleObjects.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
+#include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere {
 

@@ -305,7 +305,9 @@ TEST_P(AbandonedUploads, AQuotaRefusesWhatWouldPassItAndStoresNothingPastIt) {
   for (const auto& c : cases) {
     const auto started = startDetails(base::UUID::random(), c.size);
     EXPECT_EQ(started.status, c.status) << c.what << ": " << started.body;
-    if (c.status == 413) EXPECT_NE(started.body.find("\"sync.quota_exceeded\""), std::string::npos) << started.body;
+    if (c.status == 413) {
+      EXPECT_NE(started.body.find("\"sync.quota_exceeded\""), std::string::npos) << started.body;
+    }
   }
   EXPECT_EQ(counts().of("pendingUploads"), 1) << "a refused start leaves nothing";
 

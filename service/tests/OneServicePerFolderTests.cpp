@@ -86,7 +86,9 @@ class OneServicePerFolder : public ::testing::TestWithParam<OneServiceCase> {
     connection.replace(connection.find("dbname=tallowmere"), 17, "dbname=tallowmere_second");
     auto second = PostgresConnection::open(connection, "tallowmere-tests");
     EXPECT_TRUE(second);
-    if (second) EXPECT_TRUE((*second)->run("DROP TABLE IF EXISTS service_rows, service_bodies"));
+    if (second) {
+      EXPECT_TRUE((*second)->run("DROP TABLE IF EXISTS service_rows, service_bodies"));
+    }
     return connection;
   }
 
@@ -150,7 +152,9 @@ TEST_P(OneServicePerFolder, ASecondStartIsRefusedTheFirstServesOnAndAStartAfterA
   EXPECT_NE(second.printed().find(refusal), std::string::npos) << second.printed();
   EXPECT_NE(second.printed().find(") keeps its data in " + keptFolder.string() + ": stop it first"), std::string::npos)
       << second.printed();
-  if (inFlight) EXPECT_TRUE(std::filesystem::exists(*inFlight)) << "the refused start removed a body being written";
+  if (inFlight) {
+    EXPECT_TRUE(std::filesystem::exists(*inFlight)) << "the refused start removed a body being written";
+  }
 
   // The first is unharmed: what it acknowledged reads back, and it takes more.
   auto more = storeDetails(*first, base::bytesOf("fourth details"));
