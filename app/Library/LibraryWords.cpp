@@ -32,6 +32,8 @@ L10n::Key failureKey(TranscriptionFailureReason reason) {
       return L10n::failedServiceUnreachable;
     case TranscriptionFailureReason::serviceRefused:
       return L10n::failedServiceRefused;
+    case TranscriptionFailureReason::serviceNotOffered:
+      return L10n::failedServiceNotOffered;
     case TranscriptionFailureReason::other:
       break;
   }

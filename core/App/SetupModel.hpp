@@ -113,6 +113,8 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void remoteConfigApplied(const RemoteConfig& config);
   void resolveTransport();
   void setServiceSaidNotOffered(bool value);
+  // Signed in to a service that said it offers no transcription: its route is shown, not to be chosen.
+  bool serviceRouteRefused() const;
   int ledgerChanges() const { return ledgerChanges_; }
 
   // The own key.
@@ -135,6 +137,7 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void allowanceSeen(const AllowanceHeader& header);
   void refreshAllowance();
   void markAllowanceUsed();
+  void allowanceAnswered(const TranscriptionAllowanceAnswer& answer);
 
  private:
   // ---- the own key (SetupOwnKey)

@@ -19,6 +19,8 @@ TranscriptionFailureReason transcriptionFailureReason(ErrorCode code) {
       return R::serviceUnreachable;
     case ErrorCode::engineServiceRefused:
       return R::serviceRefused;
+    case ErrorCode::engineServiceNotOffered:
+      return R::serviceNotOffered;
     default:
       return R::other;
   }

@@ -18,6 +18,7 @@ enum class TranscriptionFailureReason {
   saveFailed,
   serviceUnreachable,
   serviceRefused,
+  serviceNotOffered,  // the service one is signed in to offers no transcription
   other,
 };
 
@@ -29,7 +30,7 @@ TranscriptionFailureReason transcriptionFailureReason(ErrorCode code);
 template <>
 struct base::EnumTexts<tallowmere::TranscriptionFailureReason> {
   using E = tallowmere::TranscriptionFailureReason;
-  static constexpr std::array<std::pair<E, std::string_view>, 8> cases{{
+  static constexpr std::array<std::pair<E, std::string_view>, 9> cases{{
       {E::unreachable, "unreachable"},
       {E::certificateRefused, "certificateRefused"},
       {E::timedOut, "timedOut"},
@@ -37,6 +38,7 @@ struct base::EnumTexts<tallowmere::TranscriptionFailureReason> {
       {E::saveFailed, "saveFailed"},
       {E::serviceUnreachable, "serviceUnreachable"},
       {E::serviceRefused, "serviceRefused"},
+      {E::serviceNotOffered, "serviceNotOffered"},
       {E::other, "other"},
   }};
 };

@@ -297,9 +297,9 @@ void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, Tran
   using Hold = TranscriptionFailure::Hold;
   const auto& id = pick.details.id;
   if (failure.hold == Hold::notOffered) {
+    // The route goes for later records; this one fails with its reason, for the person to retry.
     setup_->noteServiceNotOffered();
     setup_->resolveTransport();
-    return;
   }
   if (failure.hold == Hold::signedOut) {
     // The route is settled again and nothing more: a refusal never signs the person out here.
@@ -408,6 +408,7 @@ void TranscriptionQueue::retry(const base::UUID& recordingID) {
 
 void TranscriptionQueue::startRetry() {
   if (retrying_ || retries_.empty()) return;
+  setup_->askServiceAgain();
   retrying_ = true;
   auto only = retries_.front();
   retries_.pop_front();

@@ -25,6 +25,7 @@
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
+#include "app/Record/RecordView.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -286,6 +287,25 @@ TEST_F(LibraryWindowTests, AStartThatWaitsForTheTermsSaysSoAndOffersThem) {
     QTest::mouseClick(w.findChild<QPushButton*>("library.empty.showTerms"), Qt::LeftButton);
     EXPECT_EQ(termsShown, 1);
   }
+}
+
+// A record the service turned away because it offers no transcription says so, in its row and its
+// page, with what to do and a retry: never "Transcribing…" with nothing to press.
+TEST_F(LibraryWindowTests, ARecordTheServiceOffersNoTranscriptionForSaysSoWithARetry) {
+  auto& w = open();
+  auto records = dozen();
+  records[2].failureCode = "engine.service_not_offered";
+  publish(records);
+  model->openRecord().select(recordID(3));
+  settle();
+  auto* view = w.findChild<RecordView*>();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(view->notice());
+  EXPECT_EQ(view->notice()->title, english().words(L10n::libraryFailedServiceNotOffered));
+  EXPECT_EQ(view->notice()->detail, english().words(L10n::libraryFailedServiceNotOfferedDetail));
+  EXPECT_EQ(view->notice()->actions,
+            (std::vector<RecordNotice::Action>{RecordNotice::Action::openSettings, RecordNotice::Action::retry}));
+  writeScreenshot(w.grab().toImage(), "library-window-service-offers-no-transcription");
 }
 
 TEST_F(LibraryWindowTests, TheRebuiltBandClosesForGood) {

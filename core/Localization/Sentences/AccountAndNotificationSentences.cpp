@@ -84,6 +84,9 @@ std::string notificationFailedBody(const Strings& strings, TranscriptionFailureR
     case TranscriptionFailureReason::serviceRefused:
       key = notificationServiceRefusedFormat;
       break;
+    case TranscriptionFailureReason::serviceNotOffered:
+      key = notificationServiceNotOfferedFormat;
+      break;
     case TranscriptionFailureReason::other:
       key = notificationOtherFormat;
       break;

@@ -120,14 +120,14 @@ TEST_F(QueueTest, FailuresAndHoldsEachGetTheirOwnAnswer) {
   TranscriptionFailure keyRefused{ErrorCode::engineKeyRejected, true, 1, std::nullopt};
   TranscriptionFailure allowance{ErrorCode::engineAllowanceUsed, false, 1, Hold::allowanceUsed};
   TranscriptionFailure signedOut{ErrorCode::engineServiceRefused, false, 1, Hold::signedOut};
-  TranscriptionFailure notOffered{ErrorCode::engineServiceRefused, false, 1, Hold::notOffered};
+  TranscriptionFailure notOffered{ErrorCode::engineServiceNotOffered, false, 1, Hold::notOffered};
   TranscriptionFailure notAllowed{ErrorCode::engineRequestRejected, false, 0, std::nullopt};
   const std::vector<Case> cases{
       {"unreachable after two parts", ScriptedTranscriber::fails(unreachable, 2), 1, 0, 0, 0, true, false},
       {"own key refused", ScriptedTranscriber::fails(keyRefused), 1, 0, 0, 1, false, false},
       {"allowance used", ScriptedTranscriber::fails(allowance, 1), 0, 1, 0, 0, false, true},
       {"signed out on the maker's route", ScriptedTranscriber::fails(signedOut, 1), 0, 0, 0, 0, false, true},
-      {"not offered by the maker", ScriptedTranscriber::fails(notOffered, 1), 0, 0, 1, 0, false, true},
+      {"not offered by the service", ScriptedTranscriber::fails(notOffered, 1), 1, 0, 1, 0, true, false},
       {"failure leaving the result untouched", ScriptedTranscriber::fails(notAllowed, 0, false), 1, 0, 0, 0, false,
        false},
   };
