@@ -1,5 +1,6 @@
 #include "core/App/SetupModel.hpp"
 #include "base/Text.hpp"
+#include "core/App/ServiceWords.hpp"
 #include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
@@ -25,6 +26,7 @@
 #include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Settings/WindowSettings.hpp"
+#include "core/Transcription/OpenAIModelsInForce.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
@@ -549,6 +551,11 @@ void SetupModel::allowanceAnswered(const TranscriptionAllowanceAnswer& answer) {
     settingsMoved = true;
   }
   if (settingsMoved) transcriptionSetupChanged.notify();
+}
+
+std::optional<std::string> SetupModel::ownKeyGoesElsewhere() const {
+  if (!environment_.transcription.openAIModels) return std::nullopt;
+  return ServiceWords::keyHostOtherThanOpenAI(environment_.transcription.openAIModels->models().baseURL);
 }
 
 bool SetupModel::serviceRouteRefused() const { return accountSignedIn_ && serviceSaidNotOffered_ && hasService(); }

@@ -117,6 +117,10 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   bool serviceRouteRefused() const;
   int ledgerChanges() const { return ledgerChanges_; }
 
+  // Where the own key is sent when it is not OpenAI itself: the host of the models document's
+  // address, for the words under the key.
+  std::optional<std::string> ownKeyGoesElsewhere() const;
+
   // The own key.
   SetupOwnKey& ownKey() { return *this; }
   const SetupOwnKey& ownKey() const { return *this; }
