@@ -34,6 +34,10 @@ L10n::Key failureKey(TranscriptionFailureReason reason) {
       return L10n::failedServiceRefused;
     case TranscriptionFailureReason::serviceNotOffered:
       return L10n::failedServiceNotOffered;
+    case TranscriptionFailureReason::ownServiceUnreachable:
+      return L10n::failedOwnServiceUnreachable;
+    case TranscriptionFailureReason::ownServiceRefused:
+      return L10n::failedOwnServiceRefused;
     case TranscriptionFailureReason::other:
       break;
   }

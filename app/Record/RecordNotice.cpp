@@ -35,6 +35,10 @@ L10n::Key failedTitle(TranscriptionFailureReason reason) {
       return L10n::libraryFailedServiceRefused;
     case R::serviceNotOffered:
       return L10n::libraryFailedServiceNotOffered;
+    case R::ownServiceUnreachable:
+      return L10n::libraryFailedOwnServiceUnreachable;
+    case R::ownServiceRefused:
+      return L10n::libraryFailedOwnServiceRefused;
     case R::other:
       return L10n::libraryFailedOther;
   }

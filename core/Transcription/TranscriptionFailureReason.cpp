@@ -26,4 +26,11 @@ TranscriptionFailureReason transcriptionFailureReason(ErrorCode code) {
   }
 }
 
+TranscriptionFailureReason onOwnService(TranscriptionFailureReason reason) {
+  using R = TranscriptionFailureReason;
+  if (reason == R::serviceUnreachable) return R::ownServiceUnreachable;
+  if (reason == R::serviceRefused) return R::ownServiceRefused;
+  return reason;
+}
+
 }  // namespace tallowmere

@@ -324,8 +324,9 @@ void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, Tran
   environment_.record(QueueEvents::failed(failure.code, done, missing, engine, id));
   if (result && done > 0) keepPartial(pick, *result);
   environment_.record(QueueEvents::errorShown(failure.code));
-  environment_.notifier->show(AppNotification{
-      AppNotification::TranscriptionFailed{transcriptionFailureReason(failure.code), name(pick.details), id}});
+  auto reason = transcriptionFailureReason(failure.code);
+  if (environment_.account.serviceInUse.kind == ServiceInUse::Kind::own) reason = onOwnService(reason);
+  environment_.notifier->show(AppNotification{AppNotification::TranscriptionFailed{reason, name(pick.details), id}});
   if (failure.keyWasRejected) setup_->markKeyRejected();
   // A failure that did not mark the result failed would be met again at every kick.
   if (!result || result->state != TranscriptionResult::State::failed) untouchedFailures_.insert(id);

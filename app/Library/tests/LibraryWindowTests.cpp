@@ -308,6 +308,26 @@ TEST_F(LibraryWindowTests, ARecordTheServiceOffersNoTranscriptionForSaysSoWithAR
   writeScreenshot(w.grab().toImage(), "library-window-service-offers-no-transcription");
 }
 
+// A service of the person's own that could not be reached is named as theirs, never as the maker's.
+TEST_F(LibraryWindowTests, OnOnesOwnServiceAFailureToReachItNamesItAsTheirs) {
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "a service of one's own" : "the build's own service");
+    TearDown();
+    SetUp();
+    app->ownService = own;
+    auto& w = open();
+    auto records = dozen();
+    records[2].failureCode = "engine.service_unreachable";
+    publish(records);
+    model->openRecord().select(recordID(3));
+    settle();
+    auto* view = w.findChild<RecordView*>();
+    ASSERT_TRUE(view && view->notice());
+    EXPECT_EQ(view->notice()->title,
+              english().words(own ? L10n::libraryFailedOwnServiceUnreachable : L10n::libraryFailedServiceUnreachable));
+  }
+}
+
 TEST_F(LibraryWindowTests, TheRebuiltBandClosesForGood) {
   app->snapshot.notice = RecordStoreSnapshot::Notice::rebuilt;
   auto& w = open();

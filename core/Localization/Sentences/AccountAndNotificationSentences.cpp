@@ -87,6 +87,12 @@ std::string notificationFailedBody(const Strings& strings, TranscriptionFailureR
     case TranscriptionFailureReason::serviceNotOffered:
       key = notificationServiceNotOfferedFormat;
       break;
+    case TranscriptionFailureReason::ownServiceUnreachable:
+      key = notificationOwnServiceUnreachableFormat;
+      break;
+    case TranscriptionFailureReason::ownServiceRefused:
+      key = notificationOwnServiceRefusedFormat;
+      break;
     case TranscriptionFailureReason::other:
       key = notificationOtherFormat;
       break;

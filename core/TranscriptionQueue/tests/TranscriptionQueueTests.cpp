@@ -176,6 +176,28 @@ TEST_F(QueueTest, FailuresAndHoldsEachGetTheirOwnAnswer) {
   }
 }
 
+// A failure to reach the service is told as the service in use has it: the maker's, or the person's own.
+TEST_F(QueueTest, AFailureToReachTheServiceNamesTheServiceInUse) {
+  using R = TranscriptionFailureReason;
+  for (const auto& [kind, reason] : {std::pair{ServiceInUse::Kind::builtIn, R::serviceUnreachable},
+                                     std::pair{ServiceInUse::Kind::own, R::ownServiceUnreachable}}) {
+    SCOPED_TRACE(base::toText(reason));
+    TearDown();
+    SetUp();
+    environment_->account.serviceInUse.kind = kind;
+    makeQueue();
+    recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+    engine_->steps = {ScriptedTranscriber::fails({ErrorCode::engineServiceUnreachable, false, 3, std::nullopt})};
+    queue_->kick(TranscriptionQueue::Trigger::finish);
+    settle();
+    const auto notifications = shown();
+    ASSERT_EQ(notifications.size(), 1u);
+    const auto* failed = std::get_if<AppNotification::TranscriptionFailed>(&notifications[0].value);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->reason, reason);
+  }
+}
+
 // Deleting the record in hand: its job stops and the queue has let go of the folder when
 // `stopWorkOn` returns; nothing of that job is reported or written, and the run goes on.
 TEST_F(QueueTest, StoppingTheWorkOnTheRecordInHandLetsGoOfItsFolderAndTheRunGoesOn) {
