@@ -225,5 +225,20 @@ TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheCodeIsLookedForWhereItIsAndLeav
   EXPECT_TRUE(choice().changesAtNextStart()) << "the build's own service from the next start";
 }
 
+// A service of one's own that stops answering is what the sync line names, not the network.
+TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheSyncLineSaysThatServiceDoesNotAnswer) {
+  stored().account().setOwnService(tallowmere::OwnService{front->address(), std::nullopt});
+  ASSERT_NO_FATAL_FAILURE(launch({tallowmere::ServiceInUse::Kind::own, front->address()}, true));
+  ASSERT_NO_FATAL_FAILURE(signedUpThroughModel());
+  account().sync().setSync(true);
+  ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); })) << "a first pass";
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  inTab<QPushButton>("account.sync.now")->click();
+  const auto waiting = words(tallowmere::L10n::syncWaitingOwn);
+  ASSERT_TRUE(settleUntil([&] { return tabText("account.sync.state") == waiting; })) << tabText("account.sync.state");
+  screenshotOfSignedInTab("settings-account-own-service-not-answering");
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
+}
+
 }  // namespace
 }  // namespace accountviewstest

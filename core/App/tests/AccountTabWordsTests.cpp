@@ -40,8 +40,7 @@ TEST(AccountTabWordsTest, AServiceThatDoesNotAnswerIsNamedAsTheOneInUse) {
   const auto& strings = L10n::shippedEnglish();
   const SyncStatus waiting{SyncStatus::Waiting{}};
   EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{false}), "Waiting for the network…");
-  EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{true}),
-            "Your service does not answer. Waiting for it…");
+  EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{true}), "Waiting for your service…");
 }
 
 TEST(AccountTabWordsTest, RelativeTimesTakeTheLargestWholeUnit) {
