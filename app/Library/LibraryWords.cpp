@@ -32,6 +32,12 @@ L10n::Key failureKey(TranscriptionFailureReason reason) {
       return L10n::failedServiceUnreachable;
     case TranscriptionFailureReason::serviceRefused:
       return L10n::failedServiceRefused;
+    case TranscriptionFailureReason::serviceNotOffered:
+      return L10n::failedServiceNotOffered;
+    case TranscriptionFailureReason::ownServiceUnreachable:
+      return L10n::failedOwnServiceUnreachable;
+    case TranscriptionFailureReason::ownServiceRefused:
+      return L10n::failedOwnServiceRefused;
     case TranscriptionFailureReason::other:
       break;
   }

@@ -33,6 +33,12 @@ L10n::Key failedTitle(TranscriptionFailureReason reason) {
       return L10n::libraryFailedServiceUnreachable;
     case R::serviceRefused:
       return L10n::libraryFailedServiceRefused;
+    case R::serviceNotOffered:
+      return L10n::libraryFailedServiceNotOffered;
+    case R::ownServiceUnreachable:
+      return L10n::libraryFailedOwnServiceUnreachable;
+    case R::ownServiceRefused:
+      return L10n::libraryFailedOwnServiceRefused;
     case R::other:
       return L10n::libraryFailedOther;
   }
@@ -42,11 +48,13 @@ L10n::Key failedTitle(TranscriptionFailureReason reason) {
 L10n::Key failedDetail(TranscriptionFailureReason reason) {
   if (reason == TranscriptionFailureReason::timedOut) return L10n::libraryFailedTimedOutDetail;
   if (reason == TranscriptionFailureReason::certificateRefused) return L10n::libraryFailedCertificateRefusedDetail;
+  if (reason == TranscriptionFailureReason::serviceNotOffered) return L10n::libraryFailedServiceNotOfferedDetail;
   return L10n::libraryFailedDetail;
 }
 
 std::vector<Action> failedActions(TranscriptionFailureReason reason) {
-  if (reason == TranscriptionFailureReason::keyRejected) return {Action::openSettings, Action::retry};
+  if (reason == TranscriptionFailureReason::keyRejected || reason == TranscriptionFailureReason::serviceNotOffered)
+    return {Action::openSettings, Action::retry};
   return {Action::retry};
 }
 

@@ -56,7 +56,8 @@ ReportView::ReportView(std::shared_ptr<ReportDraftModel> model, std::shared_ptr<
       actions_(std::move(actions)),
       look_(look),
       makeSink_(std::move(makeSink)),
-      noService_(noService) {
+      noService_(noService),
+      serviceWords_(account ? ServiceWords::of(account->environment().account.serviceInUse) : ServiceWords{}) {
   setObjectName("report.view");
   setFixedWidth(width);
   setAutoFillBackground(true);
@@ -94,8 +95,8 @@ QWidget* ReportView::makeForm() {
 
   auto* sentence = new RoundedBox(look_, {Palette::libraryWell, std::nullopt, 0.5, false, 8});
   auto* sentenceColumn = columnOn(sentence, 6, {12, 12, 12, 12});
-  sentenceColumn->addWidget(plainLabel(look_, look_.words(L10n::reportSentence), Typography::callout(), Palette::label,
-                                       "report.sentence", true));
+  sentenceColumn->addWidget(plainLabel(look_, look_.words(serviceWords_.reportSentence()), Typography::callout(),
+                                       Palette::label, "report.sentence", true));
   auto* howKept = new QPushButton(look_.words(L10n::reportHowKept));
   howKept->setObjectName("report.howKept");
   settings::linkStyled(howKept, look_);
@@ -191,7 +192,7 @@ QWidget* ReportView::makeFoot() {
   sendingRow->addWidget(secondaryLabel(look_, look_.words(L10n::reportSending), "report.sending"));
   sendingRow->addStretch();
   row->addWidget(sending_, 1);
-  footLine_ = secondaryLabel(look_, look_.words(L10n::reportFootLine), "report.footLine", true);
+  footLine_ = secondaryLabel(look_, look_.words(serviceWords_.reportFootLine()), "report.footLine", true);
   row->addWidget(footLine_, 1);
 
   tryAgain_ = reportButton(look_, look_.words(L10n::reportTryAgain), "report.tryAgain", true);

@@ -8,6 +8,7 @@
 #include "app/Reports/ReportKit.hpp"
 #include "app/Reports/ReportPlayer.hpp"
 #include "base/ChangeNotifier.hpp"
+#include "core/App/ServiceWords.hpp"
 #include "core/Reports/ReportSender.hpp"
 
 class QLabel;
@@ -64,6 +65,7 @@ class ReportView final : public QWidget {
   QWidget* form_ = nullptr;
   QWidget* body_ = nullptr;
   bool noService_ = false;
+  ServiceWords serviceWords_;  // who reads the report, as the service in use has it
   QWidget* signedOut_ = nullptr;
   QWidget* noServiceLine_ = nullptr;
   ReportVoiceNote* voice_ = nullptr;

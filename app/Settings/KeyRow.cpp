@@ -143,6 +143,11 @@ void KeyRow::focusEntry() {
 }
 
 void KeyRow::refresh() {
+  // The models document may send the key to a service other than OpenAI: the line says where.
+  const auto elsewhere = setup_.ownKeyGoesElsewhere();
+  footnote_->setText(
+      elsewhere ? qText(look_.strings.fill(L10n::keyFootnoteToFormat, {L10n::Argument::text("host", *elsewhere)}))
+                : look_.words(L10n::keyFootnote));
   const auto& key = setup_.ownKey().key();
   const bool saved = key.kind == KeyCase::saved;
   const bool checking = key.kind == KeyCase::checking;

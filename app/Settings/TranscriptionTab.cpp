@@ -57,7 +57,8 @@ TranscriptionTab::Form TranscriptionTab::form() const {
   const auto feature = setup_.engine() == TranscriptionEngine::openAI ? TallowmereFeature::openAITranscription
                                                                       : TallowmereFeature::localTranscription;
   if (setup_.killSwitch(feature) || setup_.engine() != TranscriptionEngine::openAI) return Form::none;
-  return setup_.accountSignedIn() && setup_.serviceOffered() ? Form::bothRoutes : Form::ownKeyOnly;
+  const bool serviceRoute = setup_.serviceOffered() || setup_.serviceRouteRefused();
+  return setup_.accountSignedIn() && serviceRoute ? Form::bothRoutes : Form::ownKeyOnly;
 }
 
 void TranscriptionTab::buildEngine() {
@@ -143,11 +144,15 @@ void TranscriptionTab::refresh() {
     key_->setVisible(wanted == Form::ownKeyOnly || transport == TranscriptionTransportChoice::ownKey);
     key_->refresh();
   }
+  const bool refused = setup_.serviceRouteRefused();
+  if (makersRoute_) makersRoute_->setAvailable(!refused);
   if (allowance_) {
     const auto& allowance = setup_.allowance();
-    const bool shown = transport == TranscriptionTransportChoice::tallowmere && allowance.has_value();
+    const bool shown = refused || (transport == TranscriptionTransportChoice::tallowmere && allowance.has_value());
     allowance_->setVisible(shown);
-    if (shown)
+    if (refused)
+      allowance_->setText(look_.words(L10n::transportNotOffered));
+    else if (shown)
       allowance_->setText(
           qText(words::transportAllowance(look_.strings, allowance->usedSeconds, allowance->capSeconds)));
   }

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "app/Shell/KeyNames.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app::MainMenu {
@@ -78,6 +79,9 @@ const Item separator{nullptr, {}, QKeyCombination()};
 std::unique_ptr<QMenuBar> make(const Words& words, const Targets& t) {
   auto bar = std::make_unique<QMenuBar>();
   bar->setObjectName("menu.main");
+  // The shortcuts below are shown with this desktop's name of the key beside Ctrl; the names go
+  // with the menu (a translator leaves the application as it is destroyed).
+  QCoreApplication::installTranslator(new KeyNames(words.of(L10n::menuKeySuper.literal), bar.get()));
   auto* application =
       addMenu(*bar, words, "",
               {{"about", L10n::menuAboutFormat.literal, none(), t.openAbout, true},

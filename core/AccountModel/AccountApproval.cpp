@@ -341,10 +341,7 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
   }
   auto held = model_.service()->account().keys(status.session->accessToken);
   const std::vector<KeyCopyKind> copies = held ? held->kinds() : std::vector<KeyCopyKind>{};
-  // The account's other computers sync when the service holds any record of it: this one is then
-  // asked once whether it syncs too. A failed read asks nothing.
-  auto feed = model_.service()->objects().changes(status.session->accessToken, 0, 1);
-  const bool othersSync = feed && !feed->changes.empty();
+  const bool othersSync = AccountSync::othersSync(*model_.service(), status.session->accessToken);
   const bool adopted = host_.queue().onMain([&] {
     // Cancelled meanwhile, or another account signed in: this session is not kept.
     if (!isCurrentApproval(pending.ticket.id) || model_.session()) return false;
@@ -356,7 +353,7 @@ void AccountApproval::completeApproval(const ApprovalStatus& status, const Pendi
     settings.account().setApprovalsReceived(std::max<std::int64_t>(settings.account().approvalsReceived(), 0) + 1);
     host_.record(events::deviceApproved());
     host_.record(events::accountSignedIn());
-    model_.sync().joinedByApproval(othersSync);
+    model_.sync().joined(othersSync);
     approvalStep_.set(ApprovalStep::approved());
     return true;
   });

@@ -6,6 +6,7 @@
 #include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/AccountModel/AccountTexts.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
@@ -61,12 +62,16 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
     return outcomeOf(held.error(), log());
   }
 
+  // A computer that signs in to an account whose other computers sync is asked whether it does too
+  // (once its records are open, when they are locked).
+  const bool othersSync = AccountSync::othersSync(*service_, signedIn->session.accessToken);
   if (signedIn->passwordCopyStale) {
     bool adopted = queue_.onMain([&] {
       if (!mayAdopt(endings)) return false;
       lockedKeys_ = LockedKeys{keys.signInSecret, keys.unlockingKey, salt, kdf};
       adopt(signedIn->session, signedIn->accountID, signedIn->email, true, held->kinds());
       record(events::accountSignedIn());
+      sync().joined(othersSync);
       return true;
     });
     if (!adopted) dropServiceSession(signedIn->session);
@@ -92,6 +97,7 @@ AccountOutcome AccountModel::signInWithKeys(const std::string& email, const Pass
     if (!mayAdopt(endings)) return false;
     adopt(signedIn->session, signedIn->accountID, signedIn->email, false, held->kinds());
     record(events::accountSignedIn());
+    sync().joined(othersSync);
     return true;
   });
   if (!adopted) dropServiceSession(signedIn->session);
@@ -134,9 +140,11 @@ void AccountModel::recover(std::string email, std::string typedKey, std::string 
         if (!session) return judged(session.error());
 
         bool kept = keepAccountKey(*accountID, *accountKey);
+        const bool othersSync = AccountSync::othersSync(*service_, session->accessToken);
         bool adopted = queue_.onMain([&] {
           if (!mayAdopt(*endings)) return false;
           adopt(*session, *accountID, address, false, {KeyCopyKind::password, KeyCopyKind::recovery});
+          sync().joined(othersSync);
           // Whether this computer holds the key is what the write did, not what was hoped.
           keyPresent_.set(kept);
           return true;

@@ -8,6 +8,7 @@
 #include "core/AccountModel/AccountPartHost.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Service/ServiceClient.hpp"
 #include "core/Service/ServiceClockWatch.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "packages/logging/Log.hpp"
@@ -77,7 +78,12 @@ void AccountSync::scriptSyncStatus(const SyncStatus& status) { syncStatus_.set(s
 
 void AccountSync::restore() { syncOn_.set(host_.partEnvironment().settings.account().syncOn()); }
 
-void AccountSync::joinedByApproval(bool othersSync) { joinSyncAsked_.set(othersSync && !*syncOn_); }
+void AccountSync::joined(bool othersSync) { joinSyncAsked_.set(othersSync && !*syncOn_); }
+
+bool AccountSync::othersSync(ServiceClient& service, const std::string& accessToken) {
+  auto feed = service.objects().changes(accessToken, 0, 1);
+  return feed && !feed->changes.empty();
+}
 
 bool AccountSync::endLocally() {
   bool wasOn = *syncOn_;

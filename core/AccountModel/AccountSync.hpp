@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/Observed.hpp"
 #include "core/AccountModel/SyncLooks.hpp"
@@ -11,10 +12,11 @@ namespace tallowmere {
 
 class AccountModel;
 class AccountPartHost;
+class ServiceClient;
 
 // The sync of the account's records, the account model's part for it (`account.sync()`): the
 // person's switch, the status and the looks at the service the sync engines report, the question
-// whether a computer that joined by approval syncs too, and how far this computer's clock is off
+// whether a computer that joined the account syncs too, and how far this computer's clock is off
 // from the service's. Main thread, like the model; a switch is told through the model's
 // `syncSwitched` and `syncTurnedByPerson`.
 class AccountSync {
@@ -50,8 +52,12 @@ class AccountSync {
   // ---- what the account model tells it
   // At launch: the switch as the settings keep it.
   void restore();
-  // This computer joined by approval; `othersSync` when the account's other computers sync.
-  void joinedByApproval(bool othersSync);
+  // This computer joined the account (by approval, the password or the recovery key);
+  // `othersSync` when the account's other computers sync: it is then asked once whether it does too.
+  void joined(bool othersSync);
+  // Whether the account's other computers sync: the service holds some record of it. Asked as a
+  // computer joins, off the main thread; a failed read answers no, so nothing is asked.
+  static bool othersSync(ServiceClient& service, const std::string& accessToken);
   // The account ended here: the switch goes off and nothing of the last sync shows. Answers
   // whether sync was on.
   bool endLocally();

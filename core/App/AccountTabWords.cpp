@@ -86,11 +86,11 @@ std::string clockOff(const std::optional<std::int64_t>& minutes, const L10n::Str
                       {L10n::Argument::text("amount", amount)});
 }
 
-std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings) {
+std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings, const ServiceWords& service) {
   return std::visit(
       base::Overloaded{
           [&](const SyncStatus::Off&) { return strings.words(L10n::syncOff); },
-          [&](const SyncStatus::Waiting&) { return strings.words(L10n::syncWaiting); },
+          [&](const SyncStatus::Waiting&) { return strings.words(service.syncWaiting()); },
           [&](const SyncStatus::WaitingForService&) { return strings.words(L10n::syncWaitingForService); },
           [&](const SyncStatus::StorageFull&) { return strings.words(L10n::syncStorageFull); },
           [&](const SyncStatus::Syncing& syncing) {

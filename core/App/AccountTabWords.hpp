@@ -6,6 +6,7 @@
 
 #include "core/AccountModel/SyncLooks.hpp"
 #include "core/AccountModel/SyncStatus.hpp"
+#include "core/App/ServiceWords.hpp"
 
 namespace tallowmere {
 namespace L10n {
@@ -22,8 +23,10 @@ using Moment = std::chrono::system_clock::time_point;
 std::string recoveryKey(const std::optional<Moment>& madeAt, const std::optional<Moment>& givenAt,
                         std::optional<bool> hasCopy, const L10n::Strings& strings);
 
-// What sync is doing at `now`. A moment ahead of the clock reads as the present.
-std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings);
+// What sync is doing at `now`, in the words of the service in use. A moment ahead of the clock
+// reads as the present.
+std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings& strings,
+                      const ServiceWords& service = {});
 
 // "2 minutes ago" in the words' locale: the largest whole unit of the distance back from `now`.
 std::string relativeTime(Moment at, Moment now, const std::string& locale);

@@ -118,6 +118,10 @@ std::optional<UsedAllowance> LiveLibraryApp::usedAllowance() const {
 
 void LiveLibraryApp::askAllowance() { app_->setup().refreshAllowance(); }
 
+bool LiveLibraryApp::onOwnService() const {
+  return app_->environment().account.serviceInUse.kind == ServiceInUse::Kind::own;
+}
+
 bool LiveLibraryApp::syncsRecords() const {
   return app_->account().sync().syncOn() && app_->account().session().has_value();
 }

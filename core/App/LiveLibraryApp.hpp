@@ -47,6 +47,7 @@ class LiveLibraryApp final : public LibraryApp {
   bool allowanceHeld() const override;
   std::optional<UsedAllowance> usedAllowance() const override;
   void askAllowance() override;
+  bool onOwnService() const override;
   TranscriptionEngine engine() const override;
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override;
 

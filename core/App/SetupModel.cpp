@@ -1,5 +1,6 @@
 #include "core/App/SetupModel.hpp"
 #include "base/Text.hpp"
+#include "core/App/ServiceWords.hpp"
 #include "core/App/SetupCapture.hpp"
 #include "core/App/SetupFolders.hpp"
 #include "core/Environment/UsageWords.hpp"
@@ -25,6 +26,7 @@
 #include "core/Settings/RecordingSettings.hpp"
 #include "core/Settings/TranscriptionSettings.hpp"
 #include "core/Settings/WindowSettings.hpp"
+#include "core/Transcription/OpenAIModelsInForce.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 #include "packages/logging/Log.hpp"
@@ -296,12 +298,15 @@ void SetupModel::tallowmereTranscriptionSwitched(bool on) {
 
 void SetupModel::accountChanged(bool signedIn, bool kick) {
   auto before = std::make_pair(readiness(), route());
+  const bool signingIn = signedIn && !accountSignedIn_;
   if (signedIn != accountSignedIn_) {
     accountSignedIn_ = signedIn;
     changed();
   }
   resolveTransport();
   if (kick && std::make_pair(readiness(), route()) != before) transcriptionSetupChanged.notify();
+  // Whether the service offers transcription at all is known before a record is sent to it.
+  if (signingIn) refreshAllowance();
 }
 
 void SetupModel::remoteConfigApplied(const RemoteConfig& config) {
@@ -512,23 +517,48 @@ void SetupModel::allowanceSeen(const AllowanceHeader& header) {
 }
 
 void SetupModel::refreshAllowance() {
-  if (std::holds_alternative<OpenAIRoute>(route()) || !fetchAllowance) return;
+  // Asked also while the service is taken not to offer transcription: the answer tells whether it does now.
+  const bool serviceRoute = accountSignedIn_ && transportChoice_ != TranscriptionTransportChoice::ownKey &&
+                            environment_.account.service && environment_.account.service->transcriptionBaseURL();
+  if (!serviceRoute || !fetchAllowance) return;
   (*fetchAllowance)([weak = std::weak_ptr(self_)](std::optional<TranscriptionAllowanceAnswer> answer) {
     auto alive = weak.lock();
     if (!alive || !*alive || !answer) return;
-    auto* model = *alive;
-    Allowance fresh{answer->usedSeconds, answer->capSeconds, answer->monthEndsAt};
-    if (fresh != model->allowance_) {
-      model->allowance_ = fresh;
-      model->changed();
-    }
-    if (model->allowanceUsedUntil_ && answer->usedSeconds < answer->capSeconds) {
-      model->allowanceUsedUntil_.reset();
-      model->changed();
-      model->transcriptionSetupChanged.notify();
-    }
+    (*alive)->allowanceAnswered(*answer);
   });
 }
+
+void SetupModel::allowanceAnswered(const TranscriptionAllowanceAnswer& answer) {
+  const bool noneBefore = allowance_ && allowance_->capSeconds == 0;
+  Allowance fresh{answer.usedSeconds, answer.capSeconds, answer.monthEndsAt};
+  if (fresh != allowance_) {
+    allowance_ = fresh;
+    changed();
+  }
+  // A service with no seconds to give offers no transcription; once it has them it offers it again
+  // (when that is what kept it back: a refused part is asked again only by a retry), and records
+  // waiting on its route go on.
+  const bool offers = answer.capSeconds > 0;
+  bool settingsMoved = false;
+  if (offers ? serviceSaidNotOffered_ && noneBefore : !serviceSaidNotOffered_) {
+    setServiceSaidNotOffered(!offers);
+    resolveTransport();
+    settingsMoved = true;
+  }
+  if (allowanceUsedUntil_ && answer.usedSeconds < answer.capSeconds) {
+    allowanceUsedUntil_.reset();
+    changed();
+    settingsMoved = true;
+  }
+  if (settingsMoved) transcriptionSetupChanged.notify();
+}
+
+std::optional<std::string> SetupModel::ownKeyGoesElsewhere() const {
+  if (!environment_.transcription.openAIModels) return std::nullopt;
+  return ServiceWords::keyHostOtherThanOpenAI(environment_.transcription.openAIModels->models().baseURL);
+}
+
+bool SetupModel::serviceRouteRefused() const { return accountSignedIn_ && serviceSaidNotOffered_ && hasService(); }
 
 void SetupModel::markAllowanceUsed() {
   allowanceUsedUntil_ =

@@ -113,7 +113,13 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void remoteConfigApplied(const RemoteConfig& config);
   void resolveTransport();
   void setServiceSaidNotOffered(bool value);
+  // Signed in to a service that said it offers no transcription: its route is shown, not to be chosen.
+  bool serviceRouteRefused() const;
   int ledgerChanges() const { return ledgerChanges_; }
+
+  // Where the own key is sent when it is not OpenAI itself: the host of the models document's
+  // address, for the words under the key.
+  std::optional<std::string> ownKeyGoesElsewhere() const;
 
   // The own key.
   SetupOwnKey& ownKey() { return *this; }
@@ -135,6 +141,7 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void allowanceSeen(const AllowanceHeader& header);
   void refreshAllowance();
   void markAllowanceUsed();
+  void allowanceAnswered(const TranscriptionAllowanceAnswer& answer);
 
  private:
   // ---- the own key (SetupOwnKey)

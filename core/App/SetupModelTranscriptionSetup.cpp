@@ -10,6 +10,10 @@ bool SetupModelTranscriptionSetup::isReady() const { return setup_.readiness().i
 bool SetupModelTranscriptionSetup::allowanceHeld() const { return setup_.allowanceHeld(); }
 void SetupModelTranscriptionSetup::markAllowanceUsed() { setup_.markAllowanceUsed(); }
 void SetupModelTranscriptionSetup::noteServiceNotOffered() { setup_.setServiceSaidNotOffered(true); }
+void SetupModelTranscriptionSetup::askServiceAgain() {
+  setup_.setServiceSaidNotOffered(false);
+  setup_.refreshAllowance();
+}
 void SetupModelTranscriptionSetup::markKeyRejected() { setup_.ownKey().markKeyRejected(); }
 void SetupModelTranscriptionSetup::markKeyWorked() { setup_.ownKey().markKeyWorked(); }
 

@@ -16,6 +16,7 @@ class SetupModelTranscriptionSetup final : public TranscriptionSetup {
   bool allowanceHeld() const override;
   void markAllowanceUsed() override;
   void noteServiceNotOffered() override;
+  void askServiceAgain() override;
   void markKeyRejected() override;
   void markKeyWorked() override;
 

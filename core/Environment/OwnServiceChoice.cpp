@@ -71,6 +71,12 @@ void OwnServiceChoice::use() {
 
 void OwnServiceChoice::useBuiltIn() { store(std::nullopt); }
 
+void OwnServiceChoice::leave(bool signedIn) {
+  if (!signedIn) return useBuiltIn();
+  ++generation_;  // a look under way is dropped
+  step_.set(AskingToLeave{});
+}
+
 void OwnServiceChoice::dismiss() {
   ++generation_;
   step_.set(Idle{});

@@ -53,6 +53,11 @@ class OwnServiceChoice : public std::enable_shared_from_this<OwnServiceChoice> {
     CertificateLook look;  // `NotForThisAddress` or `Unreachable`
     bool operator==(const CannotUse&) const = default;
   };
+  // Leaving the service in use while signed in to it signs the account out and stops its sync
+  // here: the person is asked first.
+  struct AskingToLeave {
+    bool operator==(const AskingToLeave&) const = default;
+  };
   struct SigningOut {
     bool operator==(const SigningOut&) const = default;
   };
@@ -61,7 +66,7 @@ class OwnServiceChoice : public std::enable_shared_from_this<OwnServiceChoice> {
     std::optional<OwnService> chosen;  // none: the build's own service
     bool operator==(const Stored&) const = default;
   };
-  using Step = std::variant<Idle, Refused, Looking, Ready, CannotUse, SigningOut, Stored>;
+  using Step = std::variant<Idle, Refused, Looking, Ready, CannotUse, AskingToLeave, SigningOut, Stored>;
 
   // Signs the account out of the service in use, if it is signed in, and then calls `done` on the
   // main thread (at once when nothing is signed in).
@@ -89,6 +94,9 @@ class OwnServiceChoice : public std::enable_shared_from_this<OwnServiceChoice> {
   void use();
   // Signs out, then goes back to the build's own service (none for a build without one).
   void useBuiltIn();
+  // The person's "stop using it": at once when nothing is signed in, else `AskingToLeave`, which
+  // `useBuiltIn` answers yes and `dismiss` no.
+  void leave(bool signedIn);
   // Back to `Idle`, dropping a look under way.
   void dismiss();
 

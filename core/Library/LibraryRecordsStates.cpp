@@ -43,8 +43,10 @@ LibraryRowState LibraryRecords::state(const RecordRow& row) const {
     case RecordRow::State::transcribing:
       if (model_.app().allowanceHeld()) return {State::AllowanceUsed{}};
       return {State::Transcribing{}};
-    case RecordRow::State::failed:
-      return {State::Failed{reasonOf(row.failureCode)}};
+    case RecordRow::State::failed: {
+      const auto reason = reasonOf(row.failureCode);
+      return {State::Failed{model_.app().onOwnService() ? onOwnService(reason) : reason}};
+    }
     case RecordRow::State::stopped: {
       const auto& maximums = model_.app().scannedMaximums();
       auto found = maximums.find(row.id);

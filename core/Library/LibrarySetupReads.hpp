@@ -21,6 +21,8 @@ class LibrarySetupReads {
   virtual std::optional<UsedAllowance> usedAllowance() const { return std::nullopt; }
   virtual void askAllowance() {}
   virtual TranscriptionEngine engine() const = 0;
+  // Whether the program talks to a service of the person's own: failures speak of it as theirs.
+  virtual bool onOwnService() const { return false; }
   virtual std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const = 0;
 };
 

@@ -108,6 +108,7 @@ constexpr std::array<Entry, errorCodeCount> entries{{
     {ErrorCode::engineAllowanceUsed, "engine.allowance_used", true},
     {ErrorCode::engineServiceUnreachable, "engine.service_unreachable", true},
     {ErrorCode::engineServiceRefused, "engine.service_refused", true},
+    {ErrorCode::engineServiceNotOffered, "engine.service_not_offered", true},
     {ErrorCode::syncUnreachable, "sync.unreachable", false},
     {ErrorCode::syncConflictKept, "sync.conflict_kept", false},
     {ErrorCode::syncNewerFormat, "sync.newer_format", false},

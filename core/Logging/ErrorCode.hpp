@@ -109,6 +109,7 @@ enum class ErrorCode {
   engineAllowanceUsed,
   engineServiceUnreachable,
   engineServiceRefused,
+  engineServiceNotOffered,
   syncUnreachable,
   syncConflictKept,
   syncNewerFormat,
@@ -167,7 +168,7 @@ enum class ErrorCode {
   openAICertificateRefused,
 };
 
-inline constexpr std::size_t errorCodeCount = 151;
+inline constexpr std::size_t errorCodeCount = 152;
 
 // Every code, in the order declared above.
 const std::array<ErrorCode, errorCodeCount>& allErrorCodes();

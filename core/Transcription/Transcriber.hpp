@@ -26,9 +26,13 @@ struct TranscriptionJob {
 
 // Why a job did not finish; thrown by `Transcriber::transcribe`.
 struct TranscriptionFailure {
-  // Set when the failure is a state of the route rather than of this recording: the result is
-  // left in progress and the queue deals with the route instead of failing the recording.
+  // Set when the failure is a state of the route rather than of this recording: the queue deals
+  // with the route. The result is left in progress, but for `notOffered`: a route that may never
+  // come must not keep the record waiting, so it fails with its reason and waits for a retry.
   enum class Hold { allowanceUsed, signedOut, notOffered };
+
+  // Whether the result is left failed, so that the record waits for a retry.
+  bool failsTheRecord() const { return !hold || *hold == Hold::notOffered; }
 
   ErrorCode code = ErrorCode::engineFailed;
   bool keyWasRejected = false;  // the service refused the person's own key
@@ -45,7 +49,7 @@ struct TranscriptionStopped {};
 
 // One transcription engine. `transcribe` works on the recording's result only through the given
 // store, returns normally when the result is complete and otherwise throws a `TranscriptionFailure`
-// (without hold the result is left failed; with a hold it is left in progress). Called again for
+// (left failed when `failsTheRecord`, otherwise in progress). Called again for
 // a result still in progress, it continues from what the result holds. `progress` may be called
 // from any thread, any number of times. Once `stop` is requested the job ends promptly, the
 // request in flight included, begins no further write and throws `TranscriptionStopped`.

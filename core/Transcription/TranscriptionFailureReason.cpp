@@ -19,9 +19,18 @@ TranscriptionFailureReason transcriptionFailureReason(ErrorCode code) {
       return R::serviceUnreachable;
     case ErrorCode::engineServiceRefused:
       return R::serviceRefused;
+    case ErrorCode::engineServiceNotOffered:
+      return R::serviceNotOffered;
     default:
       return R::other;
   }
+}
+
+TranscriptionFailureReason onOwnService(TranscriptionFailureReason reason) {
+  using R = TranscriptionFailureReason;
+  if (reason == R::serviceUnreachable) return R::ownServiceUnreachable;
+  if (reason == R::serviceRefused) return R::ownServiceRefused;
+  return reason;
 }
 
 }  // namespace tallowmere

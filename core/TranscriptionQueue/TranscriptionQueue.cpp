@@ -297,9 +297,9 @@ void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, Tran
   using Hold = TranscriptionFailure::Hold;
   const auto& id = pick.details.id;
   if (failure.hold == Hold::notOffered) {
+    // The route goes for later records; this one fails with its reason, for the person to retry.
     setup_->noteServiceNotOffered();
     setup_->resolveTransport();
-    return;
   }
   if (failure.hold == Hold::signedOut) {
     // The route is settled again and nothing more: a refusal never signs the person out here.
@@ -324,8 +324,9 @@ void TranscriptionQueue::failed(const Pick& pick, const ResultStore& store, Tran
   environment_.record(QueueEvents::failed(failure.code, done, missing, engine, id));
   if (result && done > 0) keepPartial(pick, *result);
   environment_.record(QueueEvents::errorShown(failure.code));
-  environment_.notifier->show(AppNotification{
-      AppNotification::TranscriptionFailed{transcriptionFailureReason(failure.code), name(pick.details), id}});
+  auto reason = transcriptionFailureReason(failure.code);
+  if (environment_.account.serviceInUse.kind == ServiceInUse::Kind::own) reason = onOwnService(reason);
+  environment_.notifier->show(AppNotification{AppNotification::TranscriptionFailed{reason, name(pick.details), id}});
   if (failure.keyWasRejected) setup_->markKeyRejected();
   // A failure that did not mark the result failed would be met again at every kick.
   if (!result || result->state != TranscriptionResult::State::failed) untouchedFailures_.insert(id);
@@ -408,6 +409,7 @@ void TranscriptionQueue::retry(const base::UUID& recordingID) {
 
 void TranscriptionQueue::startRetry() {
   if (retrying_ || retries_.empty()) return;
+  setup_->askServiceAgain();
   retrying_ = true;
   auto only = retries_.front();
   retries_.pop_front();

@@ -18,6 +18,8 @@ class TranscriptionSetup {
   virtual bool allowanceHeld() const = 0;
   virtual void markAllowanceUsed() = 0;
   virtual void noteServiceNotOffered() = 0;
+  // A retry: the service is asked again whether it offers transcription, as it may since.
+  virtual void askServiceAgain() = 0;
   // The own key was refused: stored and shown as rejected.
   virtual void markKeyRejected() = 0;
   // A recording went through the outside service: a key that could not be checked before has

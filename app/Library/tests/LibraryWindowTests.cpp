@@ -25,6 +25,7 @@
 #include "app/Library/tests/LibraryWindowFixture.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Record/RecordToolbarButton.hpp"
+#include "app/Record/RecordView.hpp"
 #include "app/Shell/MainMenu.hpp"
 #include "app/UI/AccountSheetWindow.hpp"
 #include "core/Formats/DetailsStore.hpp"
@@ -285,6 +286,45 @@ TEST_F(LibraryWindowTests, AStartThatWaitsForTheTermsSaysSoAndOffersThem) {
     writeScreenshot(w.grab().toImage(), "library-window-start-waits-for-terms");
     QTest::mouseClick(w.findChild<QPushButton*>("library.empty.showTerms"), Qt::LeftButton);
     EXPECT_EQ(termsShown, 1);
+  }
+}
+
+// A record the service turned away because it offers no transcription says so, in its row and its
+// page, with what to do and a retry: never "Transcribing…" with nothing to press.
+TEST_F(LibraryWindowTests, ARecordTheServiceOffersNoTranscriptionForSaysSoWithARetry) {
+  auto& w = open();
+  auto records = dozen();
+  records[2].failureCode = "engine.service_not_offered";
+  publish(records);
+  model->openRecord().select(recordID(3));
+  settle();
+  auto* view = w.findChild<RecordView*>();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(view->notice());
+  EXPECT_EQ(view->notice()->title, english().words(L10n::libraryFailedServiceNotOffered));
+  EXPECT_EQ(view->notice()->detail, english().words(L10n::libraryFailedServiceNotOfferedDetail));
+  EXPECT_EQ(view->notice()->actions,
+            (std::vector<RecordNotice::Action>{RecordNotice::Action::openSettings, RecordNotice::Action::retry}));
+  writeScreenshot(w.grab().toImage(), "library-window-service-offers-no-transcription");
+}
+
+// A service of the person's own that could not be reached is named as theirs, never as the maker's.
+TEST_F(LibraryWindowTests, OnOnesOwnServiceAFailureToReachItNamesItAsTheirs) {
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "a service of one's own" : "the build's own service");
+    TearDown();
+    SetUp();
+    app->ownService = own;
+    auto& w = open();
+    auto records = dozen();
+    records[2].failureCode = "engine.service_unreachable";
+    publish(records);
+    model->openRecord().select(recordID(3));
+    settle();
+    auto* view = w.findChild<RecordView*>();
+    ASSERT_TRUE(view && view->notice());
+    EXPECT_EQ(view->notice()->title,
+              english().words(own ? L10n::libraryFailedOwnServiceUnreachable : L10n::libraryFailedServiceUnreachable));
   }
 }
 

@@ -328,6 +328,30 @@ TEST_F(ReportWindowTest, WithoutTheServiceTheFormSaysNoReportCanBeSentOffersNoSe
   }
 }
 
+// On a service of the person's own the form says where the report goes, and no one who builds the
+// program reads it; on the build's own service the maker's words stay.
+class ReportOnOwnServiceTest : public ReportWindowTest {
+ protected:
+  void configure(AppEnvironment& env) override {
+    ReportWindowTest::configure(env);
+    env.account.serviceInUse = {tallowmere::ServiceInUse::Kind::own, "https://box.example/"};
+  }
+};
+
+TEST_F(ReportOnOwnServiceTest, TheFormSaysTheReportStaysOnThatService) {
+  open();
+  const auto text = [&](const char* name) {
+    std::vector<std::string> found;
+    for (auto* label : window().findChildren<QLabel*>())
+      if (label->isVisibleTo(&window())) found.push_back(label->text().toStdString());
+    return std::ranges::find(found, english().words(name)) != found.end();
+  };
+  EXPECT_TRUE(text("report.sentenceOwn"));
+  EXPECT_FALSE(text("report.sentence")) << "no one at the maker reads it";
+  EXPECT_EQ(shown<QLabel>("report.footLine")->text().toStdString(), english().words("report.footLineOwn"));
+  picture(window(), "report-form-own-service");
+}
+
 TEST_F(ReportWindowTest, AMinimisedWindowShownAgainIsTheSameWindowWithTheSameModel) {
   open();
   type("Half written");

@@ -79,7 +79,7 @@ void AccountApprovalSheet::buildEmail() {
   frame.add(boxes_);
   refusal_ = refusalLine();
   frame.add(refusal_);
-  note_ = detailLine(L10n::accountCodeSpam);
+  note_ = detailLine(serviceWords().codeNote());
   frame.add(note_);
   busy_ = busyLine();
   primary_ = primaryButton(L10n::accountContinue, [this] { request(); });
@@ -193,7 +193,7 @@ void AccountApprovalSheet::refresh() {
   if (!hasBlock_ || view.block != built_) build(view);
   switch (view.block) {
     case Block::email: {
-      hintCodeAddress(L10n::accountCodeSentenceFormat);
+      hintCodeAddress(serviceWords().codeSentence());
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
       refusal_->setSentence(words);

@@ -102,7 +102,7 @@ void AccountCreateSheet::buildCode() {
   frame.add(boxes_);
   refusal_ = refusalLine();
   frame.add(refusal_);
-  spamNote_ = detailLine(L10n::accountCodeSpam);
+  spamNote_ = detailLine(serviceWords().codeNote());
   frame.add(spamNote_);
   resendButton_ = new QPushButton(words(L10n::accountCodeResend));
   resendButton_->setObjectName("account.sheet.resend");
@@ -202,7 +202,7 @@ void AccountCreateSheet::refresh() {
       showBusy(busy_, L10n::accountBusyCreate);
       break;
     case Step::code: {
-      hintCodeAddress(L10n::accountCodeSentenceFormat);
+      hintCodeAddress(serviceWords().codeSentence());
       boxes_->setRefused(outcomeIs(Case::codeWrong));
       const auto words = sentence();
       refusal_->setSentence(words);

@@ -87,6 +87,10 @@ AccountField* AccountSheet::refreshingField(L10n::Key label, const char* identif
 
 AccountRefusal* AccountSheet::refusalLine() { return new AccountRefusal({}, appearance()); }
 
+ServiceWords AccountSheet::serviceWords() const {
+  return ServiceWords::of(context_.account.environment().account.serviceInUse);
+}
+
 QLabel* AccountSheet::detailLine(L10n::Key key) const {
   return plainLabel(look(), words(key), Typography::subheadline(), Palette::cardSecondaryText, nullptr, true);
 }

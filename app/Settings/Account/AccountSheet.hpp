@@ -13,6 +13,7 @@
 #include "app/UI/AccountSheetFrame.hpp"
 #include "base/ChangeNotifier.hpp"
 #include "core/AccountModel/AccountOutcome.hpp"
+#include "core/App/ServiceWords.hpp"
 #include "core/Localization/Key.hpp"
 
 class QLabel;
@@ -63,6 +64,8 @@ class AccountSheet : public QWidget {
 
  protected:
   AccountModel& account() { return context_.account; }
+  // The words that speak of the service this run talks to.
+  ServiceWords serviceWords() const;
   AccountSheets& sheets() { return context_.sheets; }
   const Look& look() const { return context_.look; }
   const AccountSheetContext& context() const { return context_; }

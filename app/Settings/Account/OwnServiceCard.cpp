@@ -60,7 +60,7 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
   auto* buttons = innerRow(8);
   buttons->addStretch(1);
   back_ = button(look.words(choice_->hasBuiltIn() ? L10n::accountServiceUseBuiltIn : L10n::accountServiceStopOwn),
-                 "account.service.back", [this] { choice_->useBuiltIn(); });
+                 "account.service.back", [this] { choice_->leave(signedIn_ && signedIn_()); });
   useOwn_ = button(look.words(L10n::accountServiceUseOwn), "account.service.useOwn", [this] {
     editing_ = true;
     refresh();
@@ -72,6 +72,7 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
   buttonsRow->setLayout(buttons);
   buttons->setContentsMargins(0, 0, 0, 0);
   addRow(buttonsRow);
+  buildLeaving();
   buildForm();
   observation_ = choice_->changeNotifier().observe([self = QPointer<OwnServiceCard>(this)] {
     if (self) self->refresh();
@@ -81,6 +82,26 @@ OwnServiceCard::OwnServiceCard(const Look& look, std::shared_ptr<OwnServiceChoic
 
 QPushButton* OwnServiceCard::button(const QString& words, const char* identifier, std::function<void()> action) {
   return smallButton(look_, words, identifier, *this, std::move(action));
+}
+
+void OwnServiceCard::buildLeaving() {
+  leaving_ = new QWidget;
+  leaving_->setObjectName("account.service.leaving");
+  auto* column = columnOn(leaving_, 8, {0, 6, 0, 0});
+  column->addWidget(
+      secondaryLabel(look_, look_.words(L10n::accountServiceLeaveQuestion), "account.service.leaveQuestion", true));
+  auto* answers = innerRow(8);
+  answers->addStretch(1);
+  answers->addWidget(button(look_.words(L10n::accountServiceCancel), "account.service.stay", [this] {
+    choice_->dismiss();
+    refresh();
+  }));
+  auto* leave = new PrimaryButton(look_.words(L10n::accountServiceLeaveConfirm), look_.appearance);
+  leave->setObjectName("account.service.leave");
+  connect(leave, &QPushButton::clicked, this, [this] { choice_->useBuiltIn(); });
+  answers->addWidget(leave);
+  column->addLayout(answers);
+  addRow(leaving_);
 }
 
 void OwnServiceCard::buildForm() {
@@ -151,10 +172,14 @@ void OwnServiceCard::refresh() {
     next_->setText(ownServiceWithHost(look_, L10n::accountServiceNextOwnFormat, chosen->address));
   else
     next_->setText(look_.words(choice_->hasBuiltIn() ? L10n::accountServiceNextBuiltIn : L10n::accountServiceNextNone));
-  // Back to the build's own is offered while the person's own is used or chosen.
-  back_->setVisible(chosen.has_value() || (inUse.kind == ServiceInUse::Kind::own && !choice_->changesAtNextStart()));
+  // Back to the build's own is offered while the person's own is used or chosen, and asked about
+  // while signed in.
+  const bool asking = std::holds_alternative<OwnServiceChoice::AskingToLeave>(choice_->step());
+  leaving_->setVisible(asking);
+  back_->setVisible(!asking &&
+                    (chosen.has_value() || (inUse.kind == ServiceInUse::Kind::own && !choice_->changesAtNextStart())));
   if (std::holds_alternative<OwnServiceChoice::Stored>(choice_->step())) editing_ = false;
-  useOwn_->setVisible(!editing_);
+  useOwn_->setVisible(!editing_ && !asking);
   form_->setVisible(editing_);
   if (editing_) showStep();
 }

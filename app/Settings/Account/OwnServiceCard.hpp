@@ -35,6 +35,7 @@ class OwnServiceCard : public SettingsCard {
   void buildForm();
   void showStep();
   QPushButton* button(const QString& words, const char* identifier, std::function<void()> action);
+  void buildLeaving();
 
   Look look_;
   std::shared_ptr<OwnServiceChoice> choice_;
@@ -45,6 +46,7 @@ class OwnServiceCard : public SettingsCard {
   QPushButton* useOwn_;
   QPushButton* back_;
   QWidget* form_ = nullptr;
+  QWidget* leaving_ = nullptr;  // the question before leaving the service while signed in
   QLineEdit* address_ = nullptr;
   QPushButton* connect_ = nullptr;
   QLabel* status_ = nullptr;

@@ -73,7 +73,8 @@ SyncCard::Looks SyncCard::looksNow() const {
 
 void SyncCard::showStatus() {
   const SyncStatus status = locked_ ? SyncStatus{} : account_.sync().syncStatus();
-  const auto words = qText(AccountTabWords::syncState(status, account_.now(), look_.strings));
+  const auto words = qText(AccountTabWords::syncState(status, account_.now(), look_.strings,
+                                                      ServiceWords::of(account_.environment().account.serviceInUse)));
   if (state_->text() != words) state_->setText(words);
   const bool moving = status.isMoving();
   if (mark_->isVisibleTo(this) != moving) mark_->setVisible(moving);

@@ -180,5 +180,65 @@ TEST_F(AccountOwnServiceTest, ChoosingOnesOwnSignsOutOfTheBuiltInServiceAndGoing
   ownFront.reset();
 }
 
+// On a service of one's own the code sheet says where its code is (the service prints it in its
+// terminal unless its owner set up mail), not that an email went out; and stopping its use while
+// signed in asks first, for leaving signs the account out here and stops its sync.
+TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheCodeIsLookedForWhereItIsAndLeavingItAsksFirst) {
+  stored().account().setOwnService(tallowmere::OwnService{front->address(), std::nullopt});
+  ASSERT_NO_FATAL_FAILURE(launch({tallowmere::ServiceInUse::Kind::own, front->address()}, true));
+  pressInTab("account.create");
+  type("account.field.email", roadEmail);
+  type("account.field.password", roadPassword);
+  type("account.field.passwordAgain", roadPassword);
+  keyIntoSheet(Qt::Key_Return);
+  ASSERT_TRUE(
+      settleUntil([&] { return partsOf(*window).accountSheet()->findChild<QWidget*>("account.field.code.1"); }));
+  std::vector<std::string> shown;
+  for (auto* label : partsOf(*window).accountSheet()->findChildren<QLabel*>())
+    if (label->isVisibleTo(partsOf(*window).accountSheet())) shown.push_back(label->text().toStdString());
+  const auto has = [&](const std::string& text) { return std::ranges::find(shown, text) != shown.end(); };
+  EXPECT_TRUE(has(english().fill(tallowmere::L10n::accountCodeSentenceOwnFormat,
+                                 {tallowmere::L10n::Argument::text("email", roadEmail)})));
+  EXPECT_TRUE(has(words(tallowmere::L10n::accountCodeInTerminal)));
+  EXPECT_FALSE(has(words(tallowmere::L10n::accountCodeSpam)));
+  screenshotOfSheet("account-create-code-own-service");
+  sheets().show(std::nullopt);
+  account().abandonSignUp();
+  settle();
+
+  ASSERT_NO_FATAL_FAILURE(signedUpThroughModel());
+  ASSERT_TRUE(inTab<QWidget>("account.service.back")->isVisibleTo(window.get()));
+  pressInTab("account.service.back");
+  EXPECT_TRUE(stepIs(tallowmere::OwnServiceChoice::AskingToLeave{}));
+  EXPECT_TRUE(inTab<QWidget>("account.service.leaving")->isVisibleTo(window.get()));
+  EXPECT_TRUE(account().state().signedIn) << "nothing happens before the answer";
+  screenshotOfSignedInTab("settings-account-own-service-leaving");
+  pressInTab("account.service.stay");
+  EXPECT_FALSE(inTab<QWidget>("account.service.leaving")->isVisibleTo(window.get()));
+  EXPECT_TRUE(account().state().signedIn);
+  EXPECT_FALSE(choice().changesAtNextStart());
+
+  pressInTab("account.service.back");
+  pressInTab("account.service.leave");
+  ASSERT_TRUE(settleUntil([&] { return stepIs(tallowmere::OwnServiceChoice::Stored{}); }));
+  EXPECT_FALSE(account().state().signedIn);
+  EXPECT_TRUE(choice().changesAtNextStart()) << "the build's own service from the next start";
+}
+
+// A service of one's own that stops answering is what the sync line names, not the network.
+TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheSyncLineSaysThatServiceDoesNotAnswer) {
+  stored().account().setOwnService(tallowmere::OwnService{front->address(), std::nullopt});
+  ASSERT_NO_FATAL_FAILURE(launch({tallowmere::ServiceInUse::Kind::own, front->address()}, true));
+  ASSERT_NO_FATAL_FAILURE(signedUpThroughModel());
+  account().sync().setSync(true);
+  ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); })) << "a first pass";
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  inTab<QPushButton>("account.sync.now")->click();
+  const auto waiting = words(tallowmere::L10n::syncWaitingOwn);
+  ASSERT_TRUE(settleUntil([&] { return tabText("account.sync.state") == waiting; })) << tabText("account.sync.state");
+  screenshotOfSignedInTab("settings-account-own-service-not-answering");
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
+}
+
 }  // namespace
 }  // namespace accountviewstest

@@ -8,6 +8,7 @@
 #include "app/UI/ElidedLabel.hpp"
 #include "base/Files.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/Localization/Keys.hpp"
 
 namespace accountviewstest {
@@ -92,6 +93,59 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   type("account.field.password", roadPassword);
   keyIntoSheet(Qt::Key_Return);
   ASSERT_TRUE(settleUntil([&] { return account().state().signedIn && noSheet(); }));
+}
+
+// A computer that signs in with the password to an account whose other computers sync (the
+// service holds its records) is asked, as the sign-in closes, whether it syncs too; Not Now leaves
+// sync off and asks no more; signed in to an account that holds nothing, it is not asked.
+TEST_F(AccountRoadsTest, ASecondComputerSignedInWithThePasswordIsAskedWhetherItSyncsToo) {
+  struct Case {
+    const char* name;
+    bool accountSyncs;
+    std::optional<const char*> answer;  // the button pressed; none: no question
+    bool syncOn;
+  };
+  // In this order: the account's records stay on the service from one case to the next.
+  const Case cases[] = {
+      {"nothing synced yet", false, std::nullopt, false},
+      {"syncs, not now", true, "account.joinSyncSheet.notNow", false},
+      {"syncs, and this computer too", true, "account.joinSyncSheet.yes", true},
+  };
+  openAccountTab();
+  signedUpThroughModel();
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    if (each.accountSyncs) {
+      const auto record = base::UUID::random();
+      fake->objects().scriptTombstone(roadEmail, tallowmere::SyncObjectKind::details, record, record,
+                                      base::UUID::random());
+    }
+    bool out = false;
+    account().signOut([&] { out = true; });
+    ASSERT_TRUE(settleUntil([&] { return out; }));
+    ASSERT_TRUE(settleUntil([&] { return window->account().findChild<QWidget*>("account.signIn") != nullptr; }));
+    pressInTab("account.signIn");
+    ASSERT_TRUE(sheetOpen(Route::of(Route::Case::signIn)));
+    inSheet<QLineEdit>("account.field.email")->clear();
+    type("account.field.email", roadEmail);
+    type("account.field.password", roadPassword);
+    keyIntoSheet(Qt::Key_Return);
+    ASSERT_TRUE(settleUntil([&] { return account().state().isOpen() && !sheetOpen(Route::of(Route::Case::signIn)); }));
+    settle();
+    if (each.answer) {
+      ASSERT_TRUE(settleUntil([&] { return sheetOpen(Route::of(Route::Case::joinSync)); })) << "asked as it signs in";
+      if (each.syncOn) screenshotOfSheet("account-join-sync-after-sign-in");
+      pressInSheet(*each.answer);
+    } else {
+      EXPECT_FALSE(sheetOpen(Route::of(Route::Case::joinSync))) << "nothing to ask";
+    }
+    EXPECT_EQ(account().sync().syncOn(), each.syncOn);
+    EXPECT_FALSE(account().sync().joinSyncWanted()) << "asked once";
+    window->select(SettingsTab::general);
+    window->select(SettingsTab::account);
+    settle();
+    EXPECT_FALSE(sheetOpen(Route::of(Route::Case::joinSync))) << "showing the tab again asks nothing more";
+  }
 }
 
 }  // namespace

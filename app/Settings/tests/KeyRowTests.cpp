@@ -235,6 +235,12 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
   EXPECT_EQ(model->setup().ownKey().key(),
             Key::saved("WXYZ", OpenAIKeyState::unchecked, Key::Unchecked::certificateRefused));
   EXPECT_EQ(line()->text().toStdString(), words(tallowmere::L10n::keyCertificateRefused));
+  // The line under the key says where the document sends it, never "only to OpenAI".
+  const auto footnote = [&] { return find<QLabel>("settings.key.footnote")->text().toStdString(); };
+  const auto sentTo = [](const char* host) {
+    return english().fill(tallowmere::L10n::keyFootnoteToFormat, {tallowmere::L10n::Argument::text("host", host)});
+  };
+  EXPECT_EQ(footnote(), sentTo("speech.untrusted.test"));
   screenshot("settings-transcription-key-unchecked");
 
   // Another file of the folder changing leaves the check as it was; the document changing asks again.
@@ -247,6 +253,7 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
   EXPECT_EQ(stored().transcription().openAIKeyState(), OpenAIKeyState::valid);
   EXPECT_FALSE(line()->isVisibleTo(window.get())) << "no word of a failed check is left";
   EXPECT_EQ(model->environment().transcription.openAIModels->models().baseURL, "https://speech.trusted.test/");
+  EXPECT_EQ(footnote(), sentTo("speech.trusted.test")) << "it follows the document";
   EXPECT_EQ(transport->asked(), (std::vector<std::string>{"https://speech.untrusted.test/v1/models",
                                                           "https://speech.trusted.test/v1/models"}));
   screenshot("settings-transcription-key-checked-again");
@@ -255,6 +262,8 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
 TEST_F(KeyRowTest, PicturesOfTheTab) {
   server.answer({200, {}, "{}"});
   openOnKey();
+  EXPECT_EQ(find<QLabel>("settings.key.footnote")->text().toStdString(), words(tallowmere::L10n::keyFootnote))
+      << "OpenAI's own address: the key goes only to OpenAI";
   screenshot("settings-transcription");
   paste(wholeKey);
   ASSERT_TRUE(settleUntil([&] { return model->setup().ownKey().key().isSaved(); }));

@@ -59,6 +59,39 @@ TEST_F(TranscriptionTabTest, SignedOutOnlyTheOwnKeyIsOfferedWithANoteAboutSignin
   EXPECT_EQ(window->tab(), SettingsTab::account);
 }
 
+// Signed in to a service that offers no transcription (its allowance has no seconds), its route
+// is shown but cannot be chosen, with the reason beside it; it becomes a choice once the service
+// has seconds to give.
+TEST_F(TranscriptionTabTest, AServiceThatOffersNoTranscriptionShowsItsRouteGreyedWithWhy) {
+  service = std::make_shared<appmodeltest::MakersTranscriptionService>();
+  openOnTranscription();
+  std::int64_t cap = 0;
+  model->setup().fetchAllowance = [&](auto done) {
+    done(tallowmere::TranscriptionAllowanceAnswer{0, cap, tallowmere::TranscriptionAllowanceAnswer::monthEnd({})});
+  };
+  model->setup().accountChanged(true, false);
+  settle();
+  ASSERT_TRUE(shown("settings.transport.tallowmere"));
+  auto* makers = dynamic_cast<ChoiceCard*>(find("settings.transport.tallowmere"));
+  ASSERT_NE(makers, nullptr);
+  EXPECT_FALSE(makers->isEnabled()) << "not to be chosen";
+  EXPECT_FALSE(makers->selected());
+  ASSERT_TRUE(shown("settings.transport.allowance"));
+  EXPECT_EQ(find<QLabel>("settings.transport.allowance")->text().toStdString(),
+            words(tallowmere::L10n::transportNotOffered));
+  EXPECT_TRUE(dynamic_cast<ChoiceCard*>(find("settings.transport.ownKey"))->selected());
+  EXPECT_TRUE(shown("settings.key.field"));
+  screenshot("settings-transcription-not-offered");
+
+  cap = 72000;
+  model->setup().refreshAllowance();
+  settle();
+  EXPECT_TRUE(makers->isEnabled());
+  EXPECT_TRUE(makers->selected()) << "with no own key, the service's route is taken";
+  EXPECT_NE(find<QLabel>("settings.transport.allowance")->text().toStdString(),
+            words(tallowmere::L10n::transportNotOffered));
+}
+
 TEST_F(TranscriptionTabTest, ASwitchedOffEngineShowsTheServicesNoticeAndNothingBelow) {
   openOnTranscription();
   switchOff("openai_transcription");

@@ -115,6 +115,21 @@ TEST_F(MainMenuTest, EveryItemHasItsWordsAndKeyEquivalent) {
   EXPECT_EQ(MainMenu::command(*menu, "hide"), nullptr) << "the desktop has no hiding of an application";
 }
 
+// The key beside Ctrl is shown as this desktop names it, in the menu's own words, never as Qt's
+// "Meta"; the key itself stays the same.
+TEST_F(MainMenuTest, ShortcutsNameTheKeyBesideCtrlAsThisDesktopDoes) {
+  auto* sidebar = command("toggleList");
+  ASSERT_TRUE(sidebar);
+  EXPECT_EQ(sidebar->shortcut(), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S));
+  const auto shown = sidebar->shortcut().toString(QKeySequence::NativeText).toStdString();
+  EXPECT_NE(shown.find("menu.key.super"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Meta"), std::string::npos) << shown;
+  menu.reset();
+  EXPECT_NE(QKeySequence(Qt::META | Qt::Key_S).toString(QKeySequence::NativeText).toStdString().find("Meta"),
+            std::string::npos)
+      << "the names go with the menu";
+}
+
 TEST_F(MainMenuTest, AnApplicationCommandTheProgramCannotCarryOutIsDisabledAndTheOthersRun) {
   auto bar = MainMenu::make(words(), {.openSettings = [this] { ran.push_back("settings"); },
                                       .openLibrary = nullptr,

@@ -35,6 +35,15 @@ TEST(AccountTabWordsTest, EachSyncStatusReadsAsItsLine) {
   for (const auto& each : cases) EXPECT_EQ(AccountTabWords::syncState(each.status, tabNow, strings), each.line);
 }
 
+// On a service of the person's own, what does not answer is that service, whatever the network
+// does; the maker's words stay for the build's own service.
+TEST(AccountTabWordsTest, AServiceThatDoesNotAnswerIsNamedAsTheOneInUse) {
+  const auto& strings = L10n::shippedEnglish();
+  const SyncStatus waiting{SyncStatus::Waiting{}};
+  EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{false}), "Waiting for the network…");
+  EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{true}), "Waiting for your service…");
+}
+
 TEST(AccountTabWordsTest, RelativeTimesTakeTheLargestWholeUnit) {
   struct Case {
     std::chrono::seconds back;

@@ -467,6 +467,54 @@ TEST_F(SetupModelTest, AllowanceFromHeadersRefreshesAndTheMonthEnd) {
   EXPECT_EQ(fetches, count);
 }
 
+// A service that offers no transcription answers the allowance with no seconds a month: its route
+// is known not offered from the sign-in on, before any record is sent, and comes back, kicking
+// the queue, once the service has seconds to give.
+TEST_F(SetupModelTest, AServiceWithNoSecondsToGiveOffersNoTranscriptionUntilItHasThem) {
+  struct Step {
+    const char* name;
+    std::int64_t capSeconds;
+    bool offered;
+    int kicks;  // calls of the hook since the step before
+  };
+  const std::vector<Step> steps{
+      {"signed in to a service without transcription", 0, false, 1},
+      {"asked again, still none", 0, false, 0},
+      {"its owner set transcription up", 72000, true, 1},
+      {"asked again, still offered", 72000, true, 0},
+  };
+  make();
+  using namespace std::chrono;
+  std::int64_t cap = 0;
+  int fetches = 0;
+  model->fetchAllowance = [&](auto done) {
+    ++fetches;
+    done(TranscriptionAllowanceAnswer{0, cap, sys_days{year{2027} / January / 1}});
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& step = steps[i];
+    SCOPED_TRACE(step.name);
+    cap = step.capSeconds;
+    const int before = setupChanged;
+    if (i == 0)
+      model->accountChanged(true, false);  // the sign-in asks by itself
+    else
+      model->refreshAllowance();
+    EXPECT_EQ(fetches, static_cast<int>(i) + 1);
+    EXPECT_EQ(model->serviceOffered(), step.offered);
+    EXPECT_EQ(model->serviceRouteRefused(), !step.offered) << "the route is shown as not to be chosen";
+    EXPECT_EQ(model->route(), step.offered ? TranscriptionRoute(TallowmereRoute{"https://api.example.org/"})
+                                           : TranscriptionRoute(OpenAIRoute{}));
+    EXPECT_EQ(model->readiness().isReady(), step.offered) << "no own key: nothing else can transcribe";
+    EXPECT_EQ(setupChanged - before, step.kicks);
+  }
+
+  // A refused part is not undone by an allowance that had seconds all along: only a retry asks again.
+  model->setServiceSaidNotOffered(true);
+  model->refreshAllowance();
+  EXPECT_FALSE(model->serviceOffered());
+}
+
 TEST_F(SetupModelTest, WithoutAKnownMonthEndTheMarkHoldsUntilTheNextUTCMonth) {
   make();
   model->accountChanged(true, false);

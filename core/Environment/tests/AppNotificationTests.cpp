@@ -111,6 +111,7 @@ TEST(TranscriptionFailureReason, FromErrorCodes) {
            {ErrorCode::transcriptWriteFailed, R::saveFailed},
            {ErrorCode::engineServiceUnreachable, R::serviceUnreachable},
            {ErrorCode::engineServiceRefused, R::serviceRefused},
+           {ErrorCode::engineServiceNotOffered, R::serviceNotOffered},
            {ErrorCode::engineFailed, R::other},
            {ErrorCode::capturePermissionDenied, R::other},
        })

@@ -132,6 +132,43 @@ TEST_F(OwnServiceChoiceTest, UsingItSignsOutOfTheServiceInUseFirstThenStoresTheT
   EXPECT_TRUE(next->changesAtNextStart());
 }
 
+// Stopping the use of one's own service signs the account out and ends its sync here: while signed
+// in the person is asked first, and only a yes signs out and goes back.
+TEST_F(OwnServiceChoiceTest, LeavingOnesOwnServiceWhileSignedInAsksFirst) {
+  struct Case {
+    const char* name;
+    bool signedIn;
+    std::optional<bool> answer;  // none: not asked
+    bool left;
+  };
+  const Case cases[] = {
+      {"signed out: at once", false, std::nullopt, true},
+      {"signed in, and yes", true, true, true},
+      {"signed in, and no", true, false, false},
+  };
+  const OwnService own{"https://box.example/", std::nullopt};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings(store).account().setOwnService(own);
+    signOuts = 0;
+    auto choice = make({ServiceInUse::Kind::own, own.address});
+    choice->leave(c.signedIn);
+    if (c.answer) {
+      EXPECT_EQ(choice->step(), OwnServiceChoice::Step(OwnServiceChoice::AskingToLeave{}));
+      EXPECT_EQ(signOuts, 0) << "nothing happens before the answer";
+      EXPECT_EQ(stored(), own);
+      if (*c.answer)
+        choice->useBuiltIn();
+      else
+        choice->dismiss();
+    }
+    if (signOuts > 0) pendingSignOut();
+    EXPECT_EQ(signOuts, c.left ? 1 : 0);
+    EXPECT_EQ(stored().has_value(), !c.left);
+    EXPECT_EQ(choice->changesAtNextStart(), c.left);
+  }
+}
+
 TEST_F(OwnServiceChoiceTest, ALookOrASignOutOvertakenByAnotherStepIsDropped) {
   auto choice = make();
   check->answer = {CertificateLook::OwnCertificate{std::string(64, 'c')}};

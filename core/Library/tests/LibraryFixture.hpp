@@ -171,6 +171,7 @@ struct FixtureLibraryApp final : LibraryApp {
   bool allowanceHeld() const override { return allowance; }
   std::optional<UsedAllowance> usedAllowance() const override { return allowanceTold; }
   void askAllowance() override { ++allowanceAsked; }
+  bool onOwnService() const override { return ownService; }
   bool syncsRecords() const override { return syncOn; }
   TranscriptionEngine engine() const override { return chosenEngine; }
   std::optional<KillSwitch> killSwitch(TallowmereFeature feature) const override {
@@ -300,6 +301,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::optional<UsedAllowance> allowanceTold;
   int allowanceAsked = 0;
   bool syncOn = false;
+  bool ownService = false;
   TranscriptionEngine chosenEngine = TranscriptionEngine::openAI;
   std::vector<KillSwitch> killSwitches;
   FixturePlayer fixturePlayer;

@@ -84,6 +84,15 @@ std::string notificationFailedBody(const Strings& strings, TranscriptionFailureR
     case TranscriptionFailureReason::serviceRefused:
       key = notificationServiceRefusedFormat;
       break;
+    case TranscriptionFailureReason::serviceNotOffered:
+      key = notificationServiceNotOfferedFormat;
+      break;
+    case TranscriptionFailureReason::ownServiceUnreachable:
+      key = notificationOwnServiceUnreachableFormat;
+      break;
+    case TranscriptionFailureReason::ownServiceRefused:
+      key = notificationOwnServiceRefusedFormat;
+      break;
     case TranscriptionFailureReason::other:
       key = notificationOtherFormat;
       break;

@@ -70,6 +70,11 @@ TEST(NotificationSentences, EachFailureReasonHasItsOwnWords) {
        "“Standup” could not be transcribed: Tallowmere’s service could not be reached."},
       {TranscriptionFailureReason::serviceRefused,
        "“Standup” could not be transcribed: Tallowmere’s service refused it."},
+      {TranscriptionFailureReason::serviceNotOffered,
+       "“Standup” could not be transcribed: the service you are signed in to does not offer transcription."},
+      {TranscriptionFailureReason::ownServiceUnreachable,
+       "“Standup” could not be transcribed: your service could not be reached."},
+      {TranscriptionFailureReason::ownServiceRefused, "“Standup” could not be transcribed: your service refused it."},
       {TranscriptionFailureReason::other, "“Standup” could not be transcribed."},
   };
   for (const auto& c : cases) EXPECT_EQ(notificationFailedBody(en(), c.reason, "Standup"), c.expected);

@@ -20,9 +20,9 @@ bool isDottedCode(std::string_view text) {
   return std::regex_match(text.begin(), text.end(), form);
 }
 
-TEST(ErrorCode, ListsEvery151CodesOnceAsDottedTextsThatReadBack) {
+TEST(ErrorCode, ListsEvery152CodesOnceAsDottedTextsThatReadBack) {
   const auto& all = tallowmere::allErrorCodes();
-  ASSERT_EQ(all.size(), 151u);
+  ASSERT_EQ(all.size(), 152u);
   std::set<std::string> texts;
   for (std::size_t i = 0; i < all.size(); ++i) {
     ErrorCode code = all[i];
@@ -113,6 +113,7 @@ TEST(ErrorCode, ExactlyTheFailuresWithAMessageAreShownToThePerson) {
       "engine.allowance_used",
       "engine.service_unreachable",
       "engine.service_refused",
+      "engine.service_not_offered",
       "report.send_failed",
       "report.microphone_refused",
       "report.microphone_failed",
@@ -125,7 +126,7 @@ TEST(ErrorCode, ExactlyTheFailuresWithAMessageAreShownToThePerson) {
       "engine.certificate_refused",
       "openai.certificate_refused",
   };
-  ASSERT_EQ(shown.size(), 65u);
+  ASSERT_EQ(shown.size(), 66u);
   int shownCount = 0;
   for (ErrorCode code : tallowmere::allErrorCodes()) {
     std::string text(tallowmere::toText(code));
@@ -133,7 +134,7 @@ TEST(ErrorCode, ExactlyTheFailuresWithAMessageAreShownToThePerson) {
     EXPECT_EQ(tallowmere::isShownToUser(code), shown.contains(text));
     shownCount += tallowmere::isShownToUser(code);
   }
-  EXPECT_EQ(shownCount, 65);
+  EXPECT_EQ(shownCount, 66);
   // Close neighbours of shown codes that only reach the log.
   for (ErrorCode code : {ErrorCode::formatUnreadable, ErrorCode::storageKeptLogReset, ErrorCode::reportUploadFailed,
                          ErrorCode::notificationsShowFailed, ErrorCode::updateInstallFailed})

@@ -153,7 +153,7 @@ void OpenAITranscriber::sendPhase(const std::vector<PartKey>& keys, ResultStore&
   auto failure = send(keys, store, tracks, job, progress);
   stopIfAsked();
   if (!failure) return;
-  if (!failure->hold) fail(store, *failure);  // a hold is a state of the route: the result stays in progress
+  if (failure->failsTheRecord()) fail(store, *failure);  // otherwise a state of the route: the result stays in progress
   throw *failure;
 }
 

@@ -46,6 +46,7 @@ PartFailure PartFailure::of(const std::optional<ClientFailure>& failure, int att
       break;
     case Kind::notOffered:
       refusedByTheService(Hold::notOffered, 403);
+      p.failure.code = ErrorCode::engineServiceNotOffered;
       break;
     case Kind::allowanceUsed:
       p.failure.code = ErrorCode::engineAllowanceUsed;

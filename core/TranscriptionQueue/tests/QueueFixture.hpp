@@ -34,6 +34,7 @@ class FakeSetup final : public TranscriptionSetup {
   bool allowanceHeld() const override { return held; }
   void markAllowanceUsed() override { ++allowanceMarked; }
   void noteServiceNotOffered() override { ++notOffered; }
+  void askServiceAgain() override { ++askedAgain; }
   void markKeyRejected() override { ++keyRejected; }
   void markKeyWorked() override { ++keyWorked; }
 
@@ -42,6 +43,7 @@ class FakeSetup final : public TranscriptionSetup {
   int resolved = 0;
   int allowanceMarked = 0;
   int notOffered = 0;
+  int askedAgain = 0;
   int keyRejected = 0;
   int keyWorked = 0;
 };
@@ -107,7 +109,7 @@ class ScriptedTranscriber final : public Transcriber {
   // Leaves `done` of 3 parts answered; marks the result failed unless the failure has a hold.
   static Step fails(TranscriptionFailure failure, int done = 0, bool touchesResult = true) {
     return [=](const TranscriptionJob& job, ResultStore& store) {
-      if (touchesResult) (void)store.write(partlyDone(job.recordingID, done, 3, !failure.hold));
+      if (touchesResult) (void)store.write(partlyDone(job.recordingID, done, 3, failure.failsTheRecord()));
       throw failure;
     };
   }

@@ -120,14 +120,14 @@ TEST_F(QueueTest, FailuresAndHoldsEachGetTheirOwnAnswer) {
   TranscriptionFailure keyRefused{ErrorCode::engineKeyRejected, true, 1, std::nullopt};
   TranscriptionFailure allowance{ErrorCode::engineAllowanceUsed, false, 1, Hold::allowanceUsed};
   TranscriptionFailure signedOut{ErrorCode::engineServiceRefused, false, 1, Hold::signedOut};
-  TranscriptionFailure notOffered{ErrorCode::engineServiceRefused, false, 1, Hold::notOffered};
+  TranscriptionFailure notOffered{ErrorCode::engineServiceNotOffered, false, 1, Hold::notOffered};
   TranscriptionFailure notAllowed{ErrorCode::engineRequestRejected, false, 0, std::nullopt};
   const std::vector<Case> cases{
       {"unreachable after two parts", ScriptedTranscriber::fails(unreachable, 2), 1, 0, 0, 0, true, false},
       {"own key refused", ScriptedTranscriber::fails(keyRefused), 1, 0, 0, 1, false, false},
       {"allowance used", ScriptedTranscriber::fails(allowance, 1), 0, 1, 0, 0, false, true},
       {"signed out on the maker's route", ScriptedTranscriber::fails(signedOut, 1), 0, 0, 0, 0, false, true},
-      {"not offered by the maker", ScriptedTranscriber::fails(notOffered, 1), 0, 0, 1, 0, false, true},
+      {"not offered by the service", ScriptedTranscriber::fails(notOffered, 1), 1, 0, 1, 0, true, false},
       {"failure leaving the result untouched", ScriptedTranscriber::fails(notAllowed, 0, false), 1, 0, 0, 0, false,
        false},
   };
@@ -173,6 +173,28 @@ TEST_F(QueueTest, FailuresAndHoldsEachGetTheirOwnAnswer) {
       ASSERT_TRUE(transcripts_->read(folders_[meeting.id]));
       EXPECT_FALSE(transcripts_->read(folders_[meeting.id])->hasGaps());
     }
+  }
+}
+
+// A failure to reach the service is told as the service in use has it: the maker's, or the person's own.
+TEST_F(QueueTest, AFailureToReachTheServiceNamesTheServiceInUse) {
+  using R = TranscriptionFailureReason;
+  for (const auto& [kind, reason] : {std::pair{ServiceInUse::Kind::builtIn, R::serviceUnreachable},
+                                     std::pair{ServiceInUse::Kind::own, R::ownServiceUnreachable}}) {
+    SCOPED_TRACE(base::toText(reason));
+    TearDown();
+    SetUp();
+    environment_->account.serviceInUse.kind = kind;
+    makeQueue();
+    recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+    engine_->steps = {ScriptedTranscriber::fails({ErrorCode::engineServiceUnreachable, false, 3, std::nullopt})};
+    queue_->kick(TranscriptionQueue::Trigger::finish);
+    settle();
+    const auto notifications = shown();
+    ASSERT_EQ(notifications.size(), 1u);
+    const auto* failed = std::get_if<AppNotification::TranscriptionFailed>(&notifications[0].value);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->reason, reason);
   }
 }
 

@@ -86,4 +86,54 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   queue_.reset();
 }
 
+// A service that offers no transcription answers the first part with its refusal: the record
+// fails there with that reason and a retry (never waits as "transcribing"), the route is noted
+// for later records, a kick does not send it again, and once the service offers transcription a
+// retry asks it again and the record goes through.
+TEST_F(QueueTest, ARouteTheServiceDoesNotOfferFailsTheRecordWithItsReasonAndARetryGoesOnOnceItIs) {
+  av_log_set_level(AV_LOG_ERROR);
+  TwoTrackRecording recording(/*systemStartsSilent=*/true, own_);
+  ASSERT_TRUE(DetailsStore::write(recording.details, recording.folder, storetest::me));
+  auto transport = std::make_shared<AnsweringTransport>();
+  transport->refusal = {{403, R"({"code": "transcription.not_offered"})"}};
+  EngineParts engine(transport);
+  engine.clientParts.route = TallowmereRoute{"https://service.example/"};
+  engine.clientParts.authorized = [](const TranscriptionRouteHolder::SignedInCall& call) { return call("token"); };
+  environment_->transcription.makeTranscriber =
+      [&](TranscriptionEngine, const AppEnvironment&) -> std::shared_ptr<Transcriber> { return engine.transcriber(); };
+  auto models = environment_->transcription.openAIModels->models();
+  models.partSeconds = TwoTrackRecording::partSeconds;
+  environment_->transcription.openAIModels->use(models);
+  makeQueue();
+
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  settle();
+  auto refused = ResultStore::read(recording.folder);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->state, TranscriptionResult::State::failed) << "a refusal fails the record, for a retry";
+  ASSERT_TRUE(refused->failure);
+  EXPECT_EQ(refused->failure->code, "engine.service_not_offered");
+  EXPECT_EQ(setup_->notOffered, 1) << "the route is noted for the records after it";
+  const auto notifications = shown();
+  ASSERT_EQ(notifications.size(), 1u);
+  const auto* failed = std::get_if<AppNotification::TranscriptionFailed>(&notifications[0].value);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(base::toText(failed->reason), "serviceNotOffered");
+  const int sent = transport->requests;
+
+  queue_->kick(TranscriptionQueue::Trigger::panelOpened);
+  settle();
+  EXPECT_EQ(transport->requests, sent) << "a kick never sends a refused record again";
+  EXPECT_EQ(shown().size(), 1u);
+
+  transport->refusal.reset();  // the service's owner set transcription up
+  queue_->retry(recording.details.id);
+  settle();
+  EXPECT_EQ(setup_->askedAgain, 1) << "a retry asks the service again";
+  auto transcript = transcripts_->read(recording.folder);
+  ASSERT_TRUE(transcript);
+  EXPECT_FALSE(transcript->hasGaps());
+  queue_.reset();
+}
+
 }  // namespace

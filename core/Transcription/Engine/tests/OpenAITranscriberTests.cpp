@@ -217,8 +217,8 @@ TEST_F(OpenAITranscriberTest, AJobThatCannotFinishSaysWhyAndLeavesTheResultAsThe
       {"own key refused", Setup::keyRejected, ErrorCode::engineKeyRejected, true, {}, State::failed, 2},
       {"allowance used", Setup::allowanceUsed, ErrorCode::engineAllowanceUsed, false, Hold::allowanceUsed,
        State::inProgress, 2},
-      {"not offered", Setup::notOffered, ErrorCode::engineServiceRefused, false, Hold::notOffered, State::inProgress,
-       2},
+      {"not offered, which fails the record", Setup::notOffered, ErrorCode::engineServiceNotOffered, false,
+       Hold::notOffered, State::failed, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,7 +261,8 @@ TEST_F(OpenAITranscriberTest, AJobThatCannotFinishSaysWhyAndLeavesTheResultAsThe
       continue;
     }
     EXPECT_EQ(result->state, *c.left);
-    EXPECT_EQ(result->failure.has_value(), !c.hold) << "only a failure of this recording is recorded in it";
+    EXPECT_EQ(result->failure.has_value(), run.failure->failsTheRecord())
+        << "only a failure of this recording is recorded in it";
     for (const auto& [source, part] : result->allParts()) EXPECT_EQ(part.state, PartState::pending);
   }
 }
