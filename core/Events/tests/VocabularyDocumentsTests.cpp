@@ -132,7 +132,7 @@ TEST(VocabularyDocuments, EachVersionHoldsItsRowsAndErrorCodes) {
         c.version == VocabularyJSON::liveVersion ? VocabularyJSON::envelopeV2() : frozenDocument(c.version).envelope;
     EXPECT_EQ(envelope.size(), c.envelope) << c.version;
   }
-  EXPECT_EQ(errorCodeCount, 151u);
+  EXPECT_EQ(errorCodeCount, 152u);
 }
 
 TEST(VocabularyDocuments, TheLiveVocabularyIsVersionSevenUnderThisPlatformWithTodaysErrorCodes) {
