@@ -1,0 +1,215 @@
+// `tallowmere-service backup DIR` while the service runs and a client writes, and the restore the
+// guide gives (stop the service, the copy moved into place as the data folder, start): the copy
+// starts and serves every write acknowledged before the backup began, and each write it holds from
+// during the backup whole. A backup reads the data folder only and goes into a new or empty folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "core/Service/Wire.hpp"
+#include "service/tests/ServiceProcess.hpp"
+#include "testsupport/BuiltPrograms.hpp"
+
+namespace tallowmere::service::testing {
+namespace {
+
+const ServiceDevice backupLaptop{*base::UUID::fromText("31111111-2222-4333-8444-555555555555"), "linux", std::nullopt,
+                                 std::nullopt, "Framework 13"};
+
+struct BackupRun {
+  int exitStatus = -1;
+  std::string printed;
+};
+
+// The program run to its end with the arguments; what it printed on both outputs.
+BackupRun backupRun(const std::string& arguments) {
+  BackupRun run;
+  FILE* program = ::popen((std::string(TALLOWMERE_SERVICE_PROGRAM) + " " + arguments + " 2>&1").c_str(), "r");
+  if (!program) return run;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, program)) > 0;) run.printed.append(buffer, got);
+  const int status = ::pclose(program);
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  return run;
+}
+
+unsigned backupMode(const std::filesystem::path& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) == 0 ? facts.st_mode & 07777 : 0;
+}
+
+class ServiceBackup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-backup-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    service = std::make_unique<ServiceProcess>(root / "data");
+    ASSERT_TRUE(service->start()) << service->failure;
+    auto session =
+        service->signUp("ada@example.org", base::bytesOf("first secret"), backupLaptop, base::UUID::random());
+    ASSERT_TRUE(session);
+    token = session->accessToken;
+  }
+  void TearDown() override {
+    service.reset();
+    std::filesystem::remove_all(root);
+  }
+
+  // A details object of its own record, uploaded whole: its record once acknowledged, or none.
+  std::optional<base::UUID> storeDetails(const base::Bytes& bytes) {
+    const auto record = base::UUID::random();
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    auto& objects = service->client().objects();
+    const SyncUpload upload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0};
+    auto started = objects.startUpload(token, upload);
+    if (!started || !objects.putObject(bytes, started->url) || !objects.commitUpload(token, started->uploadID))
+      return std::nullopt;
+    return record;
+  }
+
+  std::optional<base::Bytes> bodyOf(const base::UUID& record) {
+    auto row = service->client().objects().object(token, SyncObjectKind::details, record);
+    if (!row || !row->downloadURL) return std::nullopt;
+    auto body = service->client().objects().getObject(*row->downloadURL);
+    return body ? *body : std::nullopt;
+  }
+
+  static base::Bytes detailsBytes(int n) {
+    return base::bytesOf("details " + std::to_string(n) + " " + std::string(4096, char('a' + n % 26)));
+  }
+
+  std::filesystem::path root;
+  std::unique_ptr<ServiceProcess> service;
+  std::string token;
+};
+
+TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledgedBeforeIt) {
+  std::map<base::UUID, base::Bytes> before;
+  for (int n = 0; n < 12; ++n) {
+    auto record = storeDetails(detailsBytes(n));
+    ASSERT_TRUE(record);
+    before.emplace(*record, detailsBytes(n));
+  }
+
+  // The writer goes on through the backup; the backup starts once it has written, and the writer
+  // stops once it has written again after the backup ended.
+  std::mutex lock;
+  std::condition_variable wrote;
+  std::map<base::UUID, base::Bytes> during;
+  int failedWrites = 0;
+  bool stopWriting = false;
+  std::thread writer([&] {
+    for (int n = 100;; ++n) {
+      auto record = storeDetails(detailsBytes(n));
+      std::lock_guard held(lock);
+      if (record)
+        during.emplace(*record, detailsBytes(n));
+      else
+        ++failedWrites;
+      wrote.notify_all();
+      if (stopWriting) return;
+    }
+  });
+  // Waits for one more write than the writer has acknowledged now, and takes those it had.
+  const auto oneMoreWrite = [&] {
+    std::unique_lock held(lock);
+    const auto had = during;
+    wrote.wait(held, [&] { return during.size() > had.size() || failedWrites > 0; });
+    return had;
+  };
+  oneMoreWrite();
+  const auto acknowledgedBefore = oneMoreWrite();
+  before.insert(acknowledgedBefore.begin(), acknowledgedBefore.end());
+  const auto copy = root / "copy";
+  const auto backup = backupRun("--data " + (root / "data").string() + " backup " + copy.string());
+  oneMoreWrite();
+  {
+    std::lock_guard held(lock);
+    stopWriting = true;
+  }
+  writer.join();
+  EXPECT_EQ(failedWrites, 0);
+  ASSERT_EQ(backup.exitStatus, 0) << backup.printed;
+  EXPECT_NE(backup.printed.find("tallowmere-service: backed up " + (root / "data").string() + " into " + copy.string()),
+            std::string::npos)
+      << backup.printed;
+  // On one file system every body is a hard link.
+  std::smatch counted;
+  ASSERT_TRUE(std::regex_search(backup.printed, counted, std::regex(R"(, (\d+) bodies \((\d+) as hard links\))")))
+      << backup.printed;
+  EXPECT_GE(std::stoul(counted[1]), before.size());
+  EXPECT_EQ(counted[1], counted[2]);
+  EXPECT_EQ(std::size_t(std::distance(std::filesystem::directory_iterator(copy / "bodies"), {})),
+            std::stoul(counted[1]));
+
+  // The copy is private, as the data folder is: only its owner reads it.
+  EXPECT_EQ(backupMode(copy), 0700u);
+  EXPECT_EQ(backupMode(copy / "bodies"), 0700u);
+  for (const char* file : {"service.sqlite", "service.json", "certificate.pem", "key.pem"})
+    EXPECT_EQ(backupMode(copy / file), 0600u) << file;
+  EXPECT_FALSE(std::filesystem::exists(copy / "tallowmere-service.lock")) << "the backup copied the live lock";
+
+  // Restored as the guide says: the service stopped, the copy moved into place, a start on it.
+  ASSERT_EQ(service->stop(), 0);
+  std::filesystem::rename(root / "data", root / "live");
+  std::filesystem::rename(copy, root / "data");
+  ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
+  for (const auto& [record, bytes] : before) EXPECT_EQ(bodyOf(record), std::optional(bytes));
+  // A write from during the backup is in the copy whole, or not at all.
+  std::size_t inCopy = 0;
+  for (const auto& [record, bytes] : during) {
+    if (before.contains(record)) continue;
+    auto body = bodyOf(record);
+    if (body) ++inCopy;
+    if (body) EXPECT_EQ(*body, bytes);
+  }
+  // The session the copy holds goes on, and the restored service takes writes.
+  EXPECT_TRUE(storeDetails(detailsBytes(999)));
+  RecordProperty("writesDuringTheBackupInTheCopy", std::to_string(inCopy));
+}
+
+TEST_F(ServiceBackup, ARefusalNamesWhyAndLeavesTheTargetAsItWas) {
+  std::filesystem::create_directories(root / "full");
+  std::ofstream(root / "full" / "notes.txt") << "kept";
+  std::filesystem::create_directories(root / "elsewhere");
+  std::ofstream(root / "elsewhere" / "service.json") << "{\"database\": \"host=/nonexistent dbname=none\"}\n";
+  const auto data = "--data " + (root / "data").string();
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string refusal;
+  } cases[] = {
+      {"into a folder that holds a file", data + " backup " + (root / "full").string(),
+       (root / "full").string() + " is not empty (it holds notes.txt): a backup goes into a new or empty folder"},
+      {"into a file", data + " backup " + (root / "full" / "notes.txt").string(),
+       (root / "full" / "notes.txt").string() + " is not a folder"},
+      {"into the data folder itself", data + " backup " + (root / "data" / "copy").string(),
+       " is inside the data folder " + (root / "data").string() + ": a backup goes into a folder of its own"},
+      {"of rows kept in PostgreSQL", "--data " + (root / "elsewhere").string() + " backup " + (root / "pg").string(),
+       "the rows are kept in PostgreSQL: back them up with pg_dump"},
+  };
+  for (const auto& c : cases) {
+    const auto run = backupRun(c.arguments);
+    EXPECT_EQ(run.exitStatus, 1) << c.name << ": " << run.printed;
+    EXPECT_NE(run.printed.find("tallowmere-service: no backup: "), std::string::npos) << c.name << ": " << run.printed;
+    EXPECT_NE(run.printed.find(c.refusal), std::string::npos) << c.name << ": " << run.printed;
+  }
+  std::ifstream kept(root / "full" / "notes.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "full"), {}), 1);
+  EXPECT_FALSE(std::filesystem::exists(root / "data" / "copy"));
+  EXPECT_FALSE(std::filesystem::exists(root / "pg"));
+}
+
+}  // namespace
+}  // namespace tallowmere::service::testing
