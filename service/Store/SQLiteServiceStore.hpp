@@ -29,6 +29,9 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> writeAhead(const SharedBytes& bytes) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
+  // The database's user_version.
+  StoreResult<int> schema() override;
+  StoreResult<void> markSchema() override;
 
  private:
   SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/Store/ServiceRows.hpp"
+#include "service/Store/StoreSchema.hpp"
 
 namespace tallowmere::service {
 
@@ -45,6 +46,11 @@ class ServiceStore {
   }
   // Removes every body no row names any more (after a start has read them all).
   virtual StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) = 0;
+  // The form the rows are in, as the store marks it (`storeSchema`: 0 before the mark); a store
+  // marked newer than this program refuses to open. A store of nothing but memory is always current.
+  virtual StoreResult<int> schema() { return storeSchema::current; }
+  // Marks the rows as being in this program's form, once a start has migrated them.
+  virtual StoreResult<void> markSchema() { return {}; }
 };
 
 }  // namespace tallowmere::service

@@ -15,7 +15,9 @@
 #include <regex>
 #include <thread>
 
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/Wire.hpp"
+#include "service/Store/StoreSchema.hpp"
 #include "service/tests/ServiceProcess.hpp"
 #include "testsupport/BuiltPrograms.hpp"
 
@@ -158,6 +160,13 @@ TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledg
   for (const char* file : {"service.sqlite", "service.json", "certificate.pem", "key.pem"})
     EXPECT_EQ(backupMode(copy / file), 0600u) << file;
   EXPECT_FALSE(std::filesystem::exists(copy / "tallowmere-service.lock")) << "the backup copied the live lock";
+  {
+    auto copied = SQLiteConnection::open((copy / "service.sqlite").string(), true);
+    ASSERT_TRUE(copied);
+    auto version = (*copied)->scalar("PRAGMA user_version");
+    ASSERT_TRUE(version && *version);
+    EXPECT_EQ((*version)->integer(), std::optional<std::int64_t>(storeSchema::current)) << "the copy lost its mark";
+  }
 
   // Restored as the guide says: the service stopped, the copy moved into place, a start on it.
   ASSERT_EQ(service->stop(), 0);
