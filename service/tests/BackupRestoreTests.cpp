@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -18,6 +19,7 @@
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/Wire.hpp"
 #include "service/Store/StoreSchema.hpp"
+#include "service/tests/PostgresServer.hpp"
 #include "service/tests/ServiceProcess.hpp"
 #include "testsupport/BuiltPrograms.hpp"
 
@@ -55,16 +57,21 @@ class ServiceBackup : public ::testing::Test {
     char pattern[] = "/tmp/tallowmere-backup-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
+  }
+  void TearDown() override {
+    service.reset();
+    std::filesystem::remove_all(root);
+  }
+
+  // The service started on root/data with the members of service.json, and an account signed up.
+  void startService(const std::string& members) {
     service = std::make_unique<ServiceProcess>(root / "data");
+    service->configMembers = members;
     ASSERT_TRUE(service->start()) << service->failure;
     auto session =
         service->signUp("ada@example.org", base::bytesOf("first secret"), backupLaptop, base::UUID::random());
     ASSERT_TRUE(session);
     token = session->accessToken;
-  }
-  void TearDown() override {
-    service.reset();
-    std::filesystem::remove_all(root);
   }
 
   // A details object of its own record, uploaded whole: its record once acknowledged, or none.
@@ -90,57 +97,85 @@ class ServiceBackup : public ::testing::Test {
     return base::bytesOf("details " + std::to_string(n) + " " + std::string(4096, char('a' + n % 26)));
   }
 
+  // The writes acknowledged before the backup began, and those acknowledged once it had.
+  struct Written {
+    std::map<base::UUID, base::Bytes> before, during;
+  };
+
+  // Writes before the backup, then on a thread of their own all through it: the backup begins once
+  // that thread has written, and the thread stops once it has written again after the backup ended.
+  Written writtenAroundTheBackup(const std::function<void()>& backup) {
+    Written written;
+    for (int n = 0; n < 12; ++n) {
+      auto record = storeDetails(detailsBytes(n));
+      EXPECT_TRUE(record);
+      if (record) written.before.emplace(*record, detailsBytes(n));
+    }
+    std::mutex lock;
+    std::condition_variable wrote;
+    std::map<base::UUID, base::Bytes> acknowledged;
+    int failedWrites = 0;
+    bool stopWriting = false;
+    std::thread writer([&] {
+      for (int n = 100;; ++n) {
+        auto record = storeDetails(detailsBytes(n));
+        std::lock_guard held(lock);
+        if (record)
+          acknowledged.emplace(*record, detailsBytes(n));
+        else
+          ++failedWrites;
+        wrote.notify_all();
+        if (stopWriting) return;
+      }
+    });
+    // Waits for one more write than the writer has acknowledged now, and answers those it had.
+    const auto oneMoreWrite = [&] {
+      std::unique_lock held(lock);
+      const auto had = acknowledged;
+      wrote.wait(held, [&] { return acknowledged.size() > had.size() || failedWrites > 0; });
+      return had;
+    };
+    oneMoreWrite();
+    const auto beforeBackup = oneMoreWrite();
+    written.before.insert(beforeBackup.begin(), beforeBackup.end());
+    backup();
+    oneMoreWrite();
+    {
+      std::lock_guard held(lock);
+      stopWriting = true;
+    }
+    writer.join();
+    EXPECT_EQ(failedWrites, 0);
+    for (const auto& [record, bytes] : acknowledged)
+      if (!written.before.contains(record)) written.during.emplace(record, bytes);
+    return written;
+  }
+
+  // On the restored service: every write from before the backup, and each one from during it
+  // that the copy holds, whole; and it takes new writes under the session the copy kept.
+  void expectRestored(const Written& written) {
+    for (const auto& [record, bytes] : written.before) EXPECT_EQ(bodyOf(record), std::optional(bytes));
+    std::size_t inCopy = 0;
+    for (const auto& [record, bytes] : written.during) {
+      auto body = bodyOf(record);
+      if (body) ++inCopy;
+      if (body) EXPECT_EQ(*body, bytes);
+    }
+    EXPECT_TRUE(storeDetails(detailsBytes(999)));
+    RecordProperty("writesDuringTheBackupInTheCopy", std::to_string(inCopy));
+  }
+
   std::filesystem::path root;
   std::unique_ptr<ServiceProcess> service;
   std::string token;
 };
 
 TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledgedBeforeIt) {
-  std::map<base::UUID, base::Bytes> before;
-  for (int n = 0; n < 12; ++n) {
-    auto record = storeDetails(detailsBytes(n));
-    ASSERT_TRUE(record);
-    before.emplace(*record, detailsBytes(n));
-  }
-
-  // The writer goes on through the backup; the backup starts once it has written, and the writer
-  // stops once it has written again after the backup ended.
-  std::mutex lock;
-  std::condition_variable wrote;
-  std::map<base::UUID, base::Bytes> during;
-  int failedWrites = 0;
-  bool stopWriting = false;
-  std::thread writer([&] {
-    for (int n = 100;; ++n) {
-      auto record = storeDetails(detailsBytes(n));
-      std::lock_guard held(lock);
-      if (record)
-        during.emplace(*record, detailsBytes(n));
-      else
-        ++failedWrites;
-      wrote.notify_all();
-      if (stopWriting) return;
-    }
-  });
-  // Waits for one more write than the writer has acknowledged now, and takes those it had.
-  const auto oneMoreWrite = [&] {
-    std::unique_lock held(lock);
-    const auto had = during;
-    wrote.wait(held, [&] { return during.size() > had.size() || failedWrites > 0; });
-    return had;
-  };
-  oneMoreWrite();
-  const auto acknowledgedBefore = oneMoreWrite();
-  before.insert(acknowledgedBefore.begin(), acknowledgedBefore.end());
+  startService("");
   const auto copy = root / "copy";
-  const auto backup = backupRun("--data " + (root / "data").string() + " backup " + copy.string());
-  oneMoreWrite();
-  {
-    std::lock_guard held(lock);
-    stopWriting = true;
-  }
-  writer.join();
-  EXPECT_EQ(failedWrites, 0);
+  BackupRun backup;
+  const auto written = writtenAroundTheBackup(
+      [&] { backup = backupRun("--data " + (root / "data").string() + " backup " + copy.string()); });
   ASSERT_EQ(backup.exitStatus, 0) << backup.printed;
   EXPECT_NE(backup.printed.find("tallowmere-service: backed up " + (root / "data").string() + " into " + copy.string()),
             std::string::npos)
@@ -149,7 +184,7 @@ TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledg
   std::smatch counted;
   ASSERT_TRUE(std::regex_search(backup.printed, counted, std::regex(R"(, (\d+) bodies \((\d+) as hard links\))")))
       << backup.printed;
-  EXPECT_GE(std::stoul(counted[1]), before.size());
+  EXPECT_GE(std::stoul(counted[1]), written.before.size());
   EXPECT_EQ(counted[1], counted[2]);
   EXPECT_EQ(std::size_t(std::distance(std::filesystem::directory_iterator(copy / "bodies"), {})),
             std::stoul(counted[1]));
@@ -173,21 +208,43 @@ TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledg
   std::filesystem::rename(root / "data", root / "live");
   std::filesystem::rename(copy, root / "data");
   ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
-  for (const auto& [record, bytes] : before) EXPECT_EQ(bodyOf(record), std::optional(bytes));
-  // A write from during the backup is in the copy whole, or not at all.
-  std::size_t inCopy = 0;
-  for (const auto& [record, bytes] : during) {
-    if (before.contains(record)) continue;
-    auto body = bodyOf(record);
-    if (body) ++inCopy;
-    if (body) EXPECT_EQ(*body, bytes);
-  }
-  // The session the copy holds goes on, and the restored service takes writes.
-  EXPECT_TRUE(storeDetails(detailsBytes(999)));
-  RecordProperty("writesDuringTheBackupInTheCopy", std::to_string(inCopy));
+  expectRestored(written);
+}
+
+// The guide's steps for PostgreSQL with a shared folder of bodies, as it gives them: pg_dump while
+// the service runs, then the folder of bodies copied; restored with pg_restore into the emptied
+// database and the folder moved into place.
+TEST_F(ServiceBackup, APostgresDumpTakenWhileAThreadWritesThenItsBodiesRestoresEveryWriteAcknowledgedBeforeIt) {
+  auto server = PostgresServer::shared();
+  ASSERT_TRUE(server) << server.error();
+  (*server)->emptyDatabase();
+  const auto database = (*server)->socketConnection();
+  const auto shared = root / "shared";
+  startService("\"database\": \"" + database + "\", \"sharedBodies\": \"" + shared.string() + "\"");
+  const auto dump = root / "tallowmere.dump";
+  const auto copy = root / "shared-copy";
+  int dumped = -1, copied = -1;
+  const auto written = writtenAroundTheBackup([&] {
+    dumped = std::system(("pg_dump --format=custom --file=" + dump.string() + " --dbname='" + database + "'").c_str());
+    copied = std::system(("cp -a " + shared.string() + " " + copy.string()).c_str());
+  });
+  ASSERT_EQ(dumped, 0);
+  ASSERT_EQ(copied, 0);
+
+  ASSERT_EQ(service->stop(), 0);
+  // The database lost, and the folder of bodies with it.
+  (*server)->emptyDatabase();
+  std::filesystem::rename(shared, root / "shared-lost");
+  ASSERT_EQ(
+      std::system(("pg_restore --clean --if-exists --no-owner --dbname='" + database + "' " + dump.string()).c_str()),
+      0);
+  std::filesystem::rename(copy, shared);
+  ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
+  expectRestored(written);
 }
 
 TEST_F(ServiceBackup, ARefusalNamesWhyAndLeavesTheTargetAsItWas) {
+  startService("");
   std::filesystem::create_directories(root / "full");
   std::ofstream(root / "full" / "notes.txt") << "kept";
   std::filesystem::create_directories(root / "elsewhere");
