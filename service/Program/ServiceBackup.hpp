@@ -23,7 +23,8 @@ struct ServiceBackupDone {
 // 0700) while the service keeps running on it: the database first, as one snapshot taken with
 // `VACUUM INTO`, then every body the copied rows name (a body is never removed while its service
 // runs, so each is there), then the folder's own files, every file private (0600) and synced. It
-// reads the data folder only: it takes no lock there and writes nothing there. A start on `target`
+// reads the data folder only: it takes no lock there and writes nothing there (SQLite itself
+// leaves its empty "-wal" and "-shm" beside a database no service has open). A start on `target`
 // serves everything committed before the snapshot. The failure says why (a store in PostgreSQL is
 // backed up with pg_dump: docs/service.md).
 std::expected<ServiceBackupDone, std::string> backUpServiceFolder(const std::filesystem::path& folder,

@@ -226,7 +226,9 @@ TEST_F(ServiceBackup, APostgresDumpTakenWhileAThreadWritesThenItsBodiesRestoresE
   int dumped = -1, copied = -1;
   const auto written = writtenAroundTheBackup([&] {
     dumped = std::system(("pg_dump --format=custom --file=" + dump.string() + " --dbname='" + database + "'").c_str());
-    copied = std::system(("cp -a " + shared.string() + " " + copy.string()).c_str());
+    copied = std::system(("mkdir -m 700 " + copy.string() + " && find " + shared.string() +
+                          " -maxdepth 1 -type f -name '[0-9a-f]*' -exec cp -p -t " + copy.string() + " {} +")
+                             .c_str());
   });
   ASSERT_EQ(dumped, 0);
   ASSERT_EQ(copied, 0);
