@@ -170,9 +170,36 @@ class ServiceBackup : public ::testing::Test {
   std::string token;
 };
 
-TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledgedBeforeIt) {
+// Where the copy goes: beside the data folder (its bodies hard links), or on another file system
+// (/dev/shm, a tmpfs: its bodies copies).
+struct BackupPlace {
+  const char* name;
+  bool anotherFileSystem;
+};
+
+class ServiceBackupInto : public ServiceBackup, public ::testing::WithParamInterface<BackupPlace> {
+ protected:
+  void TearDown() override {
+    if (!elsewhere.empty()) std::filesystem::remove_all(elsewhere);
+    ServiceBackup::TearDown();
+  }
+  std::filesystem::path elsewhere;
+};
+
+TEST_P(ServiceBackupInto, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledgedBeforeIt) {
   startService("");
-  const auto copy = root / "copy";
+  auto copy = root / "copy";
+  if (GetParam().anotherFileSystem) {
+    char pattern[] = "/dev/shm/tallowmere-backup-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    elsewhere = pattern;
+    struct stat here {
+    }, there{};
+    ASSERT_EQ(::stat(root.c_str(), &here), 0);
+    ASSERT_EQ(::stat(elsewhere.c_str(), &there), 0);
+    if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the file system of /tmp here";
+    copy = elsewhere / "copy";
+  }
   BackupRun backup;
   const auto written = writtenAroundTheBackup(
       [&] { backup = backupRun("--data " + (root / "data").string() + " backup " + copy.string()); });
@@ -180,12 +207,12 @@ TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledg
   EXPECT_NE(backup.printed.find("tallowmere-service: backed up " + (root / "data").string() + " into " + copy.string()),
             std::string::npos)
       << backup.printed;
-  // On one file system every body is a hard link.
+  // On one file system every body is a hard link; on another, none.
   std::smatch counted;
   ASSERT_TRUE(std::regex_search(backup.printed, counted, std::regex(R"(, (\d+) bodies \((\d+) as hard links\))")))
       << backup.printed;
   EXPECT_GE(std::stoul(counted[1]), written.before.size());
-  EXPECT_EQ(counted[1], counted[2]);
+  EXPECT_EQ(counted[2], GetParam().anotherFileSystem ? std::string("0") : std::string(counted[1]));
   EXPECT_EQ(std::size_t(std::distance(std::filesystem::directory_iterator(copy / "bodies"), {})),
             std::stoul(counted[1]));
 
@@ -203,13 +230,18 @@ TEST_F(ServiceBackup, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknowledg
     EXPECT_EQ((*version)->integer(), std::optional<std::int64_t>(storeSchema::current)) << "the copy lost its mark";
   }
 
-  // Restored as the guide says: the service stopped, the copy moved into place, a start on it.
+  // Restored as the guide says: the service stopped, the copy put in its place, a start on it.
   ASSERT_EQ(service->stop(), 0);
   std::filesystem::rename(root / "data", root / "live");
-  std::filesystem::rename(copy, root / "data");
+  ASSERT_EQ(std::system(("cp -a " + copy.string() + " " + (root / "data").string()).c_str()), 0);
   ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
   expectRestored(written);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, ServiceBackupInto,
+                         ::testing::Values(BackupPlace{"BesideTheDataFolder", false},
+                                           BackupPlace{"OnAnotherFileSystem", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The guide's steps for PostgreSQL with a shared folder of bodies, as it gives them: pg_dump while
 // the service runs, then the folder of bodies copied; restored with pg_restore into the emptied
