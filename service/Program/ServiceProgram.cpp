@@ -16,7 +16,8 @@ std::expected<ServiceProgramOptions, std::string> readServiceProgramArguments(
       options.version = true;
     } else if (arguments[i] == "--data") {
       return std::unexpected("--data needs a folder");
-    } else if (arguments[i] == "backup" && !options.backupTo && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+    } else if (arguments[i] == "backup" && !options.backupTo && i + 1 < arguments.size() && !arguments[i + 1].empty() &&
+               !arguments[i + 1].starts_with("-")) {
       options.backupTo = std::filesystem::path(arguments[++i]);
     } else if (arguments[i] == "backup") {
       return std::unexpected("backup needs a folder for the copy");
