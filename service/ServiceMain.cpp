@@ -17,6 +17,7 @@
 #include "service/Program/CodeMailer.hpp"
 #include "service/Program/EndpointRelay.hpp"
 #include "service/Program/PrivateFile.hpp"
+#include "service/Program/ServiceBackup.hpp"
 #include "service/Program/ServiceCertificate.hpp"
 #include "service/Program/ServiceConfig.hpp"
 #include "service/Program/ServiceLog.hpp"
@@ -121,6 +122,17 @@ int main(int argc, char** argv) {
   if (options->help || options->version) {
     std::fputs(options->help ? service::serviceProgramUsage().c_str() : "tallowmere-service " TALLOWMERE_VERSION "\n",
                stdout);
+    return 0;
+  }
+  // A backup reads the data folder a running service holds: it takes no lock there and makes nothing
+  // there (the folder is not made either).
+  if (options->backupTo) {
+    ::umask(077);
+    const auto folder = service::serviceDataFolder(*options);
+    auto done = service::backUpServiceFolder(folder, *options->backupTo);
+    if (!done) return serviceMainFail("no backup: " + done.error());
+    std::printf("tallowmere-service: backed up %s into %s: %zu rows, %zu bodies (%zu as hard links), %zu files\n",
+                folder.c_str(), options->backupTo->c_str(), done->rows, done->bodies, done->linked, done->files.size());
     return 0;
   }
   // Blocked before the server's threads start, which inherit the mask, so that only the wait

@@ -122,7 +122,12 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   // Rows of the older form are read as the form kept now; the rewrite is committed only once the
   // start goes on, and a damaged one stays as the store holds it (named and set aside as it is).
   const std::vector<ServiceRow> asStored = *rows;
-  auto digested = stateRows::digestedTokens(*rows);
+  // A store of an older form is migrated (its tokens digested) and then marked, so that the next
+  // start knows it is done.
+  auto schema = store->schema();
+  if (!schema) return std::unexpected(schema.error().reason);
+  const bool older = *schema < storeSchema::current;
+  auto digested = older ? stateRows::digestedTokens(*rows) : ServiceChange{};
   ServiceStore& bodies = *store;
   auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = bodies.body(digest);
@@ -142,6 +147,8 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
     if (auto moved = store->commit(aside); !moved)
       return std::unexpected("the damaged rows cannot be set aside: " + moved.error().reason);
   }
+  if (older)
+    if (auto marked = store->markSchema(); !marked) return std::unexpected(marked.error().reason);
   if (auto kept = store->keepOnlyBodies(loaded.bodies); !kept) return std::unexpected(kept.error().reason);
 
   auto rules = std::make_shared<ServiceRules>([] { return std::chrono::system_clock::now(); });

@@ -16,6 +16,11 @@ std::expected<ServiceProgramOptions, std::string> readServiceProgramArguments(
       options.version = true;
     } else if (arguments[i] == "--data") {
       return std::unexpected("--data needs a folder");
+    } else if (arguments[i] == "backup" && !options.backupTo && i + 1 < arguments.size() && !arguments[i + 1].empty() &&
+               !arguments[i + 1].starts_with("-")) {
+      options.backupTo = std::filesystem::path(arguments[++i]);
+    } else if (arguments[i] == "backup") {
+      return std::unexpected("backup needs a folder for the copy");
     } else {
       return std::unexpected("unknown argument: " + std::string(arguments[i]));
     }
@@ -25,10 +30,14 @@ std::expected<ServiceProgramOptions, std::string> readServiceProgramArguments(
 
 std::string serviceProgramUsage() {
   return "usage: tallowmere-service [--data DIR] [--set-aside-damaged]\n"
+         "       tallowmere-service [--data DIR] backup COPY\n"
          "       tallowmere-service --help | --version\n"
          "\n"
          "Serves the program's accounts, records and shares over HTTPS, as service.json in the data\n"
          "folder says (written with its defaults at the first start). Ctrl+C or SIGTERM ends it.\n"
+         "backup copies the data folder into COPY (new or empty) while the service runs on it: a\n"
+         "start on COPY serves everything acknowledged before (docs/service.md, \"Backup, restore,\n"
+         "upgrade\"; a store in PostgreSQL is backed up with pg_dump).\n"
          "\n"
          "  --data DIR   the data folder (default: $XDG_DATA_HOME/tallowmere-service,\n"
          "               or ~/.local/share/tallowmere-service)\n"

@@ -17,6 +17,8 @@ struct ServiceProgramOptions {
   // Asked for its usage (--help, -h) or its version (--version): it says so and ends, serving nothing.
   bool help = false;
   bool version = false;
+  // `backup DIR`: copies the data folder into DIR while its service runs (`backUpServiceFolder`).
+  std::optional<std::filesystem::path> backupTo;
   bool operator==(const ServiceProgramOptions&) const = default;
 };
 

@@ -98,10 +98,32 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
   for (const char* table :
        {"CREATE TABLE IF NOT EXISTS service_rows (tbl bytea NOT NULL, key bytea NOT NULL, value bytea NOT NULL, "
         "PRIMARY KEY (tbl, key))",
-        "CREATE TABLE IF NOT EXISTS service_bodies (digest text PRIMARY KEY, bytes bytea NOT NULL)"})
+        "CREATE TABLE IF NOT EXISTS service_bodies (digest text PRIMARY KEY, bytes bytea NOT NULL)",
+        // One row at most: the form the rows are in (storeSchema).
+        "CREATE TABLE IF NOT EXISTS service_schema (one boolean PRIMARY KEY DEFAULT true CHECK (one), "
+        "version integer NOT NULL)"})
     if (auto made = database_->run(table); !made)
       return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
+  auto schema = schemaNow();
+  if (!schema) return std::unexpected(schema.error());
+  if (*schema > storeSchema::current) {
+    auto named = database_->run("SELECT current_database()::text");
+    const std::string database = named && named->count() == 1 ? std::string(named->at(0, 0)) : "?";
+    return std::unexpected(
+        StoreFailure{storeSchema::newerRefusal("PostgreSQL database \"" + database + "\"", *schema)});
+  }
   return {};
+}
+
+StoreResult<int> PostgresServiceStore::schemaNow() {
+  auto read = database_->run("SELECT version::text FROM service_schema");
+  if (!read) return std::unexpected(postgresStoreFailure("the store's schema cannot be read", read.error()));
+  if (read->count() == 0) return 0;
+  try {
+    return std::stoi(std::string(read->at(0, 0)));
+  } catch (const std::exception&) {
+    return std::unexpected(StoreFailure{"the store's schema is not a number"});
+  }
 }
 
 // The call, and once more on a fresh connection when the server ended this one meanwhile.
@@ -203,6 +225,20 @@ StoreResult<SharedBytes> PostgresServiceStore::body(const std::string& digest) {
 StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& digest) {
   if (bodies_) return bodies_->readKept(digest);
   return body(digest);
+}
+
+StoreResult<int> PostgresServiceStore::schema() {
+  return withSession([&] { return schemaNow(); });
+}
+
+StoreResult<void> PostgresServiceStore::markSchema() {
+  return withSession([&]() -> StoreResult<void> {
+    const auto mark = "INSERT INTO service_schema (version) VALUES (" + std::to_string(storeSchema::current) +
+                      ") ON CONFLICT (one) DO UPDATE SET version = excluded.version";
+    auto marked = database_->run(mark.c_str());
+    if (!marked) return std::unexpected(postgresStoreFailure("the store's schema cannot be marked", marked.error()));
+    return {};
+  });
 }
 
 StoreResult<void> PostgresServiceStore::keepOnlyBodies(const std::set<std::string>& named) {

@@ -50,11 +50,15 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
   StoreResult<void> dropBodies(const std::set<std::string>& digests) override;
+  // The version in the table service_schema (none there: 0).
+  StoreResult<int> schema() override;
+  StoreResult<void> markSchema() override;
 
  private:
   PostgresServiceStore(std::unique_ptr<PostgresConnection> database, std::optional<BodyFolder> bodies,
                        std::chrono::milliseconds holdWait);
   StoreResult<void> prepareSession();
+  StoreResult<int> schemaNow();
   template <typename Call>
   auto withSession(Call call) -> decltype(call());
   StoreResult<void> inTransaction(const std::function<StoreResult<void>()>& steps);

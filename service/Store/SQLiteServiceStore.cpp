@@ -41,7 +41,12 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
           "PRIMARY KEY (tbl, key)) WITHOUT ROWID");
       !made)
     return std::unexpected(sqliteStoreFailure("the rows table cannot be made", made.error()));
-  return std::unique_ptr<SQLiteServiceStore>(new SQLiteServiceStore(std::move(*database), std::move(*bodies)));
+  std::unique_ptr<SQLiteServiceStore> store(new SQLiteServiceStore(std::move(*database), std::move(*bodies)));
+  auto schema = store->schema();
+  if (!schema) return std::unexpected(schema.error());
+  if (*schema > storeSchema::current)
+    return std::unexpected(StoreFailure{storeSchema::newerRefusal(file.string(), *schema)});
+  return store;
 }
 
 StoreResult<std::vector<ServiceRow>> SQLiteServiceStore::rows() {
@@ -78,6 +83,18 @@ StoreResult<SharedBytes> SQLiteServiceStore::keptBody(const std::string& digest)
 
 // Only the folder of bodies: the database stays the commit thread's.
 StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) { return bodies_.writeAhead(bytes); }
+
+StoreResult<int> SQLiteServiceStore::schema() {
+  auto version = database_->scalar("PRAGMA user_version");
+  if (!version) return std::unexpected(sqliteStoreFailure("the store's schema cannot be read", version.error()));
+  return *version ? static_cast<int>(version->value().integer().value_or(0)) : 0;
+}
+
+StoreResult<void> SQLiteServiceStore::markSchema() {
+  if (auto marked = database_->setUserVersion(storeSchema::current); !marked)
+    return std::unexpected(sqliteStoreFailure("the store's schema cannot be marked", marked.error()));
+  return {};
+}
 
 StoreResult<void> SQLiteServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
   return bodies_.keepOnly(named);

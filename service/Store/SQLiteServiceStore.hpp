@@ -30,6 +30,9 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<void> writeAhead(const SharedBytes& bytes) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
   StoreResult<void> dropBodies(const std::set<std::string>& digests) override;
+  // The database's user_version.
+  StoreResult<int> schema() override;
+  StoreResult<void> markSchema() override;
 
  private:
   SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/Store/ServiceRows.hpp"
+#include "service/Store/StoreSchema.hpp"
 
 namespace tallowmere::service {
 
@@ -48,6 +49,11 @@ class ServiceStore {
   // Removes these bodies, which no row names any more (uploads swept away); called on the
   // committing thread.
   virtual StoreResult<void> dropBodies(const std::set<std::string>& digests) = 0;
+  // The form the rows are in, as the store marks it (`storeSchema`: 0 before the mark); a store
+  // marked newer than this program refuses to open. A store of nothing but memory is always current.
+  virtual StoreResult<int> schema() { return storeSchema::current; }
+  // Marks the rows as being in this program's form, once a start has migrated them.
+  virtual StoreResult<void> markSchema() { return {}; }
 };
 
 }  // namespace tallowmere::service

@@ -280,7 +280,9 @@ void PostgresServer::adminRun(const char* sql) const {
   ASSERT_TRUE(ran) << sql << ": " << ran.error().message;
 }
 
-void PostgresServer::emptyDatabase() const { adminRun("DROP TABLE IF EXISTS service_rows, service_bodies"); }
+void PostgresServer::emptyDatabase() const {
+  adminRun("DROP TABLE IF EXISTS service_rows, service_bodies, service_schema");
+}
 
 void PostgresServer::endServiceConnections() const {
   adminRun(

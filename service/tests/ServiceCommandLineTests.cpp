@@ -86,6 +86,17 @@ TEST(ServiceCommandLineTest, UsageAndVersionArePrintedOnStandardOutputAndAWrongL
       {"its version", {"--version"}, 0, version, ""},
       {"an argument it does not take", {"--verbose"}, 2, "", "unknown argument: --verbose\n" + usage},
       {"a data folder without its name", {"--data"}, 2, "", "--data needs a folder"},
+      {"a backup without the copy's folder", {"backup"}, 2, "", "backup needs a folder for the copy"},
+      {"a backup with an option for the copy's folder",
+       {"backup", "--data", (home.path() / "named").string()},
+       2,
+       "",
+       "backup needs a folder for the copy"},
+      {"a backup of a folder that keeps no service",
+       {"--data", (home.path() / "named").string(), "backup", (home.path() / "copy").string()},
+       1,
+       "",
+       "not a data folder of tallowmere-service"},
   };
   for (const auto& c : cases) {
     const auto run = commandLineRun(c.arguments, home.path());
@@ -102,11 +113,12 @@ TEST(ServiceCommandLineTest, UsageAndVersionArePrintedOnStandardOutputAndAWrongL
     }
   }
   const auto help = commandLineRun({"--help"}, home.path());
-  for (const char* told : {"--data DIR", "--set-aside-damaged", "--version", "service.json", "SIGTERM"})
+  for (const char* told : {"--data DIR", "--set-aside-damaged", "backup COPY", "--version", "service.json", "SIGTERM"})
     EXPECT_NE(help.standardOutput.find(told), std::string::npos) << "the usage tells of " << told;
-  // Asked only how it is used, it made no data folder: neither the one it was given nor its own.
+  // Asked only how it is used, or refused, it made no folder: neither the one it was given nor its own.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "named"));
   EXPECT_FALSE(std::filesystem::exists(home.path() / "data"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "copy"));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tallowmere::service::storeSchema {
+
+// The form of the rows a store holds, marked in the store itself (SQLite: its user_version; PostgreSQL:
+// the table service_schema), so that a program reads only the forms it knows:
+//   0  no mark: written before the mark, its bearer tokens perhaps in clear;
+//   1  every bearer token kept as its digest (`stateRows::digestedTokens` brings a store of 0 there).
+// A start migrates a store of an older form and marks it; a store of a newer form is refused.
+inline constexpr int current = 1;
+
+// Why a store of a newer form is not opened, naming where it is.
+inline std::string newerRefusal(const std::string& where, int found) {
+  return "the store at " + where + " was written by a newer tallowmere-service (schema " + std::to_string(found) +
+         ", this one reads up to " + std::to_string(current) + ")";
+}
+
+}  // namespace tallowmere::service::storeSchema
