@@ -17,6 +17,8 @@ struct ServiceProgramOptions {
   // Asked for its usage (--help, -h) or its version (--version): it says so and ends, serving nothing.
   bool help = false;
   bool version = false;
+  // `check`: every body read whole and hashed, each damaged row named; reads only, beside a running service.
+  bool check = false;
   bool operator==(const ServiceProgramOptions&) const = default;
 };
 

@@ -1,6 +1,7 @@
 // tallowmere-service's command line, as a person at a terminal meets it: asked how it is used or
 // which version it is, it says so on standard output and ends well, serving nothing and making no
-// folder; a command line it does not take is refused on standard error with its usage.
+// folder; a command line it does not take is refused on standard error with its usage. Its check
+// (DamagedRowsTests) reads a folder that holds a service's data and makes none.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -86,6 +87,12 @@ TEST(ServiceCommandLineTest, UsageAndVersionArePrintedOnStandardOutputAndAWrongL
       {"its version", {"--version"}, 0, version, ""},
       {"an argument it does not take", {"--verbose"}, 2, "", "unknown argument: --verbose\n" + usage},
       {"a data folder without its name", {"--data"}, 2, "", "--data needs a folder"},
+      {"a check of a folder that holds no service",
+       {"check", "--data", (home.path() / "named").string()},
+       1,
+       "",
+       "holds no service's data"},
+      {"a check with an argument it does not take", {"check", "--verbose"}, 2, "", "unknown argument: --verbose"},
   };
   for (const auto& c : cases) {
     const auto run = commandLineRun(c.arguments, home.path());
@@ -102,7 +109,8 @@ TEST(ServiceCommandLineTest, UsageAndVersionArePrintedOnStandardOutputAndAWrongL
     }
   }
   const auto help = commandLineRun({"--help"}, home.path());
-  for (const char* told : {"--data DIR", "--set-aside-damaged", "--version", "service.json", "SIGTERM"})
+  for (const char* told :
+       {"--data DIR", "--set-aside-damaged", "check [--data DIR]", "--version", "service.json", "SIGTERM"})
     EXPECT_NE(help.standardOutput.find(told), std::string::npos) << "the usage tells of " << told;
   // Asked only how it is used, it made no data folder: neither the one it was given nor its own.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "named"));
