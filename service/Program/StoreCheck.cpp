@@ -1,6 +1,6 @@
 #include "service/Program/StoreCheck.hpp"
 
-#include <set>
+#include <map>
 
 #include "service/Store/StateRows.hpp"
 
@@ -11,14 +11,16 @@ StoreResult<StoreCheck> checkStore(ServiceStore& store) {
   if (!rows) return std::unexpected(rows.error());
   StoreCheck check;
   check.rows = rows->size();
-  std::set<std::string> read;
+  std::map<std::string, std::expected<SharedBytes, std::string>> read;
   // Row by row, so that each damaged body is named by the row that names it; a body named by
-  // several rows is hashed once (the store remembers the bodies it checked).
+  // several rows is hashed once.
   const stateRows::BodyReader body = [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
-    read.insert(digest);
+    if (const auto known = read.find(digest); known != read.end()) return known->second;
     auto found = store.body(digest);
-    if (!found) return std::unexpected(found.error().reason);
-    return std::move(*found);
+    return read
+        .emplace(digest, found ? std::expected<SharedBytes, std::string>(std::move(*found))
+                               : std::unexpected(found.error().reason))
+        .first->second;
   };
   for (const auto& row : *rows) {
     for (const auto& damaged : stateRows::tables({row}, body).damaged)

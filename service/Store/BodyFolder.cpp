@@ -120,7 +120,7 @@ StoreResult<SharedBytes> BodyFolder::read(const std::string& digest) const {
   auto size = bodyFolderFileSize(file);
   if (!size) return std::unexpected(size.error());
   // Read from its file whenever it is asked for, never held: checked here a window at a time.
-  if (!whole(digest, *size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
+  if (!hashesTo(digest, *size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
   return SharedBytes::inFile(file.string(), *size);
 }
 
@@ -129,6 +129,10 @@ bool BodyFolder::whole(const std::string& digest, std::size_t size) const {
     std::lock_guard held(checked_->lock);
     if (checked_->digests.contains(digest)) return true;
   }
+  return hashesTo(digest, size);
+}
+
+bool BodyFolder::hashesTo(const std::string& digest, std::size_t size) const {
   if (stateRows::digestOf(SharedBytes::inFile((folder_ / digest).string(), size)) != digest) return false;
   std::lock_guard held(checked_->lock);
   checked_->digests.insert(digest);

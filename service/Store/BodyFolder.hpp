@@ -52,6 +52,8 @@ class BodyFolder {
       : folder_(std::move(folder)), checked_(std::make_shared<Checked>()) {}
   // Whether the body's file holds bytes of its digest, read once for this process.
   bool whole(const std::string& digest, std::size_t size) const;
+  // The same read now, and remembered when it does.
+  bool hashesTo(const std::string& digest, std::size_t size) const;
   std::filesystem::path folder_;
   std::shared_ptr<Checked> checked_;
 };
