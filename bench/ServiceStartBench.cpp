@@ -143,8 +143,8 @@ void theServiceStartsAtTenAndAHundredThousandObjects(benchmark::State& state) {
     state.counters["bodiesGB100k"] = 100'000.0 * serviceStartBodySize / 1e9;
     const bool met = large < serviceStartMostSeconds;
     char label[96];
-    std::snprintf(label, sizeof label, "goal start at 100,000 objects and 10 GB < %.0f s: %s",
-                  serviceStartMostSeconds, met ? "met" : "missed");
+    std::snprintf(label, sizeof label, "goal start at 100,000 objects and 10 GB < %.0f s: %s", serviceStartMostSeconds,
+                  met ? "met" : "missed");
     state.SetLabel(label);
     state.counters["goal"] = serviceStartMostSeconds;
     state.counters["goalMet"] = met ? 1 : 0;
