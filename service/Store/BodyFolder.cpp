@@ -144,7 +144,7 @@ StoreResult<SharedBytes> BodyFolder::readKept(const std::string& digest) const {
   const auto file = folder_ / digest;
   auto size = bodyFolderFileSize(file);
   if (!size) return std::unexpected(size.error());
-  // The folder outlives no holder's check: the check holds what it needs of it.
+  // The check holds a copy of the folder (its path and the digests checked): it may outlive the store.
   return SharedBytes::inFile(file.string(), *size, [folder = *this, digest](const std::string&, std::size_t bytes) {
     return folder.whole(digest, bytes);
   });
