@@ -23,6 +23,7 @@
 #include "service/Program/ServiceLog.hpp"
 #include "service/Program/ServiceProgram.hpp"
 #include "service/Program/ServiceStoreChoice.hpp"
+#include "service/Program/StoreCheck.hpp"
 #include "service/Store/DataFolderLock.hpp"
 #include "service/Store/PrivateFolder.hpp"
 
@@ -105,6 +106,26 @@ service::KeptService::DamagedRows serviceMainDamagedRows(std::vector<std::string
   return service::KeptService::DamagedRows::setAside;
 }
 
+// `check`: every body of the store the folder keeps read whole and hashed, each damaged row named;
+// 0 when all are whole. Reads only and takes no lock, so that it runs beside the service (a
+// PostgreSQL store is read once the service holding its database has stopped).
+int serviceMainCheck(const std::filesystem::path& folder) {
+  if (!base::files::exists(folder / "service.json") && !base::files::exists(folder / "service.sqlite"))
+    return serviceMainFail(folder.string() + " holds no service's data");
+  service::ServiceConfig config;
+  if (base::files::exists(folder / "service.json")) {
+    auto read = serviceMainConfig(folder);
+    if (!read) return serviceMainFail(read.error());
+    config = std::move(*read);
+  }
+  auto store = service::openConfiguredStore(config, folder);
+  if (!store) return serviceMainFail(store.error());
+  auto checked = service::checkStore(*store->store);
+  if (!checked) return serviceMainFail("the store cannot be read: " + checked.error().reason);
+  std::fputs(service::storeCheckText(*checked).c_str(), stdout);
+  return checked->damaged.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +145,7 @@ int main(int argc, char** argv) {
                stdout);
     return 0;
   }
+  if (options->check) return serviceMainCheck(service::serviceDataFolder(*options));
   // A backup reads the data folder a running service holds: it takes no lock there and makes nothing
   // there (the folder is not made either).
   if (options->backupTo) {
@@ -199,6 +221,11 @@ int main(int argc, char** argv) {
     front = std::make_unique<tallowmere::platform::BoundedFront>(
         [&keptService, &log](tallowmere::DoubleHttpRequest request) {
           auto answer = keptService.serve(std::move(request));
+          if (answer.status == service::KeptService::damagedBodyStatus) {
+            const auto file = std::filesystem::path(tallowmere::SharedBytes::failedReadsOnThisThread().lastFile);
+            log.sayFault("a stored body was refused on read: body " + file.filename().string() +
+                         " is missing or does not match its digest");
+          }
           if (answer.status == 503) {
             if (auto why = keptService.lastFailure(); !why.empty()) log.sayFault("a change could not be kept: " + why);
           }

@@ -13,11 +13,16 @@
 
 namespace tallowmere {
 
+namespace {
+thread_local SharedBytes::FailedReads sharedBytesFailedReads;
+}  // namespace
+
 // One buffer of bytes, in memory or, once kept on the disk, a stretch of a file. Its lock lets a
 // reader and the move to the file meet safely; the bytes themselves never change.
 struct SharedBytes::Piece {
   explicit Piece(base::Bytes held) : bytes(std::move(held)), size(bytes.size()) {}
-  Piece(std::string inFile, std::size_t count) : file(std::move(inFile)), wholeFile(true), size(count) {}
+  Piece(std::string inFile, std::size_t count, FileCheck fileCheck)
+      : file(std::move(inFile)), wholeFile(true), size(count), check(std::move(fileCheck)) {}
 
   mutable std::mutex lock;
   base::Bytes bytes;       // while in memory
@@ -25,13 +30,30 @@ struct SharedBytes::Piece {
   bool wholeFile = false;  // the file holds this piece and nothing else
   std::size_t offset = 0;
   const std::size_t size;
+  FileCheck check;  // asked once before the file is first read
+  mutable bool checked = false;
 
-  // `count` bytes from `at` within the piece into `out`; false when its file cannot be read.
+  // `count` bytes from `at` within the piece into `out`; false (counted as this thread's) when its
+  // file cannot be read or its check refuses it.
   bool read(std::size_t at, std::size_t count, std::uint8_t* out) const {
     std::lock_guard held(lock);
     if (file.empty()) {
       std::memcpy(out, bytes.data() + at, count);
       return true;
+    }
+    if (!readFile(at, count, out)) {
+      ++sharedBytesFailedReads.count;
+      sharedBytesFailedReads.lastFile = file;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool readFile(std::size_t at, std::size_t count, std::uint8_t* out) const {
+    if (check && !checked) {
+      if (!check(file, offset + size)) return false;
+      checked = true;
     }
     base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
@@ -58,13 +80,17 @@ SharedBytes SharedBytes::joined(const std::vector<SharedBytes>& pieces) {
   return whole;
 }
 
-SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) {
+SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) { return inFile(file, size, nullptr); }
+
+SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size, FileCheck check) {
   SharedBytes kept;
   kept.size_ = size;
-  kept.pieces_.push_back(std::make_shared<Piece>(file, size));
+  kept.pieces_.push_back(std::make_shared<Piece>(file, size, std::move(check)));
   kept.ends_.push_back(size);
   return kept;
 }
+
+const SharedBytes::FailedReads& SharedBytes::failedReadsOnThisThread() { return sharedBytesFailedReads; }
 
 base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
   to = std::min(to, size_);

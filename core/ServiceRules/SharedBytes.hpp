@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,19 @@ class SharedBytes {
   // The `size` bytes that the file holds from its start, read from it whenever they are asked for
   // (the file must stay as it is while any holder lives).
   static SharedBytes inFile(const std::string& file, std::size_t size);
+  // Whether a file's bytes are whole (the keeper's own test, such as the file's name being their
+  // digest): asked before the first read of the bytes `inFile` keeps there, so that a keeper checks
+  // a body when it is read and never at start. A file it refuses reads as one that cannot be read.
+  using FileCheck = std::function<bool(const std::string& file, std::size_t size)>;
+  static SharedBytes inFile(const std::string& file, std::size_t size, FileCheck check);
+  // The reads on this thread of bytes kept in a file that failed (the file gone, short or refused
+  // by its check) since the thread began, and the last one's file: a caller that answers with bytes
+  // it copied compares the count before and after, and never answers bytes that could not be read.
+  struct FailedReads {
+    std::uint64_t count = 0;
+    std::string lastFile;
+  };
+  static const FailedReads& failedReadsOnThisThread();
 
   std::size_t size() const { return size_; }
   base::Bytes copy() const { return copy(0, size_); }

@@ -129,8 +129,10 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   const bool older = *schema < storeSchema::current;
   auto digested = older ? stateRows::digestedTokens(*rows) : ServiceChange{};
   ServiceStore& bodies = *store;
+  // Each body is found as the store keeps it (a file by its size), never read here: it is checked
+  // against its digest when it is first read.
   auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
-    auto body = bodies.body(digest);
+    auto body = bodies.keptBody(digest);
     if (!body) return std::unexpected(body.error().reason);
     return std::move(*body);
   });
@@ -186,8 +188,14 @@ DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
   // Any request that may change something sweeps the uploads past their time, when one may be due.
   if (!onlyReads) rules_->objects().sweepExpiredUploads();
   // Only the body may be taken: the method and path are read below.
+  const auto failedReadsBefore = SharedBytes::failedReadsOnThisThread().count;
   DoubleHttpAnswer answer = serveDoubleRequest(*rules_, std::move(request));
-  if (onlyReads) return answer;
+  if (onlyReads) {
+    // A body whose file is gone or does not match its digest is never answered as the body.
+    if (SharedBytes::failedReadsOnThisThread().count != failedReadsBefore)
+      return DoubleRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
+    return answer;
+  }
   // A part taken goes to the disk here, beside the other parts in flight, and is named by the file
   // it is in from then on (the commit neither hashes nor writes it again); should this fail, the
   // commit writes it, or answers that it could not.

@@ -54,6 +54,9 @@ class KeptService {
   using CodeSent = std::function<void(const DoubleSentCode&)>;
   // When a client may ask again after "service.storage_full": the owner has to make room first.
   static constexpr std::int64_t storageFullRetrySeconds = 60;
+  // A read of a stored body whose file is gone or does not match its digest answers this, with
+  // {"code": "storage.damaged"}, never the wrong bytes; nothing else answers it.
+  static constexpr int damagedBodyStatus = 500;
 
   // What a start does with rows that do not read (`stateRows::tables` says which): refuses, naming
   // each, with nothing changed; or moves them into the table "setAside" in one commit (kept whole,

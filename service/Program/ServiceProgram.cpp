@@ -7,7 +7,12 @@ namespace tallowmere::service {
 std::expected<ServiceProgramOptions, std::string> readServiceProgramArguments(
     std::span<const std::string_view> arguments) {
   ServiceProgramOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
+  std::size_t first = 0;
+  if (!arguments.empty() && arguments[0] == "check") {
+    options.check = true;
+    first = 1;
+  }
+  for (std::size_t i = first; i < arguments.size(); ++i) {
     if (arguments[i] == "--data" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
       options.data = std::filesystem::path(arguments[++i]);
     } else if (arguments[i] == "--help" || arguments[i] == "-h") {
@@ -31,6 +36,7 @@ std::expected<ServiceProgramOptions, std::string> readServiceProgramArguments(
 std::string serviceProgramUsage() {
   return "usage: tallowmere-service [--data DIR] [--set-aside-damaged]\n"
          "       tallowmere-service [--data DIR] backup COPY\n"
+         "       tallowmere-service check [--data DIR]\n"
          "       tallowmere-service --help | --version\n"
          "\n"
          "Serves the program's accounts, records and shares over HTTPS, as service.json in the data\n"
@@ -38,7 +44,11 @@ std::string serviceProgramUsage() {
          "backup copies the data folder into COPY (new or empty) while the service runs on it: a\n"
          "start on COPY serves everything acknowledged before (docs/service.md, \"Backup, restore,\n"
          "upgrade\"; a store in PostgreSQL is backed up with pg_dump).\n"
+         "A start finds each stored body by its size; a body is checked against its digest when read.\n"
          "\n"
+         "  check        read every stored body and hash it, name each damaged row (a body missing,\n"
+         "               short or altered among them) and end 0 when all are whole, 1 otherwise;\n"
+         "               reads only, and runs beside the service on its SQLite data folder\n"
          "  --data DIR   the data folder (default: $XDG_DATA_HOME/tallowmere-service,\n"
          "               or ~/.local/share/tallowmere-service)\n"
          "  --set-aside-damaged\n"

@@ -19,6 +19,8 @@ struct ServiceProgramOptions {
   bool version = false;
   // `backup DIR`: copies the data folder into DIR while its service runs (`backUpServiceFolder`).
   std::optional<std::filesystem::path> backupTo;
+  // `check`: every body read whole and hashed, each damaged row named; reads only, beside a running service.
+  bool check = false;
   bool operator==(const ServiceProgramOptions&) const = default;
 };
 

@@ -77,6 +77,7 @@ StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {
 StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) const {
   bool wrote = false;
   bool named = false;
+  std::vector<std::string> written;
   for (const auto& body : bodies) {
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
@@ -88,9 +89,10 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
         static_cast<std::size_t>(facts.st_size) == body.bytes.size())
       continue;
-    if (auto written = bodyFolderWriteFile(file, [&](const auto& take) { return body.bytes.visit(take); }); !written)
-      return written;
+    if (auto put = bodyFolderWriteFile(file, [&](const auto& take) { return body.bytes.visit(take); }); !put)
+      return put;
     wrote = true;
+    written.push_back(body.digest);
   }
   // The new names are on the disk before any row names them (one written ahead on another thread
   // may be in place and its name not yet synced: the folder is synced whenever a body not yet
@@ -101,6 +103,9 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
   }
   // Every body is in its file now: whoever holds it reads it from there and its memory goes.
   for (const auto& body : bodies) body.bytes.keepInFile((folder_ / body.digest).string());
+  // What this process wrote is whole (a file found in place is checked when it is read).
+  std::lock_guard held(checked_->lock);
+  checked_->digests.insert(written.begin(), written.end());
   return {};
 }
 
@@ -115,10 +120,23 @@ StoreResult<SharedBytes> BodyFolder::read(const std::string& digest) const {
   auto size = bodyFolderFileSize(file);
   if (!size) return std::unexpected(size.error());
   // Read from its file whenever it is asked for, never held: checked here a window at a time.
-  auto kept = SharedBytes::inFile(file.string(), *size);
-  if (stateRows::digestOf(kept) != digest)
-    return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-  return kept;
+  if (!hashesTo(digest, *size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
+  return SharedBytes::inFile(file.string(), *size);
+}
+
+bool BodyFolder::whole(const std::string& digest, std::size_t size) const {
+  {
+    std::lock_guard held(checked_->lock);
+    if (checked_->digests.contains(digest)) return true;
+  }
+  return hashesTo(digest, size);
+}
+
+bool BodyFolder::hashesTo(const std::string& digest, std::size_t size) const {
+  if (stateRows::digestOf(SharedBytes::inFile((folder_ / digest).string(), size)) != digest) return false;
+  std::lock_guard held(checked_->lock);
+  checked_->digests.insert(digest);
+  return true;
 }
 
 StoreResult<SharedBytes> BodyFolder::readKept(const std::string& digest) const {
@@ -126,7 +144,10 @@ StoreResult<SharedBytes> BodyFolder::readKept(const std::string& digest) const {
   const auto file = folder_ / digest;
   auto size = bodyFolderFileSize(file);
   if (!size) return std::unexpected(size.error());
-  return SharedBytes::inFile(file.string(), *size);
+  // The check holds a copy of the folder (its path and the digests checked): it may outlive the store.
+  return SharedBytes::inFile(file.string(), *size, [folder = *this, digest](const std::string&, std::size_t bytes) {
+    return folder.whole(digest, bytes);
+  });
 }
 
 StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const {

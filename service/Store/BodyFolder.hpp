@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,10 +28,12 @@ class BodyFolder {
   // kept already), read from there by every holder afterwards; safe beside `write` on another
   // thread (each file is made under a fresh name and renamed into place).
   StoreResult<void> writeAhead(const SharedBytes& bytes) const;
-  // The body under the digest, read from its file whenever it is asked for; a failure when there
-  // is none or it does not match its digest.
+  // The body under the digest, read whole here to check it and from its file whenever it is asked
+  // for afterwards; a failure when there is none or it does not match its digest.
   StoreResult<SharedBytes> read(const std::string& digest) const;
-  // The same without reading it to check it: a body this process wrote or checked before.
+  // The same found by its file's size alone (a start reads what the tables cost, never the bodies):
+  // checked against its digest when it is first read, once for this process (`SharedBytes::inFile`
+  // with a check), so that bytes that do not match are never read as the body.
   StoreResult<SharedBytes> readKept(const std::string& digest) const;
   // Removes every file whose name is not in `named`: bodies no row names, and the fresh files of
   // writes a stopped process left (its caller holds the folder's `DataFolderLock`, so no process
@@ -41,8 +45,19 @@ class BodyFolder {
   const std::filesystem::path& path() const { return folder_; }
 
  private:
-  explicit BodyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // The digests whose files were read whole and matched, shared by every copy of the folder.
+  struct Checked {
+    std::mutex lock;
+    std::set<std::string> digests;
+  };
+  explicit BodyFolder(std::filesystem::path folder)
+      : folder_(std::move(folder)), checked_(std::make_shared<Checked>()) {}
+  // Whether the body's file holds bytes of its digest, read once for this process.
+  bool whole(const std::string& digest, std::size_t size) const;
+  // The same read now, and remembered when it does.
+  bool hashesTo(const std::string& digest, std::size_t size) const;
   std::filesystem::path folder_;
+  std::shared_ptr<Checked> checked_;
 };
 
 // Whether the text is a body's name: the lower-case hex SHA-256 of its bytes.

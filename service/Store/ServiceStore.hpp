@@ -31,10 +31,13 @@ class ServiceStore {
   // Every row kept: at start, and after a commit that failed, to put the tables back as they are kept.
   virtual StoreResult<std::vector<ServiceRow>> rows() = 0;
   virtual StoreResult<void> commit(const ServiceChange& change) = 0;
-  // The body kept under the digest; a failure when there is none or it does not match its digest.
+  // The body kept under the digest, read whole to check it (`tallowmere-service check`); a failure
+  // when there is none or it does not match its digest.
   virtual StoreResult<SharedBytes> body(const std::string& digest) = 0;
-  // The same for a body this process has kept or checked already, when the tables are put back
-  // after a failed commit: a store of files names it without reading it again.
+  // The same as a start and a put-back find it: a store of files by the file's size alone, the
+  // bytes checked against the digest when they are first read (a read that fails then, never the
+  // wrong bytes), so that a start costs what the rows cost. A store that holds its bodies in memory
+  // reads and checks them here.
   virtual StoreResult<SharedBytes> keptBody(const std::string& digest) { return body(digest); }
   // A body a request has just put in the tables, written ahead of the commit that names it, on
   // the request's own thread: bodies that come at once go to the disk side by side, and the commit

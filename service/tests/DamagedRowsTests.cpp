@@ -2,9 +2,13 @@
 // and the service program started on it: the start stops and names each row by its table and key
 // (a secret key by its digest) and the reason, never what the row holds, and changes nothing;
 // started with --set-aside-damaged it moves them whole into the table "setAside", keeps their
-// bodies, and serves everything else as it was.
+// bodies, and serves everything else as it was. A start finds a body file by its size alone: one
+// altered in place is named by `tallowmere-service check` and refused when it is read.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <tuple>
@@ -16,7 +20,9 @@
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
 #include "service/tests/PostgresServer.hpp"
+#include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
+#include "testsupport/BuiltPrograms.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -97,6 +103,33 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
         {damagedDigest(other), digest}));
   }
 
+  // The kept object's body now holds other bytes of its size.
+  void alterKeptObject(const std::string& bytes) {
+    ASSERT_EQ(bytes.size(), kept.size());
+    if (connection.empty()) {
+      std::ofstream(root / "data" / "bodies" / damagedDigest(base::textOf(kept)), std::ios::binary | std::ios::trunc)
+          << bytes;
+      return;
+    }
+    auto database = PostgresConnection::open(connection, "tallowmere-damaged-test");
+    ASSERT_TRUE(database);
+    ASSERT_TRUE((*database)->run("UPDATE service_bodies SET bytes = convert_to($1, 'UTF8') WHERE digest = $2",
+                                 {bytes, damagedDigest(base::textOf(kept))}));
+  }
+
+  // `tallowmere-service check` on the data folder: its exit status and what it printed.
+  std::pair<int, std::string> check() {
+    const std::string line =
+        std::string(TALLOWMERE_SERVICE_PROGRAM) + " check --data '" + (root / "data").string() + "' 2>&1";
+    FILE* run = ::popen(line.c_str(), "r");
+    if (!run) return {-1, ""};
+    std::string printed;
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, run)) > 0;) printed.append(buffer, count);
+    const int status = ::pclose(run);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+  }
+
   std::optional<base::Bytes> keptObject() {
     auto row = service->client().objects().object(token, SyncObjectKind::details, record);
     if (!row || !row->downloadURL) return std::nullopt;
@@ -148,14 +181,16 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
         {{"objects", accountKey + "71111111-2222-4333-8444-555555555555", object(never, 5)},
          "objects " + accountKey + "71111111-2222-4333-8444-555555555555",
          "body " + never},
-        {{"objects", accountKey + "81111111-2222-4333-8444-555555555555", object(hello, 5)},
-         "objects " + accountKey + "81111111-2222-4333-8444-555555555555",
-         "body " + hello + " does not match its digest"},
         {{"objects", accountKey + "91111111-2222-4333-8444-555555555555", object(other, 7)},
          "objects " + accountKey + "91111111-2222-4333-8444-555555555555",
          "a body of another size than its row says"},
         {{"tableOfTomorrow", "1", "{}"}, "tableOfTomorrow 1", "a table this service does not know"},
     };
+    // Bodies kept in the database are read into memory at start, and checked as they are read.
+    if (GetParam())
+      cases.push_back({{"objects", accountKey + "81111111-2222-4333-8444-555555555555", object(hello, 5)},
+                       "objects " + accountKey + "81111111-2222-4333-8444-555555555555",
+                       "body " + hello + " does not match its digest"});
     return cases;
   }
 
@@ -249,14 +284,62 @@ TEST_P(DamagedRows, SetAsideTheyAreKeptWholeAndTheRestIsServed) {
   // The bodies the damaged rows name stay, the altered one as it was found.
   auto store = openStore();
   EXPECT_TRUE(store->body(damagedDigest("other")));
-  const auto altered = store->body(damagedDigest("hello"));
-  ASSERT_FALSE(altered);
-  EXPECT_EQ(altered.error().reason, "body " + damagedDigest("hello") + " does not match its digest");
+  if (GetParam()) {
+    const auto altered = store->body(damagedDigest("hello"));
+    ASSERT_FALSE(altered);
+    EXPECT_EQ(altered.error().reason, "body " + damagedDigest("hello") + " does not match its digest");
+  }
   store.reset();
 
   // The rows set aside stop no later start.
   service->arguments.clear();
   ASSERT_TRUE(service->start()) << service->printed();
+  EXPECT_EQ(keptObject(), kept);
+}
+
+TEST_P(DamagedRows, AnAlteredBodyOfItsSizeIsNamedByCheckAndNeverServed) {
+  const std::string digest = damagedDigest(base::textOf(kept));
+  const std::string altered = "the sealed details of a meetinG";
+  // Whole, the check ends well; on SQLite it reads beside the running service (it takes no lock).
+  if (connection.empty()) ASSERT_TRUE(service->start()) << service->printed();
+  auto [whole, wholeText] = check();
+  EXPECT_EQ(whole, 0) << wholeText;
+  EXPECT_NE(wholeText.find("bodies read and hashed: all whole"), std::string::npos) << wholeText;
+  if (connection.empty()) ASSERT_EQ(service->stop(), 0);
+
+  alterKeptObject(altered);
+  auto [damaged, damagedText] = check();
+  EXPECT_EQ(damaged, 1) << damagedText;
+  EXPECT_TRUE(damagedText.starts_with("damaged: objects ")) << damagedText;
+  EXPECT_NE(
+      damagedText.find("/recordings|" + Wire::idText(record) + ": body " + digest + " does not match its digest\n"),
+      std::string::npos)
+      << damagedText;
+  EXPECT_NE(damagedText.find(": 1 damaged"), std::string::npos) << damagedText;
+
+  if (!connection.empty()) {
+    // Read into memory at start, the body is checked there.
+    EXPECT_FALSE(service->start());
+    EXPECT_NE(service->printed().find("body " + digest + " does not match its digest"), std::string::npos)
+        << service->printed();
+    return;
+  }
+  // The start found the file of its size; the read refuses it, and says which body in the log.
+  ASSERT_TRUE(service->start()) << service->printed();
+  auto row = service->client().objects().object(token, SyncObjectKind::details, record);
+  ASSERT_TRUE(row && row->downloadURL);
+  EXPECT_FALSE(service->client().objects().getObject(*row->downloadURL)) << "never the wrong bytes";
+  const std::string path = row->downloadURL->substr(row->downloadURL->find("/storage/"));
+  const auto answer =
+      rawHttps(service->port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 500);
+  EXPECT_NE(answer->body.find("storage.damaged"), std::string::npos) << answer->body;
+  EXPECT_EQ(answer->body.find(altered), std::string::npos);
+  EXPECT_EQ(service->lineStartingWith("a stored body was refused on read: "),
+            "a stored body was refused on read: body " + digest + " is missing or does not match its digest");
+  // Mended in place, it is served again: a refusal is not remembered as a verdict.
+  alterKeptObject(base::textOf(kept));
   EXPECT_EQ(keptObject(), kept);
 }
 

@@ -1,6 +1,7 @@
 // tallowmere-service's command line, as a person at a terminal meets it: asked how it is used or
 // which version it is, it says so on standard output and ends well, serving nothing and making no
-// folder; a command line it does not take is refused on standard error with its usage.
+// folder; a command line it does not take is refused on standard error with its usage. Its check
+// (DamagedRowsTests) reads a folder that holds a service's data and makes none.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -97,6 +98,12 @@ TEST(ServiceCommandLineTest, UsageAndVersionArePrintedOnStandardOutputAndAWrongL
        1,
        "",
        "not a data folder of tallowmere-service"},
+      {"a check of a folder that holds no service",
+       {"check", "--data", (home.path() / "named").string()},
+       1,
+       "",
+       "holds no service's data"},
+      {"a check with an argument it does not take", {"check", "--verbose"}, 2, "", "unknown argument: --verbose"},
   };
   for (const auto& c : cases) {
     const auto run = commandLineRun(c.arguments, home.path());
@@ -113,7 +120,8 @@ TEST(ServiceCommandLineTest, UsageAndVersionArePrintedOnStandardOutputAndAWrongL
     }
   }
   const auto help = commandLineRun({"--help"}, home.path());
-  for (const char* told : {"--data DIR", "--set-aside-damaged", "backup COPY", "--version", "service.json", "SIGTERM"})
+  for (const char* told : {"--data DIR", "--set-aside-damaged", "backup COPY", "check [--data DIR]", "--version",
+                           "service.json", "SIGTERM"})
     EXPECT_NE(help.standardOutput.find(told), std::string::npos) << "the usage tells of " << told;
   // Asked only how it is used, or refused, it made no folder: neither the one it was given nor its own.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "named"));
