@@ -158,8 +158,10 @@ class ServiceBackup : public ::testing::Test {
     std::size_t inCopy = 0;
     for (const auto& [record, bytes] : written.during) {
       auto body = bodyOf(record);
-      if (body) ++inCopy;
-      if (body) EXPECT_EQ(*body, bytes);
+      if (body) {
+        ++inCopy;
+        EXPECT_EQ(*body, bytes);
+      }
     }
     EXPECT_TRUE(storeDetails(detailsBytes(999)));
     RecordProperty("writesDuringTheBackupInTheCopy", std::to_string(inCopy));

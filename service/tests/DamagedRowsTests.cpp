@@ -301,11 +301,15 @@ TEST_P(DamagedRows, AnAlteredBodyOfItsSizeIsNamedByCheckAndNeverServed) {
   const std::string digest = damagedDigest(base::textOf(kept));
   const std::string altered = "the sealed details of a meetinG";
   // Whole, the check ends well; on SQLite it reads beside the running service (it takes no lock).
-  if (connection.empty()) ASSERT_TRUE(service->start()) << service->printed();
+  if (connection.empty()) {
+    ASSERT_TRUE(service->start()) << service->printed();
+  }
   auto [whole, wholeText] = check();
   EXPECT_EQ(whole, 0) << wholeText;
   EXPECT_NE(wholeText.find("bodies read and hashed: all whole"), std::string::npos) << wholeText;
-  if (connection.empty()) ASSERT_EQ(service->stop(), 0);
+  if (connection.empty()) {
+    ASSERT_EQ(service->stop(), 0);
+  }
 
   alterKeptObject(altered);
   auto [damaged, damagedText] = check();

@@ -10,6 +10,7 @@
 #include "app/Settings/Account/OwnServiceCard.hpp"
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/UI/ElidedLabel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/Environment/OwnServiceChoice.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceRules/DoubleAccounts.hpp"
