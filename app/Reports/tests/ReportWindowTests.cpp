@@ -179,7 +179,7 @@ TEST_F(ReportWindowTest, ADroppedPictureOverTheDropCapIsToldTooLargeWithItsSize)
     std::string line;
   };
   const std::vector<Case> cases{
-      {ImageDrop::maximumBytes + 1, "“scan.png” is too large (50.0 MB)."},
+      {tallowmere::app::ImageDrop::maximumBytes + 1, "“scan.png” is too large (50.0 MB)."},
       {60'000'000, "“scan.png” is too large (60.0 MB)."},
   };
   for (const auto& c : cases) {
