@@ -41,7 +41,11 @@ ReportDroppedFile ReportDropView::readFile(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return file;
   const auto size = std::filesystem::file_size(path, error);
-  if (error || size > std::uintmax_t(ImageDrop::maximumBytes)) return file;
+  if (error) return file;
+  if (size > std::uintmax_t(ImageDrop::maximumBytes)) {
+    file.unreadBytes = static_cast<std::int64_t>(size);
+    return file;
+  }
   QFile opened(QString::fromStdString(path));
   if (!opened.open(QIODevice::ReadOnly)) return file;
   auto bytes = opened.read(ImageDrop::maximumBytes + 1);
@@ -71,8 +75,8 @@ bool ReportDropView::read(const QMimeData& data, QObject* receiver,
   if (images.empty()) return false;
   std::vector<ReportDroppedFile> dropped;
   for (auto& image : images)
-    dropped.push_back(
-        {std::move(image.data), image.file ? image.file->filename().string() : std::string(), std::nullopt});
+    dropped.push_back({std::move(image.data), image.file ? image.file->filename().string() : std::string(),
+                       std::nullopt, std::nullopt});
   if (then) then(std::move(dropped));
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,11 +15,12 @@ namespace tallowmere::app::reports {
 // One dropped item: the image bytes (absent for a file that is not of an image type, is not a
 // regular file, is over the drop size cap or cannot be read), the file's name (empty for image
 // data without a file), and the media type its extension names (absent when none is known or for
-// image data without a file).
+// image data without a file). An image file over the cap carries its size instead of its bytes.
 struct ReportDroppedFile {
   std::optional<QByteArray> data;
   std::string name;
   std::optional<std::string> type;
+  std::optional<std::int64_t> unreadBytes;
   bool operator==(const ReportDroppedFile&) const = default;
 };
 

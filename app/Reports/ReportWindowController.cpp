@@ -150,6 +150,8 @@ ReportWindow* ReportWindowController::makeWindow(const std::shared_ptr<ReportDra
         held->addImage(base::ByteView(reinterpret_cast<const std::uint8_t*>(file.data->constData()),
                                       std::size_t(file.data->size())),
                        file.name, file.type, ReportImageSource::dropped);
+      } else if (file.unreadBytes) {
+        held->addUnreadImage(file.name, *file.unreadBytes, ReportImageSource::dropped);
       } else {
         held->addImage({}, file.name, file.type.value_or("application/octet-stream"), ReportImageSource::dropped);
       }

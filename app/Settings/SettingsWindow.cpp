@@ -311,6 +311,11 @@ void SettingsWindow::showOwnKey() {
   });
 }
 
+void SettingsWindow::showCreateAccount() {
+  show(SettingsTab::account);
+  sheets_->show(AccountSheets::Route::of(AccountSheets::Route::Case::create));
+}
+
 void SettingsWindow::closeEvent(QCloseEvent* event) {
   model_->setup().userNameEditingEnded();
   model_->consent().setSignInDiffered(std::nullopt);

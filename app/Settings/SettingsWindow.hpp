@@ -76,6 +76,8 @@ class SettingsWindow : public QWidget {
   SettingsTab tab() const { return tab_; }
   // Switches transcription to the outside service with the person's own key and shows the key field.
   void showOwnKey();
+  // Shows the account tab with the sheet that makes an account over it.
+  void showCreateAccount();
   // The shell's software-updates card, at the top of the general tab.
   void placeUpdates(QWidget* card);
   void showDiagnostics();

@@ -28,8 +28,13 @@ class ModelDownloadedRecordings final : public DownloadedRecordingsLink {
 }  // namespace
 
 SettingsWindows::SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings,
-                                 base::MainQueue& mainQueue, std::shared_ptr<DiagnosticsLink> diagnostics)
-    : model_(std::move(model)), strings_(strings), mainQueue_(mainQueue), diagnostics_(std::move(diagnostics)) {}
+                                 base::MainQueue& mainQueue, std::shared_ptr<DiagnosticsLink> diagnostics,
+                                 std::function<void()> showPeopleSharing)
+    : model_(std::move(model)),
+      strings_(strings),
+      mainQueue_(mainQueue),
+      diagnostics_(std::move(diagnostics)),
+      showPeopleSharing_(std::move(showPeopleSharing)) {}
 
 SettingsWindows::~SettingsWindows() {
   settings_.reset();
@@ -52,6 +57,7 @@ SettingsWindow& SettingsWindows::settings() {
     services.site = LegalDocuments::site(std::nullopt);
     services.showAcknowledgements = [this] { showAcknowledgements(AcknowledgementsWindow::Source::settings); };
     if (diagnostics_) services.diagnostics = diagnostics_;
+    services.showPeopleSharing = showPeopleSharing_;
     if (auto folder = model_->sync().downloadedRecordings())
       services.downloaded = std::make_shared<ModelDownloadedRecordings>(std::move(folder));
     settings_ = std::make_unique<SettingsWindow>(model_, look(), mainQueue_, std::move(services));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/Settings/AcknowledgementsWindow.hpp"
@@ -20,11 +21,12 @@ class SettingsWindow;
 
 // The settings and acknowledgements windows as the running program holds them: each made on first
 // use and kept for the rest of the run, with the live desktop's choosers and browser, the product
-// site's legal pages, the notices file beside the program and the program's diagnostics file.
+// site's legal pages, the notices file beside the program and the program's diagnostics file;
+// the account tab's list of people sharing is shown by `showPeopleSharing`.
 class SettingsWindows {
  public:
   SettingsWindows(std::shared_ptr<AppModel> model, const L10n::Strings& strings, base::MainQueue& mainQueue,
-                  std::shared_ptr<DiagnosticsLink> diagnostics);
+                  std::shared_ptr<DiagnosticsLink> diagnostics, std::function<void()> showPeopleSharing);
   ~SettingsWindows();
 
   SettingsWindow& settings();
@@ -37,6 +39,7 @@ class SettingsWindows {
   const L10n::Strings& strings_;
   base::MainQueue& mainQueue_;
   std::shared_ptr<DiagnosticsLink> diagnostics_;
+  std::function<void()> showPeopleSharing_;
   std::unique_ptr<AcknowledgementsWindow> acknowledgements_;
   std::unique_ptr<SettingsWindow> settings_;
 };

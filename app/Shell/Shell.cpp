@@ -60,6 +60,7 @@
 #include "core/Environment/Notifier.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
+#include "core/Library/LibraryListFilter.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -74,6 +75,8 @@
 #include "core/Meeting/MeetingWindow.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleActsRecovery.hpp"
+#include "core/People/PeopleModel.hpp"
+#include "core/People/PeopleSort.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Settings/LaunchSettings.hpp"
 #include "core/Shares/ShareLinkSite.hpp"
@@ -294,7 +297,8 @@ void Shell::build(const Options& options) {
       model_->recording().discardRecording();
   });
   settings_ = std::make_unique<settings::SettingsWindows>(
-      model_, *strings_, mainQueue_, std::make_shared<settings::DiagnosticsFileLink>(model_->held(model_->senders())));
+      model_, *strings_, mainQueue_, std::make_shared<settings::DiagnosticsFileLink>(model_->held(model_->senders())),
+      [this] { openLibraryOnPeopleSharing(); });
   // Requests of other devices to join the account, each in a window of its own while signed in.
   approvalWindows_ = std::make_unique<ApprovalWindows>(
       model_, settings::Look{*strings_, platform::currentDesktopLook().appearance}, [] {
@@ -576,6 +580,16 @@ void Shell::openPanel(QRect item) {
     panel_->open(Placement::panelOrigin(panel_->size(), item, screens()));
   }
   if (pump_) pump_->panelShown();  // its live meters move at once
+}
+
+// The library window on the people screen, listing the people every meeting is shared with.
+void Shell::openLibraryOnPeopleSharing() {
+  openLibrary(false);
+  auto& library = library_->library();
+  if (!library.libraryPeople) return;
+  auto& people = library.libraryPeople->model();
+  people.openScreen(LibraryScreen::people);
+  people.peopleShow.set(PeopleShow::sharing);
 }
 
 // The library window is made on first use and kept; it follows the application model.

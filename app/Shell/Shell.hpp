@@ -122,6 +122,7 @@ class Shell {
   // The settings window, with the menu's key equivalents once it is made.
   settings::SettingsWindow& settingsWindow();
   void openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from);
+  void openLibraryOnPeopleSharing();
   void publishDisplay();
   void terminate();
   // ShellUpdates.cpp: the update windows and menu commands, and the driver started after launch.

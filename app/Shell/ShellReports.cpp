@@ -57,7 +57,10 @@ void Shell::buildReports() {
   const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
   reportWindow_->noService = noService;
   // Making an account, and the account itself, live in the settings window's account tab.
-  reportWindow_->makeAccount = [this] { openSettings(settings::SettingsTab::account); };
+  reportWindow_->makeAccount = [this] {
+    closePanel();
+    settingsWindow().showCreateAccount();
+  };
   reportWindow_->showInMyReports = [this](std::optional<base::UUID> report) { openMyReports(report); };
   reportWindow_->excludedFromScreenshot = [this](const QWidget& window) {
     if (panel_ && &window == static_cast<const QWidget*>(panel_.get())) return true;

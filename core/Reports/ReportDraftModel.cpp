@@ -173,29 +173,39 @@ void ReportDraftModel::discard() {
   draft_.set(freshDraft());
 }
 
+ReportDraftModel::ImageResult ReportDraftModel::addUnreadImage(const std::string& name, std::int64_t bytes,
+                                                               ReportImageSource source) {
+  if (auto refused = refusedBeforeLooking(source)) return *refused;
+  return refuseTooLarge(name, bytes);
+}
+
+std::optional<ReportDraftModel::ImageResult> ReportDraftModel::refusedBeforeLooking(ReportImageSource source) {
+  if (*submitted_) return ImageResult::limit;
+  if (!imagesFull()) return std::nullopt;
+  pictureLine_.set(Limit{});
+  if (source == ReportImageSource::dropped && setup_.record)
+    setup_.record(ReportEvents::reportImageDropped(ImageResult::limit));
+  return ImageResult::limit;
+}
+
+ReportDraftModel::ImageResult ReportDraftModel::refuseTooLarge(const std::string& name, std::int64_t bytes) {
+  pictureLine_.set(TooLarge{name, bytes});
+  logError("report.image_too_large");
+  if (setup_.record) setup_.record(ReportEvents::reportImageDropped(ImageResult::tooLarge));
+  return ImageResult::tooLarge;
+}
+
 ReportDraftModel::ImageResult ReportDraftModel::addImage(base::ByteView data, const std::string& name,
                                                          const std::optional<std::string>& type,
                                                          ReportImageSource source) {
-  if (*submitted_) return ImageResult::limit;
-  auto recordDrop = [&](ImageResult result) {
-    if (setup_.record) setup_.record(ReportEvents::reportImageDropped(result));
-  };
-  if (imagesFull()) {
-    pictureLine_.set(Limit{});
-    if (source == ReportImageSource::dropped) recordDrop(ImageResult::limit);
-    return ImageResult::limit;
-  }
+  if (auto refused = refusedBeforeLooking(source)) return *refused;
   auto encoded = ReportImages::encode(*setup_.images, data, type);
   if (!encoded) {
-    if (auto* tooLarge = std::get_if<ReportImages::TooLarge>(&encoded.error())) {
-      pictureLine_.set(TooLarge{name, tooLarge->bytes});
-      logError("report.image_too_large");
-      recordDrop(ImageResult::tooLarge);
-      return ImageResult::tooLarge;
-    }
+    if (auto* tooLarge = std::get_if<ReportImages::TooLarge>(&encoded.error()))
+      return refuseTooLarge(name, tooLarge->bytes);
     pictureLine_.set(NotImage{name});
     logError("report.image_not_image");
-    recordDrop(ImageResult::notImage);
+    if (setup_.record) setup_.record(ReportEvents::reportImageDropped(ImageResult::notImage));
     return ImageResult::notImage;
   }
   const auto id = base::UUID::random();
@@ -216,7 +226,8 @@ ReportDraftModel::ImageResult ReportDraftModel::addImage(base::ByteView data, co
     pictureLine_.set(Limit{});
   else
     pictureLine_.set(std::nullopt);
-  if (source == ReportImageSource::dropped) recordDrop(ImageResult::added);
+  if (source == ReportImageSource::dropped && setup_.record)
+    setup_.record(ReportEvents::reportImageDropped(ImageResult::added));
   changed();
   return ImageResult::added;
 }

@@ -131,6 +131,8 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   void setText(const std::string& text);
   ImageResult addImage(base::ByteView data, const std::string& name, const std::optional<std::string>& type,
                        ReportImageSource source);
+  // A picture whose file is too large to be read at all: refused as too large, by its size.
+  ImageResult addUnreadImage(const std::string& name, std::int64_t bytes, ReportImageSource source);
   // Bytes of the screenshot, none when there was nothing to take, or false when taking it failed.
   void screenshotTaken(const std::expected<std::optional<base::Bytes>, bool>& result, const std::string& name);
   void removeImage(const base::UUID& id);
@@ -181,6 +183,9 @@ class ReportDraftModel : public std::enable_shared_from_this<ReportDraftModel> {
   void startRecorder(Done done);
   void afterSend(const base::UUID& clientID, Done done);
   void logError(marlowgate::LogCode code);
+  // The refusal of a picture before it is looked at (the draft sent or full), if any.
+  std::optional<ImageResult> refusedBeforeLooking(ReportImageSource source);
+  ImageResult refuseTooLarge(const std::string& name, std::int64_t bytes);
   void senderChanged();
 
   Setup setup_;

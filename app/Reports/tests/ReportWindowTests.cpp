@@ -16,7 +16,11 @@
 #include <QTest>
 #include <QUrl>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 
+#include "app/Hosts/ImageDrop.hpp"
 #include "app/Reports/ReportDropView.hpp"
 #include "app/Reports/ReportPictures.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
@@ -164,6 +168,38 @@ TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
   EXPECT_EQ(shownInMyReports, std::vector<std::optional<base::UUID>>{reportID});
   EXPECT_EQ(controller->window(), nullptr) << "the window closed on the way to My Reports";
   EXPECT_EQ(recorded, std::vector<std::string>{}) << "a sent report is not abandoned";
+}
+
+// A picture file too large for the drop to read is told too large, with its size: not "not a
+// picture", which would send the person looking for what is wrong with the file's type.
+TEST_F(ReportWindowTest, ADroppedPictureOverTheDropCapIsToldTooLargeWithItsSize) {
+  open();
+  struct Case {
+    std::int64_t bytes;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {tallowmere::app::ImageDrop::maximumBytes + 1, "“scan.png” is too large (50.0 MB)."},
+      {60'000'000, "“scan.png” is too large (60.0 MB)."},
+  };
+  for (const auto& c : cases) {
+    // Sparse: the size is the file's, with nothing written to the disk.
+    const auto file = root / "scan.png";
+    fs::remove(file);
+    std::ofstream(file).close();
+    fs::resize_file(file, std::uintmax_t(c.bytes));
+    drop({file});
+    ASSERT_TRUE(lastDropAccepted);
+    ASSERT_TRUE(settleUntil([&] {
+      auto* line = shown<QLabel>("report.pictureLine");
+      return line && line->text().toStdString() == c.line;
+    })) << c.bytes
+        << ": "
+        << (shown<QLabel>("report.pictureLine") ? shown<QLabel>("report.pictureLine")->text().toStdString()
+                                                : "no line");
+    EXPECT_TRUE(controller->model()->draft().images.empty());
+  }
+  picture(window(), "report-picture-too-large");
 }
 
 // Each dropped picture fills its box whatever its shape, cut to the box's rounded corners, and a

@@ -153,4 +153,51 @@ TEST_F(ShellReportsTest, TheNotificationOfAReplyOpensMyReportsOnTheRepliedReport
   writeScreenshot(myReports->window()->grab().toImage(), "my-reports-reply-notification");
 }
 
+// Signed out, the report window's sign-in sheet offers to make an account: the shell answers with
+// the settings window's account tab and the sheet that makes an account over it.
+class ShellReportsSignedOutTest : public AccountViewsTest {
+ protected:
+  void SetUp() override {
+    AccountViewsTest::SetUp();
+    openAccountTab();
+    models = std::make_shared<ShellReportModels>(model->held(model->senders()));
+  }
+  void TearDown() override {
+    reportWindow.reset();
+    settle();
+    models.reset();
+    AccountViewsTest::TearDown();
+  }
+
+  std::shared_ptr<ShellReportModels> models;
+  std::unique_ptr<ReportWindowController> reportWindow;
+};
+
+TEST_F(ShellReportsSignedOutTest, MakeAnAccountInTheReportsSignInSheetOpensTheCreateAccountSheet) {
+  window->select(tallowmere::app::settings::SettingsTab::general);
+  window->hide();
+  ReportWindowController::Services services;
+  services.site = "https://site.test";
+  services.windowsFrontToBack = [] { return std::vector<QWidget*>{}; };
+  reportWindow = std::make_unique<ReportWindowController>(models, &model->account(), look(), services);
+  // As the shell has it.
+  reportWindow->makeAccount = [this] { window->showCreateAccount(); };
+  reportWindow->show();
+  settle();
+  auto* submit = reportWindow->window()->findChild<QPushButton*>("report.submit");
+  ASSERT_NE(submit, nullptr);
+  submit->click();
+  settle();
+  auto* makeAccount = reportWindow->window()->findChild<QPushButton*>("report.makeAccount");
+  ASSERT_NE(makeAccount, nullptr) << "the sign-in sheet is open";
+  makeAccount->click();
+  settle();
+
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->tab(), tallowmere::app::settings::SettingsTab::account);
+  EXPECT_TRUE(sheetOpen(Route::of(Route::Case::create))) << "the create-account sheet is open over the tab";
+  EXPECT_NO_THROW(inSheet("account.field.passwordAgain")) << "the sheet that makes an account, not the sign-in";
+  screenshotOfSheet("report-make-account-create-sheet");
+}
+
 }  // namespace
