@@ -96,6 +96,7 @@ SyncResult<void> RecordingSync::passAlone() {
   const auto& sync = setup_.syncSetup;
   if (!setup_.allowed()) return {};
   if (auto line = sync.passes->recordingPass(sync.clock->now())) logPasses(*sync.log, *line);
+  storageFull_ = false;
   auto own = ownFiles();
   if (auto sent = sendTombstones(); !sent) return sent;
   std::vector<RecordingFileRow> list;
@@ -130,11 +131,13 @@ SyncResult<void> RecordingSync::passAlone() {
       report(std::nullopt, std::nullopt);
       return sent;
     }
-    if (serviceIsOlder()) break;
+    if (serviceIsOlder() || storageFull_) break;
   }
   recount();
   if (serviceIsOlder()) {
     report(SyncStatus{SyncStatus::WaitingForService{}}, SyncStatus{SyncStatus::WaitingForService{}});
+  } else if (storageFull_) {
+    report(SyncStatus{SyncStatus::StorageFull{}}, SyncStatus{SyncStatus::StorageFull{}});
   } else {
     report(std::nullopt,
            list.empty() ? std::nullopt : std::optional(SyncStatus{SyncStatus::UpToDate{sync.clock->now()}}));

@@ -40,6 +40,8 @@ class RecordingSync {
   // Parts acknowledged between two writes of the row's count: the count is what the service took
   // (never more), written every few parts and before any way out, not after each one.
   static constexpr std::int64_t partsPerCountWrite = 8;
+  // The service's refusal of an upload that would take the account past its storage quota.
+  static constexpr const char* storageFullCode = "sync.quota_exceeded";
 
   explicit RecordingSync(RecordingSyncSetup setup);
   ~RecordingSync();
@@ -114,6 +116,9 @@ class RecordingSync {
   base::Locked<bool> serviceIsOlder_{false};
   // The rest belongs to the queue.
   double wait_ = firstWait;
+  // A file of this pass was refused for the account's storage quota: the others would be too, so
+  // the pass ends there saying so, and the files are tried again on a later pass.
+  bool storageFull_ = false;
   std::stop_token stop_;
   base::SerialQueue queue_{"app.tallowmere.recording-sync"};
   // Last, so that it goes first: its passes reach into everything above.

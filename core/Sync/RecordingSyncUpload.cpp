@@ -403,6 +403,10 @@ SyncResult<void> RecordingSync::sorted(const ServiceError& error, RecordingFileR
     failed(working, false);
   } else if (refusedWith(error, 400, "sync.upload_missing") || refusedWith(error, 400, "sync.parts_size_mismatch")) {
     failed(working, false);
+  } else if (refusedWith(error, 413, storageFullCode)) {
+    // Refused at the start or at the commit, where the service lets the upload go: begun anew later.
+    storageFull_ = true;
+    failed(working, false);
   } else if (refusedWith(error, 409, "sync.record_unknown")) {
     working.state = RecordingFileState::waiting;
     writeColumns(working, {Column::state, Column::size});

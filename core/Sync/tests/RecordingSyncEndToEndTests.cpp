@@ -2,6 +2,12 @@
 // played on the other byte for byte, also when uploads are cut short; and deletions carried over.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
@@ -30,6 +36,10 @@ class CutRecordingService final : public ServiceClient, public ObjectService, pu
     return std::unexpected(ServiceError(ServiceUnreachable{}));
   }
   ServiceResult<base::UUID> startRecordingUpload(const std::string& token, const RecordingUpload& upload) override {
+    {
+      std::lock_guard guard(mutex_);
+      ++starts;
+    }
     return inner_->recordings().startRecordingUpload(token, upload);
   }
   ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& token, const base::UUID& id) override {
@@ -47,6 +57,7 @@ class CutRecordingService final : public ServiceClient, public ObjectService, pu
     return inner_->recordings().putPart(bytes, url);
   }
   ServiceResult<std::int64_t> commitUpload(const std::string& token, const base::UUID& id) override {
+    if (beforeCommit) beforeCommit();
     auto done = inner_->objects().commitUpload(token, id);
     std::lock_guard guard(mutex_);
     if (loseCommit) {
@@ -83,12 +94,19 @@ class CutRecordingService final : public ServiceClient, public ObjectService, pu
     std::lock_guard guard(mutex_);
     loseCommit = true;
   }
+  int startsSoFar() {
+    std::lock_guard guard(mutex_);
+    return starts;
+  }
+  // Run on the sync's queue before each commit reaches the double; set while no pass runs.
+  std::function<void()> beforeCommit;
 
  private:
   std::shared_ptr<FakeService> inner_;
   std::mutex mutex_;
   std::optional<int> putsLeft;
   bool loseCommit = false;
+  int starts = 0;
 };
 
 class EndToEndDisk final : public DiskSpace {
@@ -112,6 +130,7 @@ class RecordingFilesTwoComputersTest : public TwoComputersTest {
       RecordingSyncSetup setup;
       setup.syncSetup = setupFor(computer);
       setup.syncSetup.service = cut_;
+      setup.syncSetup.status = [this](const SyncStatus& status) { statuses_.push_back(status); };
       setup.syncSetup.downloadedRecordings = computer.data / "Downloaded Recordings";
       setup.allowed = [] { return true; };
       setup.partSize = 4096;
@@ -170,6 +189,8 @@ class RecordingFilesTwoComputersTest : public TwoComputersTest {
   }
 
   std::shared_ptr<CutRecordingService> cut_;
+  // What the recording syncs showed, in order; written on their queues while a pass is waited for.
+  std::vector<SyncStatus> statuses_;
   std::unique_ptr<RecordingSync> syncA_, syncB_;
 };
 
@@ -214,6 +235,53 @@ TEST_F(RecordingFilesTwoComputersTest, UploadsCutShortEndInAFileTheOtherOpens) {
     const auto played = playedOnB("microphone.caf", n);
     EXPECT_EQ(played.size(), microphone.size());
     EXPECT_TRUE(played == microphone);
+  }
+}
+
+// An upload refused for the account's storage quota, at its start or at its commit, ends the pass
+// saying the service has no room left, without trying the other files; once there is room again a
+// later pass sends them all.
+TEST_F(RecordingFilesTwoComputersTest, ARefusalForTheStorageQuotaEndsThePassSayingSo) {
+  struct Case {
+    const char* name;
+    std::function<void(CutRecordingService&, FakeService&)> refuse;
+  };
+  const std::vector<Case> cases{
+      {"refused at the start",
+       [](CutRecordingService&, FakeService& double_) { double_.objects().setStorageQuota(1); }},
+      {"refused at the commit",
+       [](CutRecordingService& cut, FakeService& double_) {
+         cut.beforeCommit = [&double_] { double_.objects().setStorageQuota(1); };
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    const auto microphone = trackBytes(4096 * 2 + 10, n), system = trackBytes(3000, n + 10);
+    recordOnA(microphone, system, n);
+    c.refuse(*cut_, *service);
+    const auto startsBefore = cut_->startsSoFar();
+    statuses_.clear();
+    ASSERT_TRUE(syncA().pass());
+    EXPECT_EQ(cut_->startsSoFar() - startsBefore, 1);
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), SyncStatus{SyncStatus::StorageFull{}});
+    for (const auto* name : {"microphone.caf", "system.caf"}) {
+      const auto row = a.store->sync().recordingFile(track(name, n));
+      ASSERT_TRUE(row);
+      EXPECT_NE(row->state, RecordingFileState::sent) << name;
+      EXPECT_FALSE(row->uploadID) << name;
+    }
+
+    cut_->beforeCommit = nullptr;
+    service->objects().setStorageQuota(std::nullopt);
+    statuses_.clear();
+    ASSERT_TRUE(syncA().pass());
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_TRUE(std::holds_alternative<SyncStatus::UpToDate>(statuses_.back().value));
+    EXPECT_TRUE(playedOnB("microphone.caf", n) == microphone);
+    EXPECT_TRUE(playedOnB("system.caf", n) == system);
   }
 }
 
