@@ -10,8 +10,9 @@
 #include "core/Service/ReportRecords.hpp"
 #include "core/Service/Wire.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
-#include "service/tests/PostgresServer.hpp"
+#include "service/tests/ServiceOnEachStore.hpp"
 #include "service/tests/ServiceProcess.hpp"
+#include "testsupport/TemporaryFolder.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -33,10 +34,7 @@ ServiceDevice wallsDevice(const char* id, const char* model) {
   return ServiceDevice{*base::UUID::fromText(id), "linux", std::nullopt, std::nullopt, model};
 }
 
-struct WallsStore {
-  const char* name;
-  bool postgres;
-};
+using WallsStore = ServiceStoreKind;
 
 class AccountWalls : public ::testing::TestWithParam<WallsStore> {
  protected:
@@ -49,15 +47,10 @@ class AccountWalls : public ::testing::TestWithParam<WallsStore> {
   };
 
   void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-walls-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
     service = std::make_unique<ServiceProcess>(root / "data");
     if (GetParam().postgres) {
-      auto server = PostgresServer::shared();
-      ASSERT_TRUE(server) << server.error();
-      (*server)->emptyDatabase();
-      service->configMembers = "\"database\": \"" + (*server)->socketConnection() + "\"";
+      auto database = serveOnEmptiedDatabase(*service);
+      ASSERT_TRUE(database) << database.error();
     }
     ASSERT_TRUE(service->start()) << service->failure;
     for (Account* account : {&ada, &bob, &carol}) {
@@ -66,10 +59,7 @@ class AccountWalls : public ::testing::TestWithParam<WallsStore> {
       account->session = *session;
     }
   }
-  void TearDown() override {
-    service.reset();
-    std::filesystem::remove_all(root);
-  }
+  void TearDown() override { service.reset(); }
 
   // What the account's own token reads of it, every route that lists or reads what it holds; the
   // addresses signed afresh for each read and the moment of the read are left out.
@@ -91,7 +81,8 @@ class AccountWalls : public ::testing::TestWithParam<WallsStore> {
     return std::regex_replace(state, fresh, "\"$1\":\"…\"");
   }
 
-  std::filesystem::path root;
+  testsupport::TemporaryFolder folder{"tallowmere-walls"};
+  const std::filesystem::path root = folder.path();
   std::unique_ptr<ServiceProcess> service;
   std::unique_ptr<platform::CurlServiceTransport> reader;
   const base::Bytes secret = base::bytesOf("a secret");

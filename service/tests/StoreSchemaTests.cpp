@@ -12,8 +12,9 @@
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/Store/StoreSchema.hpp"
-#include "service/tests/PostgresServer.hpp"
+#include "service/tests/ServiceOnEachStore.hpp"
 #include "service/tests/ServiceProcess.hpp"
+#include "testsupport/TemporaryFolder.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -21,30 +22,19 @@ namespace {
 const ServiceDevice schemaLaptop{*base::UUID::fromText("41111111-2222-4333-8444-555555555555"), "linux", std::nullopt,
                                  std::nullopt, "Framework 13"};
 
-struct SchemaStore {
-  const char* name;
-  bool postgres;
-};
+using SchemaStore = ServiceStoreKind;
 
 class StoreSchema : public ::testing::TestWithParam<SchemaStore> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-schema-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
     service = std::make_unique<ServiceProcess>(root / "data");
     if (GetParam().postgres) {
-      auto server = PostgresServer::shared();
-      ASSERT_TRUE(server) << server.error();
-      (*server)->emptyDatabase();
-      connection = (*server)->socketConnection();
-      service->configMembers = "\"database\": \"" + connection + "\"";
+      auto database = serveOnEmptiedDatabase(*service);
+      ASSERT_TRUE(database) << database.error();
+      connection = *database;
     }
   }
-  void TearDown() override {
-    service.reset();
-    std::filesystem::remove_all(root);
-  }
+  void TearDown() override { service.reset(); }
 
   std::unique_ptr<ServiceStore> openStore() {
     if (GetParam().postgres) {
@@ -94,7 +84,8 @@ class StoreSchema : public ::testing::TestWithParam<SchemaStore> {
     return count && *count ? static_cast<std::size_t>((*count)->integer().value_or(0)) : 0;
   }
 
-  std::filesystem::path root;
+  testsupport::TemporaryFolder folder{"tallowmere-schema"};
+  const std::filesystem::path root = folder.path();
   std::string connection;
   std::unique_ptr<ServiceProcess> service;
 };

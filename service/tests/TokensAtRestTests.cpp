@@ -16,8 +16,9 @@
 #include "core/ServiceRules/AccountRules.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
-#include "service/tests/PostgresServer.hpp"
+#include "service/tests/ServiceOnEachStore.hpp"
 #include "service/tests/ServiceProcess.hpp"
+#include "testsupport/TemporaryFolder.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -37,30 +38,19 @@ std::string restTokenOf(const std::string& url) { return url.substr(url.rfind('/
 const ServiceDevice restLaptop{*base::UUID::fromText("1a1a1a1a-0000-4000-8000-00000000001a"), "linux", std::nullopt,
                                std::nullopt, "Framework 13"};
 
-struct RestStore {
-  const char* name;
-  bool postgres;
-};
+using RestStore = ServiceStoreKind;
 
 class TokensAtRest : public ::testing::TestWithParam<RestStore> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-rest-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
     service = std::make_unique<ServiceProcess>(root / "data");
     if (GetParam().postgres) {
-      auto server = PostgresServer::shared();
-      ASSERT_TRUE(server) << server.error();
-      (*server)->emptyDatabase();
-      connection = (*server)->socketConnection();
-      service->configMembers = "\"database\": \"" + connection + "\"";
+      auto database = serveOnEmptiedDatabase(*service);
+      ASSERT_TRUE(database) << database.error();
+      connection = *database;
     }
   }
-  void TearDown() override {
-    service.reset();
-    std::filesystem::remove_all(root);
-  }
+  void TearDown() override { service.reset(); }
 
   // Everything the store holds, as text: the SQLite files as they lie (the log included), or every
   // PostgreSQL row's table, key and value.
@@ -84,7 +74,8 @@ class TokensAtRest : public ::testing::TestWithParam<RestStore> {
     return text;
   }
 
-  std::filesystem::path root;
+  testsupport::TemporaryFolder folder{"tallowmere-rest"};
+  const std::filesystem::path root = folder.path();
   std::unique_ptr<ServiceProcess> service;
   std::string connection;
   const base::Bytes secret = base::bytesOf("a secret");
@@ -200,16 +191,9 @@ INSTANTIATE_TEST_SUITE_P(OnEachStore, TokensAtRest,
 // with its refresh token in it, a recovery token, a part's address.
 class TokensOfTheOldForm : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-old-tokens-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-  }
-  void TearDown() override {
-    service.reset();
-    std::filesystem::remove_all(root);
-  }
-  std::filesystem::path root;
+  void TearDown() override { service.reset(); }
+  testsupport::TemporaryFolder folder{"tallowmere-old-tokens"};
+  const std::filesystem::path root = folder.path();
   std::unique_ptr<ServiceProcess> service;
 };
 
