@@ -154,11 +154,13 @@ ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
     if (gate_.ruleKnobs().takePartOutage()) return doubleUnreachable();
     auto token = storageTokenOf(url, host_.storageBase());
-    auto address = token ? host_.dataTables().partAddressesSigned.find(tokenDigest(*token))
-                         : host_.dataTables().partAddressesSigned.end();
+    if (!token) return doubleRefusal(403, "storage.refused");
+    const std::string digest = tokenDigest(*token);
+    auto address = host_.dataTables().partAddressesSigned.find(digest);
     if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    // An upload past its time goes with its addresses: the address is looked up again after.
     closeIfExpired(address->second.uploadID);
-    address = host_.dataTables().partAddressesSigned.find(tokenDigest(*token));
+    address = host_.dataTables().partAddressesSigned.find(digest);
     if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
     auto pending = host_.dataTables().pendingRecordings.find(address->second.uploadID);
     if (pending == host_.dataTables().pendingRecordings.end() || std::ssize(bytes) != address->second.size)
