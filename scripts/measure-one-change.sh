@@ -35,7 +35,7 @@ steps=$(grep -oE '^\[[0-9]+/[0-9]+\]' "$log" | tail -n 1 || true)
 tests=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
 test_time=$(grep -oE 'Total Test time \(real\) = +[0-9.]+ sec' "$log" | grep -oE '[0-9.]+ sec' || echo "0 sec")
 echo "measure-one-change: build and tests $(python3 -c "print(round($end - $start))") s (the tests $test_time; build steps $steps; $tests), load $(cut -d' ' -f1-3 /proc/loadavg)"
-# Put back here as well as on the way out: two runs in a loop under buildslot were seen to leave
-# their comment behind.
+# Put back here as well as on the way out: two runs in a loop were seen to leave their comment
+# behind.
 restore
 trap - EXIT
