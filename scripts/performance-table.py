@@ -43,7 +43,7 @@ def goals(path):
 def main():
     if sys.argv[1] == "--goals":
         return goals(sys.argv[2])
-    path, load_before, load_after, commit = sys.argv[1:5]
+    path, load_before, load_after, commit, processor = sys.argv[1:6]
     with open(path) as f:
         report = json.load(f)
     context = report["context"]
@@ -51,7 +51,7 @@ def main():
     print()
     print(f"Made by `scripts/performance-table.sh` from `tallowmere_bench` (Release) at commit {commit}, "
           f"{context.get('date', '')}, on {context.get('host_name', '')} "
-          f"({context.get('num_cpus', '?')} cores at {context.get('mhz_per_cpu', '?')} MHz), "
+          f"({processor}, {context.get('num_cpus', '?')} cores at {context.get('mhz_per_cpu', '?')} MHz), "
           f"load {load_before} before and {load_after} after. A benchmark's goal is in the comment "
           f"above it in `bench/`; the goal column gives those the benchmark holds itself to, met or "
           f"missed, and for a bound the benchmark whose goal it bounds. Whole-program figures are in "
