@@ -18,8 +18,7 @@
 # and of the anchor, and the main thread's stalls of 250 ms or more until every record is listed
 # and until the store is packed) and, for each count, min / median / max of the program, of the
 # anchor, their ratio and the cost a record; then the exponent of the growth between counts. The
-# figures are in docs/performance-at-scale.md and, for the latest builds side by side,
-# docs/performance.md.
+# figures are in docs/performance-at-scale.md.
 set -eu
 
 build=$(realpath "$1")
