@@ -20,8 +20,8 @@
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/RawHttps.hpp"
-#include "testsupport/TemporaryFolder.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
+#include "testsupport/TemporaryFolder.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -137,9 +137,10 @@ class UnheardCommits : public ::testing::TestWithParam<UnheardStore> {
         .value_or(RawAnswer{});
   }
   RawAnswer feedRaw() {
-    return rawHttps(front->port(), "GET /v1/changes?after=0&limit=100 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
-                                   "close\r\nAuthorization: Bearer " +
-                                       token + "\r\n\r\n")
+    return rawHttps(front->port(),
+                    "GET /v1/changes?after=0&limit=100 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                    "close\r\nAuthorization: Bearer " +
+                        token + "\r\n\r\n")
         .value_or(RawAnswer{});
   }
   // A new record's details ready for their commit; its file ready as well, with the details stored
@@ -147,9 +148,9 @@ class UnheardCommits : public ::testing::TestWithParam<UnheardStore> {
   ReadyUpload ready(SyncObjectKind kind) {
     const auto record = base::UUID::random();
     const base::Bytes details = base::bytesOf("sealed details of " + record.text());
-    auto started = client->objects().startUpload(
-        token, SyncUpload{SyncObjectKind::details, record, record, unheardNow(), unheardNow(), "sealed", 1,
-                          std::ssize(details), 0});
+    auto started =
+        client->objects().startUpload(token, SyncUpload{SyncObjectKind::details, record, record, unheardNow(),
+                                                        unheardNow(), "sealed", 1, std::ssize(details), 0});
     EXPECT_TRUE(started);
     if (!started) return {};
     EXPECT_TRUE(client->objects().putObject(details, started->url));
