@@ -1,9 +1,10 @@
 // An upload's commit answered 503 is final or safe to ask again: a change the store refused is
 // never written by a later commit (not even when the store could not be read back meanwhile), and a
 // commit that landed while its answer said otherwise answers its retry with the revision it took,
-// across a restart too. Every 503 says when to ask again. The service's keeper and front run in
-// process over the real store (SQLite, PostgreSQL), behind a store of the test's whose commits fail
-// or land unheard, and whose rows cannot be read, while the test says so.
+// across a restart too. Every 503 says when to ask again. `UnheardCommits` runs the service's keeper
+// and front in process over the real store (SQLite, PostgreSQL), behind a store of the test's whose
+// commits fail or land unheard, and whose rows cannot be read, while the test says so;
+// `CommitWhileTheDatabaseIsGone` runs the program on PostgreSQL and stops the server under it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/RawHttps.hpp"
+#include "service/tests/ServiceProcess.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 #include "testsupport/TemporaryFolder.hpp"
 
@@ -269,6 +271,56 @@ TEST_P(UnheardCommits, ARetryAnswersOnlyTheAccountThatCommitted) {
   EXPECT_EQ(commitRaw(upload.uploadID), (RawAnswer{400, R"({"code":"sync.upload_missing"})"}));
   token = mine;
   EXPECT_EQ(commitRaw(upload.uploadID).status, 200);
+}
+
+RawAnswer unheardCall(int port, const std::string& head, const std::string& token) {
+  return rawHttps(port, head + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " + token +
+                            "\r\nContent-Length: 0\r\n\r\n")
+      .value_or(RawAnswer{});
+}
+
+TEST(CommitWhileTheDatabaseIsGone, IsAnswered503NeverAppliedLaterAndTakenWhenAskedAgainOnceItIsBack) {
+  auto server = PostgresServer::shared();
+  ASSERT_TRUE(server) << server.error();
+  (*server)->emptyDatabase();
+  testsupport::TemporaryFolder folder{"tallowmere-unheard-process"};
+  ServiceProcess service(folder.path() / "data");
+  service.configMembers = "\"database\": \"" + (*server)->socketConnection() + "\"";
+  ASSERT_TRUE(service.start()) << service.failure;
+  auto session = service.signUp("ada@example.org", base::bytesOf("first secret"), unheardLaptop, base::UUID::random());
+  ASSERT_TRUE(session);
+  const auto token = session->accessToken;
+  auto& objects = service.client().objects();
+  const auto record = base::UUID::random();
+  const base::Bytes details = base::bytesOf("sealed details");
+  auto started = objects.startUpload(token, SyncUpload{SyncObjectKind::details, record, record, unheardNow(),
+                                                       unheardNow(), "sealed", 1, std::ssize(details), 0});
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(objects.putObject(details, started->url));
+  const std::string commit = "POST /v1/uploads/" + Wire::idText(started->uploadID) + "/commit";
+
+  (*server)->stop();
+  const auto first = unheardCall(service.port(), commit, token);
+  EXPECT_EQ(first, (RawAnswer{503, R"({"code":"service.unavailable"})"}));
+  EXPECT_NE(first.head.find("Retry-After: 10\r\n"), std::string::npos) << first.head;
+  EXPECT_EQ(unheardCall(service.port(), "GET /v1/changes?after=0&limit=10", token).status, 503);
+  auto back = (*server)->startAgain();
+  ASSERT_TRUE(back) << back.error();
+
+  // The commit answered 503 did not land meanwhile, and its retry is a first commit.
+  auto row = objects.object(token, SyncObjectKind::details, record);
+  const auto* refused = row ? nullptr : std::get_if<ServiceRefused>(&row.error());
+  EXPECT_EQ(refused ? refused->status : 200, 404) << "the object is there";
+  EXPECT_EQ(unheardCall(service.port(), commit, token), (RawAnswer{200, R"({"revision":1})"}));
+  EXPECT_EQ(unheardCall(service.port(), commit, token), (RawAnswer{200, R"({"revision":1})"}));
+  ASSERT_EQ(service.stop(), 0);
+  ASSERT_TRUE(service.start()) << service.failure;
+  EXPECT_EQ(unheardCall(service.port(), commit, token), (RawAnswer{200, R"({"revision":1})"}));
+  // A start makes the program's client anew.
+  row = service.client().objects().object(token, SyncObjectKind::details, record);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->revision, 1);
+  EXPECT_NE(service.printed().find("a change could not be kept: "), std::string::npos) << service.printed();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnheardCommits,
