@@ -125,6 +125,15 @@ struct DoublePendingUpload {
   bool operator==(const DoublePendingUpload&) const = default;
 };
 
+// An upload's commit that landed: a retry of it (its answer lost on the way, or refused for a
+// while after it landed) answers the same revision, for as long as an upload stays open.
+struct DoubleCommittedUpload {
+  base::UUID accountID;
+  std::int64_t revision = 0;
+  DoubleMoment expiresAt = {};
+  bool operator==(const DoubleCommittedUpload&) const = default;
+};
+
 struct DoublePartners {
   SealedBytes file;
   std::int64_t revision = 0;
@@ -195,6 +204,7 @@ struct DoubleDataTables {
   std::int64_t expireAfterChanges = 0;  // coming change pages whose download addresses expire at once
   KeptTable<base::UUID, DoublePendingRecording> pendingRecordings;
   KeptTable<std::string, DoublePartAddress> partAddressesSigned;  // `tokenDigest` of its token → part
+  KeptTable<base::UUID, DoubleCommittedUpload> committedUploads;  // upload id → what its commit answered
   // A scripted claim that lands on the claiming account's next read of its shares.
   struct ScriptedClaim {
     base::UUID shareID;

@@ -139,6 +139,8 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   void dropUploadHeld(const base::UUID& uploadID);
   void dropRecordingHeld(const base::UUID& uploadID);
   void keepSwept(const SharedBytes& body);
+  // With the lock held: what the upload's commit answered, for a retry of it.
+  void rememberCommit(const base::UUID& uploadID, const base::UUID& accountID, std::int64_t revision);
   // With the lock held: the refusal of an account's upload that would take its stored bytes past
   // the quota; `replaced` the object key whose bytes the upload would replace.
   ServiceDone refuseOverQuota(const base::UUID& accountID, const std::string& replaced, std::int64_t size) const;

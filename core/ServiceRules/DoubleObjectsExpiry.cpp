@@ -69,6 +69,11 @@ void DoubleObjects::sweepWhenDue() {
     else
       earliest = std::min(earliest, pending.expiresAt);
   for (const auto& id : expired) dropRecordingHeld(id);
+  data.committedUploads.eraseIf([&](const auto& entry) {
+    if (entry.second.expiresAt <= now) return true;
+    earliest = std::min(earliest, entry.second.expiresAt);
+    return false;
+  });
   // What no open upload owns any more: bodies staged for uploads gone, and the addresses of parts
   // of uploads committed, aborted or dropped with their file or account.
   data.staged.eraseIf([&](const auto& entry) {
@@ -96,6 +101,11 @@ void DoubleObjects::giveOlderUploadsTheirMoment() {
     if (pending.expiresAt == DoubleMoment{}) recordings.push_back(id);
   for (const auto& id : singles) data.pendingUploads.find(id)->second.expiresAt = expiryFromNow();
   for (const auto& id : recordings) data.pendingRecordings.find(id)->second.expiresAt = expiryFromNow();
+}
+
+void DoubleObjects::rememberCommit(const base::UUID& uploadID, const base::UUID& accountID, std::int64_t revision) {
+  host_.dataTables().committedUploads.insert_or_assign(uploadID,
+                                                       DoubleCommittedUpload{accountID, revision, expiryFromNow()});
 }
 
 void DoubleObjects::closeIfExpired(const base::UUID& uploadID) {

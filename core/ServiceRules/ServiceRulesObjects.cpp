@@ -128,11 +128,18 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
       if (auto within = commitWithinQuota(who.accountID, uploadID); !within) return std::unexpected(within.error());
       auto recording = host_.commitRecording(who.accountID, uploadID);
       if (!host_.dataTables().pendingRecordings.contains(uploadID)) dropRecordingHeld(uploadID);
+      if (recording && *recording) rememberCommit(uploadID, who.accountID, **recording);
       if (recording) return std::move(*recording);
     }
 
     auto* pending = ownRow(host_.dataTables().pendingUploads, uploadID, who.accountID);
-    if (!pending) return doubleRefusal(400, "sync.upload_missing");
+    if (!pending) {
+      // Asked again once it landed (its answer lost, or refused while the store could not say):
+      // the same answer, so that a retry never fails a commit that happened.
+      if (const auto* committed = ownRow(host_.dataTables().committedUploads, uploadID, who.accountID))
+        return committed->revision;
+      return doubleRefusal(400, "sync.upload_missing");
+    }
     const DoublePendingUpload upload = *pending;
     auto staged = host_.dataTables().staged.find(upload.token);
     if (staged == host_.dataTables().staged.end()) return doubleRefusal(400, "sync.upload_missing");
@@ -165,6 +172,7 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     row.size = static_cast<std::int64_t>(bytes.size());
     row.revision = host_.dataTables().nextRevision(who.accountID);
     host_.dataTables().objects[who.accountID].insert_or_assign(key, DoubleStored{row, bytes});
+    rememberCommit(uploadID, who.accountID, row.revision);
     return row.revision;
   });
 }

@@ -104,6 +104,8 @@ class RecordingSync {
   void report(const std::optional<SyncStatus>& cell, const std::optional<SyncStatus>& status);
   // True when every part is on the service; false when a refusal ended them and marked the row.
   SyncResult<bool> sendParts(Upload& upload, RecordingFileRow& working, std::int64_t files, std::int64_t later);
+  // The upload's commit, asked once more at once when its answer was cut.
+  ServiceResult<std::int64_t> commit(const base::UUID& uploadID);
   // Part `part` of the file read and sealed into the body of `slot`; safe on any thread for slots
   // of their own.
   SyncResult<void> sealedBody(Upload& upload, std::int64_t part, std::size_t slot) const;

@@ -23,6 +23,7 @@
 #include "core/Account/AccountKey.hpp"
 #include "core/Events/AccountEvents.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/Sync/AskedAgainWhenCut.hpp"
 #include "core/Sync/FileFactsCache.hpp"
 #include "core/Sync/RecordingFileKey.hpp"
 #include "core/Sync/RecordingKindWord.hpp"
@@ -177,6 +178,8 @@ struct RecordingSync::Upload {
   // Each part held has its body's room and its sealer, kept from part to part.
   std::array<base::Bytes, RecordingSync::partsHeld> bodies;
   std::array<AESGCMSealer, RecordingSync::partsHeld> sealers;
+  // The revision a commit of this upload took already, answered again in place of its parts.
+  std::optional<std::int64_t> landed;
 };
 
 SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t files, std::int64_t later) {
@@ -202,7 +205,7 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
                 *size,      *partCount,
                 *bodySizes, RecordingBinding{sync.accountID, row.recordID, row.id, std::string(base::toText(row.kind))},
                 {},         {},
-                {}};
+                {},         {}};
   RecordingFileRow working = row;
   working.size = *size;
 
@@ -242,8 +245,8 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   if (!parts) return std::unexpected(parts.error());
   if (!*parts) return {};  // a refusal that marked the row
 
-  auto revision = call<std::int64_t>(
-      [&](const std::string& token) { return sync.service->objects().commitUpload(token, *working.uploadID); });
+  // A commit whose answer was cut is asked again at once: one that landed answers the revision it took.
+  auto revision = upload.landed ? ServiceResult<std::int64_t>(*upload.landed) : commit(*working.uploadID);
   if (!revision) return sorted(revision.error(), working);
   working.state = RecordingFileState::sent;
   working.revision = *revision;
@@ -257,6 +260,16 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
   if (auto kind = recordingKindWord(row.kind))
     sync.record(events::recordingSent(*kind, usage::recordingSizeBucket(*size)));
   return {};
+}
+
+ServiceResult<std::int64_t> RecordingSync::commit(const base::UUID& uploadID) {
+  return askedAgainWhenCut(
+      [&] {
+        return call<std::int64_t>([&](const std::string& token) {
+          return setup_.syncSetup.service->objects().commitUpload(token, uploadID);
+        });
+      },
+      stop_);
 }
 
 SyncResult<void> RecordingSync::sealedBody(Upload& upload, std::int64_t part, std::size_t slot) const {
@@ -308,6 +321,13 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   const auto uploadID = *working.uploadID;
   auto held = call<std::vector<UploadedPart>>(
       [&](const std::string& token) { return sync.service->recordings().uploadedParts(token, uploadID); });
+  // An upload gone may be one whose commit landed while its answer did not come back (a pass ended
+  // by it): asked again, that commit answers the revision it took.
+  if (!held && refusedWith(held.error(), 400, "sync.upload_missing"))
+    if (auto landed = commit(uploadID)) {
+      upload.landed = *landed;
+      return true;
+    }
   if (!held) return refused(held.error());
   // Only a part of this upload's count, held at exactly its expected size, is done.
   std::set<std::int64_t> done;

@@ -181,10 +181,19 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
 }
 
 DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
+  auto answer = serveKept(std::move(request));
+  // Whatever answered it (the keeper, the rules, an endpoint relayed), a 503 says when to ask again.
+  if (answer.status == 503 && !answer.retryAfterSeconds) answer.retryAfterSeconds = unavailableRetrySeconds;
+  return answer;
+}
+
+DoubleHttpAnswer KeptService::serveKept(DoubleHttpRequest request) {
+  const bool onlyReads = keptServiceOnlyReads(request);
+  if (!onlyReads)
+    if (const auto sure = settled(); sure != Kept::yes) return refusal(sure);
   // Read before the request reaches the tables: should they be put back after this, its change may
   // have gone with them.
   const auto putBackBefore = putBackCount();
-  const bool onlyReads = keptServiceOnlyReads(request);
   // Any request that may change something sweeps the uploads past their time, when one may be due.
   if (!onlyReads) rules_->objects().sweepExpiredUploads();
   // Only the body may be taken: the method and path are read below.
@@ -201,18 +210,30 @@ DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
   // commit writes it, or answers that it could not.
   if (answer.status / 100 == 2)
     if (const auto part = keptServicePartPut(*rules_, request)) (void)store_->writeAhead(*part);
-  switch (keep(putBackBefore)) {
-    case Kept::yes:
-      return answer;
-    case Kept::full: {
-      auto full = DoubleRouteAnswers::json(503, {{"code", "service.storage_full"}});
-      full.retryAfterSeconds = storageFullRetrySeconds;
-      return full;
-    }
-    case Kept::failed:
-      break;
+  if (const auto kept = keep(putBackBefore); kept != Kept::yes) return refusal(kept);
+  return answer;
+}
+
+DoubleHttpAnswer KeptService::refusal(Kept kept) {
+  if (kept == Kept::full) {
+    auto full = DoubleRouteAnswers::json(503, {{"code", "service.storage_full"}});
+    full.retryAfterSeconds = storageFullRetrySeconds;
+    return full;
   }
-  return DoubleRouteAnswers::json(503, {{"code", "service.unavailable"}});
+  auto unavailable = DoubleRouteAnswers::json(503, {{"code", "service.unavailable"}});
+  unavailable.retryAfterSeconds = unavailableRetrySeconds;
+  return unavailable;
+}
+
+KeptService::Kept KeptService::settled() {
+  std::unique_lock held(keeping_);
+  if (!unsure_) return Kept::yes;
+  // A round of its own, which puts the tables back before it commits anything.
+  const auto mine = ++asked_;
+  changed_.notify_all();
+  changed_.wait(held, [&] { return done_ >= mine; });
+  if (!unsure_) return Kept::yes;
+  return lastFull_ ? Kept::full : Kept::failed;
 }
 
 KeptService::Kept KeptService::keep(std::uint64_t putBackBefore) {
@@ -237,22 +258,29 @@ void KeptService::commitWhileAsked() {
     // Requests still waiting when the service stops are kept first: they changed the tables.
     if (asked_ == done_) return;
     const auto upTo = asked_;
+    const bool unsure = unsure_;
     held.unlock();
-    const bool kept = commitNow();
+    // Tables left unsure are put back before anything more is kept: a commit never writes the
+    // change of a request that was answered 503.
+    auto failure = unsure ? putBackKept() : std::nullopt;
+    const bool sure = !failure;
+    const bool kept = sure && commitNow();
+    if (sure && !kept) failure = lastCommitFailure_;
     // Put back before any waiting request is told: a request served from here on is not lost.
-    const bool putBack = !kept && putBackKept();
+    const bool putBack = sure && !kept && !putBackKept();
     held.lock();
     done_ = upTo;
     if (kept) {
       keptUpTo_ = upTo;
       lastFailure_.clear();
     } else {
-      lastFailure_ = lastCommitFailure_.reason;
-      lastFull_ = lastCommitFailure_.full;
-      // Counted only once the tables are back: a request that read the count before may have
-      // changed the tables that went, one that reads it after changes those that stay.
-      if (putBack) ++putBack_;
+      lastFailure_ = failure->reason;
+      lastFull_ = failure->full;
     }
+    // Counted only once the tables are back: a request that read the count before may have
+    // changed the tables that went, one that reads it after changes those that stay.
+    if ((unsure && sure) || putBack) ++putBack_;
+    unsure_ = !kept && !putBack;
     changed_.notify_all();
   }
 }
@@ -279,17 +307,20 @@ bool KeptService::commitNow() {
   return true;
 }
 
-bool KeptService::putBackKept() {
+std::optional<StoreFailure> KeptService::putBackKept() {
   auto rows = store_->rows();
-  if (!rows) return false;
+  if (!rows) return rows.error();
   auto loaded = stateRows::tables(*rows, [this](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = store_->keptBody(digest);
     if (!body) return std::unexpected(body.error().reason);
     return std::move(*body);
   });
-  // The store answers what it answered at start, or it is damaged now: either way the tables stay,
-  // and the next commit writes what they hold again.
-  if (!loaded.damaged.empty()) return false;
+  // Rows that read at start and not now are the store's damage, not a change to put back: the
+  // tables stay unsure, and the log names the reason.
+  if (!loaded.damaged.empty())
+    return StoreFailure{"a row read back is damaged: " +
+                        stateRows::placeText(loaded.damaged.front().row.table, loaded.damaged.front().row.key) + ": " +
+                        loaded.damaged.front().reason};
   stateRows::KeptRows::forgetTouched(loaded.tables.tables, loaded.tables.data, loaded.tables.reports);
   rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
     loaded.tables.data.signedAddresses = data.signedAddresses;
@@ -297,7 +328,7 @@ bool KeptService::putBackKept() {
   });
   rules_->restore(std::move(loaded.tables));
   kept_ = std::make_unique<stateRows::KeptRows>(*rows);
-  return true;
+  return std::nullopt;
 }
 
 void KeptService::dropSweptBodies(const std::set<std::string>& heldAtTake) {

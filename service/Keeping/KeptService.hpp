@@ -41,7 +41,10 @@ struct ServiceUploads {
 // back as the store keeps them (read again from it), so that nothing a client was not told stays in
 // memory and the requests after it (reads, which change nothing, above all) do not wait on a
 // change that cannot be kept. A request whose change may have been put back with them is answered
-// the same 503.
+// the same 503. When the store cannot even be read (a database gone away), the tables may hold a
+// change it refused or miss one it took unheard: no request is served from them, and no commit
+// writes them, until they are put back; so a change answered 503 is never written later. Every
+// 503 carries a Retry-After.
 //
 // The commits run on one thread of their own, each for every request that finished its change
 // while the one before was on the disk: many clients at once share one flush of the log instead of
@@ -54,6 +57,9 @@ class KeptService {
   using CodeSent = std::function<void(const DoubleSentCode&)>;
   // When a client may ask again after "service.storage_full": the owner has to make room first.
   static constexpr std::int64_t storageFullRetrySeconds = 60;
+  // When a client may ask again after any other 503 (a store out of reach, an endpoint busy that
+  // did not say for how long): about the time a database takes to come back, or a unit to restart.
+  static constexpr std::int64_t unavailableRetrySeconds = 10;
   // A read of a stored body whose file is gone or does not match its digest answers this, with
   // {"code": "storage.damaged"}, never the wrong bytes; nothing else answers it.
   static constexpr int damagedBodyStatus = 500;
@@ -94,6 +100,12 @@ class KeptService {
               std::unique_ptr<stateRows::KeptRows> kept);
   // How a request's change fared.
   enum class Kept { yes, failed, full };
+  DoubleHttpAnswer serveKept(DoubleHttpRequest request);
+  // The 503 of a change not kept.
+  static DoubleHttpAnswer refusal(Kept kept);
+  // Puts the tables back first when the last failed commit could not: whether they are as the
+  // store keeps them.
+  Kept settled();
   // Waits until a commit made after the request's change has ended: whether it was kept, given
   // the number of times the tables had been put back before the request was served.
   Kept keep(std::uint64_t putBackBefore);
@@ -102,8 +114,8 @@ class KeptService {
   // One commit of the rows touched since the last over what `kept_` holds: whether it was kept.
   bool commitNow();
   // After a failed commit: the tables as the store keeps them, with what is held in memory only
-  // (the storage addresses handed out, the intake's window) as it is; whether they could be read.
-  bool putBackKept();
+  // (the storage addresses handed out, the intake's window) as it is; why they could not be read.
+  std::optional<StoreFailure> putBackKept();
   // After a commit: removes from the store the bodies of uploads swept away that no table held
   // when the commit's rows were taken (`heldAtTake`) and none holds now.
   void dropSweptBodies(const std::set<std::string>& heldAtTake);
@@ -124,6 +136,7 @@ class KeptService {
   std::uint64_t keptUpTo_ = 0;  // the last number whose commit succeeded
   std::uint64_t putBack_ = 0;   // the times the tables were put back after a failed commit
   bool lastFull_ = false;       // the last failed commit found no room
+  bool unsure_ = false;         // the tables could not be put back after the last failed commit
   bool stopping_ = false;
   std::string lastFailure_;
   std::vector<std::string> setAsideAtStart_;

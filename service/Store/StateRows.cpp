@@ -260,6 +260,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncUpload, kind, objectID, reco
                                                 formatVersion, size, baseRevision)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePendingUpload, accountID, upload, deviceID, token, expiresAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePartners, file, revision)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleCommittedUpload, accountID, revision, expiresAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RecordingUpload, kind, fileID, recordID, createdAt, updatedAt,
                                                 formatKind, formatVersion, size, baseRevision, partSize)
 // Its parts are rows of their own ("recordingParts"), so that a part PUT writes one part.
@@ -510,6 +511,7 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
     return stateRowsPut(parts, row);
   }
   if (name == "partAddressesSigned") return stateRowsPut(d.partAddressesSigned, row);
+  if (name == "committedUploads") return stateRowsPut(d.committedUploads, row);
   if (name == "reportsByID") return stateRowsPut(r.reportsByID, row);
   if (name == "reportUploads") return stateRowsPut(r.reportUploads, row);
   if (name == "reportReads") return stateRowsPut(r.reportReads, row);
@@ -646,6 +648,7 @@ ServiceChange changes(const Tables& before, const Tables& after) {
   stateRowsDiff("pendingRecordings", stateRowsRecordingsWithoutParts(d0), stateRowsRecordingsWithoutParts(d1), out);
   stateRowsDiff("recordingParts", stateRowsParts(d0), stateRowsParts(d1), out);
   stateRowsDiff("partAddressesSigned", d0.partAddressesSigned, d1.partAddressesSigned, out);
+  stateRowsDiff("committedUploads", d0.committedUploads, d1.committedUploads, out);
   const auto& r0 = before.reports;
   const auto& r1 = after.reports;
   stateRowsDiff("reportsByID", r0.reportsByID, r1.reportsByID, out);
@@ -801,6 +804,7 @@ void KeptRows::takeTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTab
   takeTable("staged", d.staged);
   takeRecordings(d);
   takeTable("partAddressesSigned", d.partAddressesSigned);
+  takeTable("committedUploads", d.committedUploads);
   takeTable("reportsByID", r.reportsByID);
   takeTable("reportUploads", r.reportUploads);
   takeTable("reportReads", r.reportReads);
@@ -836,6 +840,7 @@ void KeptRows::forgetTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportT
   d.staged.takeTouches();
   d.pendingRecordings.takeTouches();
   d.partAddressesSigned.takeTouches();
+  d.committedUploads.takeTouches();
   r.reportsByID.takeTouches();
   r.reportUploads.takeTouches();
   r.reportReads.takeTouches();

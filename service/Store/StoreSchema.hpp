@@ -7,9 +7,11 @@ namespace tallowmere::service::storeSchema {
 // The form of the rows a store holds, marked in the store itself (SQLite: its user_version; PostgreSQL:
 // the table service_schema), so that a program reads only the forms it knows:
 //   0  no mark: written before the mark, its bearer tokens perhaps in clear;
-//   1  every bearer token kept as its digest (`stateRows::digestedTokens` brings a store of 0 there).
+//   1  every bearer token kept as its digest (`stateRows::digestedTokens` brings a store of 0 there);
+//   2  what an upload's commit answered kept for its retry (the table committedUploads), which an
+//      older program would stop on as a table it does not know; a store of 1 has none to bring.
 // A start migrates a store of an older form and marks it; a store of a newer form is refused.
-inline constexpr int current = 1;
+inline constexpr int current = 2;
 
 // Why a store of a newer form is not opened, naming where it is.
 inline std::string newerRefusal(const std::string& where, int found) {

@@ -264,6 +264,8 @@ void PostgresServer::stop() {
   if (reader_.joinable()) reader_.join();
 }
 
+std::expected<void, std::string> PostgresServer::startAgain() { return startServing(port_); }
+
 std::string PostgresServer::socketConnection() const {
   return "host=" + (root_ / "socket").string() + " port=" + std::to_string(port_) +
          " dbname=tallowmere user=tallowmere";

@@ -37,6 +37,9 @@ class PostgresServer {
   void endServiceConnections() const;
 
   void stop();
+  // After `stop`: serves the same cluster again on the same socket and port (a database that went
+  // away and came back); the failure with its log.
+  std::expected<void, std::string> startAgain();
 
  private:
   PostgresServer() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tallowmere::service::testing {
@@ -13,6 +14,9 @@ struct RawAnswer {
   // Two answers are alike in their status and body: heads differ in their dates.
   bool operator==(const RawAnswer& other) const { return status == other.status && body == other.body; }
 };
+
+// How a test's failure shows an answer: its status and body, as they are compared.
+inline void PrintTo(const RawAnswer& answer, std::ostream* out) { *out << answer.status << " " << answer.body; }
 
 // Writes the request's bytes over TLS to 127.0.0.1:port as they are (a test's own malformed,
 // oversized or unauthenticated requests, which no HTTP library sends), then `tail` bytes of

@@ -178,6 +178,7 @@ TEST_F(TranscriptionRoute, WhatTheEndpointMakesOfAPartIsToldAsWhatItIsAndThePart
     const char* name;
     Endpoint::Step step;
     RawAnswer answer;
+    const char* retryAfter = nullptr;  // every 503 says when to ask again
   } cases[] = {
       {"the endpoint fails",
        {Endpoint::Answer{500, {}, "oops"}, std::nullopt},
@@ -190,7 +191,12 @@ TEST_F(TranscriptionRoute, WhatTheEndpointMakesOfAPartIsToldAsWhatItIsAndThePart
        {400, R"({"code":"transcription.bad_part"})"}},
       {"the endpoint's rate limit",
        {Endpoint::Answer{429, {{"Retry-After", "7"}}, "slow down"}, std::nullopt},
-       {503, R"({"code":"transcription.busy"})"}},
+       {503, R"({"code":"transcription.busy"})"},
+       "7"},
+      {"the endpoint's rate limit without a wait",
+       {Endpoint::Answer{429, {}, "slow down"}, std::nullopt},
+       {503, R"({"code":"transcription.busy"})"},
+       "10"},
       {"the endpoint times out",
        {Endpoint::Answer{504, {}, ""}, std::nullopt},
        {504, R"({"code":"transcription.endpoint_timed_out"})"}},
@@ -204,7 +210,13 @@ TEST_F(TranscriptionRoute, WhatTheEndpointMakesOfAPartIsToldAsWhatItIsAndThePart
   std::size_t asked = 0;
   for (const auto& c : cases) {
     endpoint.script(c.step);
-    EXPECT_EQ(postRaw(), std::optional(c.answer)) << c.name;
+    const auto answer = postRaw();
+    EXPECT_EQ(answer, std::optional(c.answer)) << c.name;
+    const auto head = answer.value_or(RawAnswer{}).head;
+    if (c.retryAfter)
+      EXPECT_NE(head.find(std::string("Retry-After: ") + c.retryAfter + "\r\n"), std::string::npos) << c.name;
+    else
+      EXPECT_EQ(head.find("Retry-After"), std::string::npos) << c.name;
     EXPECT_TRUE(endpoint.waitForRequests(++asked)) << c.name;
     EXPECT_EQ(usedSeconds(), 0) << c.name;
   }

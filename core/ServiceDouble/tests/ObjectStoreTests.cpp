@@ -138,7 +138,9 @@ TEST_F(ObjectStoreTest, ACommitNeedsItsBytesAtTheDeclaredLength) {
   ASSERT_TRUE(service->objects().putObject(bytes("fives"), started->url));
   EXPECT_EQ(outcomeText(service->objects().commitUpload(bob.token, started->uploadID)), "400 sync.upload_missing");
   EXPECT_EQ(service->objects().commitUpload(ada.token, started->uploadID), 1);
-  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, started->uploadID)), "400 sync.upload_missing");
+  // Asked again once it landed, it answers as it did, to its own account only.
+  EXPECT_EQ(service->objects().commitUpload(ada.token, started->uploadID), 1);
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(bob.token, started->uploadID)), "400 sync.upload_missing");
   EXPECT_EQ(service->objects().snapshot(ada.email, SyncObjectKind::details, record)->bytes,
             std::optional(bytes("fives")));
   EXPECT_EQ(service->objectBodies(), (std::vector{bytes("four"), bytes("fives")}));

@@ -132,6 +132,31 @@ TEST_F(UploadLifetimeTest, TheSweepTakesUploadsNoOneAsksAboutAgain) {
   EXPECT_EQ(tables(), (Tables{0, 0, 0, 0}));
 }
 
+TEST_F(UploadLifetimeTest, ACommitAnswersItsRetryForAsLongAsAnUploadLivesThenGoes) {
+  service->objects().setUploadLifetime(std::chrono::seconds(600));
+  auto single = service->objects().startUpload(ada.token, details(base::UUID::random(), 5));
+  ASSERT_TRUE(single);
+  ASSERT_TRUE(service->objects().putObject(bytes("fives"), single->url));
+  auto parts = service->recordings().startRecordingUpload(ada.token, recording(base::UUID::random()));
+  ASSERT_TRUE(parts);
+  auto addresses = service->recordings().partAddresses(ada.token, *parts, 1, 2);
+  ASSERT_TRUE(addresses);
+  ASSERT_TRUE(service->recordings().putPart(base::Bytes(204, 1), (*addresses)[0].url));
+  ASSERT_TRUE(service->recordings().putPart(base::Bytes(48, 2), (*addresses)[1].url));
+  EXPECT_EQ(service->objects().commitUpload(ada.token, single->uploadID), 2);
+  EXPECT_EQ(service->objects().commitUpload(ada.token, *parts), 3);
+
+  advance(600 - 0.001);
+  EXPECT_EQ(service->objects().commitUpload(ada.token, single->uploadID), 2);
+  EXPECT_EQ(service->objects().commitUpload(ada.token, *parts), 3);
+  // With the details' commit of the start, under a day's lifetime.
+  EXPECT_EQ(service->snapshot().data.committedUploads.size(), 3u);
+  advance(0.001);
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, single->uploadID)), "400 sync.upload_missing");
+  EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, *parts)), "400 sync.upload_missing");
+  EXPECT_EQ(service->snapshot().data.committedUploads.size(), 1u);
+}
+
 class StorageQuotaTest : public UploadLifetimeTest {
  protected:
   void SetUp() override {

@@ -212,10 +212,12 @@ TEST_F(RecordingFilesTwoComputersTest, UploadsCutShortEndInAFileTheOtherOpens) {
     const char* name;
     std::function<void(CutRecordingService&)> cut;
     bool growsBetween;
+    bool passFails = true;
   };
   const std::vector<Case> cases{
       {"cut after a pair of parts", [](CutRecordingService& cut) { cut.cutAfterPuts(2); }, false},
-      {"the commit's answer lost", [](CutRecordingService& cut) { cut.loseTheNextCommit(); }, false},
+      // Asked again at once, the commit that landed answers the revision it took: one pass.
+      {"the commit's answer lost", [](CutRecordingService& cut) { cut.loseTheNextCommit(); }, false, false},
       {"the file grew between attempts", [](CutRecordingService& cut) { cut.cutAfterPuts(2); }, true},
   };
   int n = 0;
@@ -225,7 +227,9 @@ TEST_F(RecordingFilesTwoComputersTest, UploadsCutShortEndInAFileTheOtherOpens) {
     auto microphone = trackBytes(4096 * 5 + 100, n);
     const auto folder = recordOnA(microphone, "", n);
     c.cut(*cut_);
-    EXPECT_FALSE(syncA().pass());
+    const auto startsBefore = cut_->startsSoFar();
+    EXPECT_EQ(!syncA().pass(), c.passFails);
+    if (!c.passFails) EXPECT_EQ(cut_->startsSoFar(), startsBefore + 2) << "one upload for each of its two tracks";
     cut_->heal();
     if (c.growsBetween) {
       microphone += trackBytes(5000, 4);

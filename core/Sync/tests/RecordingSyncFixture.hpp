@@ -20,7 +20,8 @@
 namespace tallowmere::synctest {
 
 // The service's side of uploads in parts, tombstones and object rows, as told. Every call is
-// noted by a short word; a failure given for a word answers that call (every time) until removed.
+// noted by a short word; a failure given for a word answers that call (every time) until removed,
+// or only the next time.
 class ScriptedRecordingService final : public ServiceClient, public ObjectService, public RecordingService {
  public:
   ObjectService& objects() override { return *this; }
@@ -120,6 +121,11 @@ class ScriptedRecordingService final : public ServiceClient, public ObjectServic
     std::lock_guard guard(mutex_);
     failures[word] = std::move(error);
   }
+  void failOnce(const std::string& word, ServiceError error) {
+    std::lock_guard guard(mutex_);
+    failures[word] = std::move(error);
+    once.insert(word);
+  }
   void heal() {
     std::lock_guard guard(mutex_);
     failures.clear();
@@ -143,11 +149,14 @@ class ScriptedRecordingService final : public ServiceClient, public ObjectServic
     calls.push_back(word);
     auto found = failures.find(word);
     if (found == failures.end()) return std::nullopt;
-    return found->second;
+    auto failure = found->second;
+    if (once.erase(word) > 0) failures.erase(found);
+    return failure;
   }
   std::mutex mutex_;
   std::vector<std::string> calls;
   std::map<std::string, ServiceError> failures;
+  std::set<std::string> once;
 };
 
 class RecordingSyncFixture : public ::testing::Test {

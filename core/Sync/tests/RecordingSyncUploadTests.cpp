@@ -199,7 +199,7 @@ TEST_F(RecordingFileUploadTest, EachRefusalLeavesTheRowAsItsMeaningSays) {
   using Refused = ServiceRefused;
   struct Case {
     const char* name;
-    std::string word;
+    std::vector<std::string> words;
     ServiceError error;
     bool passFails;
     State state;
@@ -207,34 +207,97 @@ TEST_F(RecordingFileUploadTest, EachRefusalLeavesTheRowAsItsMeaningSays) {
     bool serviceIsOlder = false;
   };
   const std::vector<Case> cases{
-      {"an unreachable service", "put 1", ServiceUnreachable{}, true, State::failed, true},
-      {"a bad answer", "commit", ServiceBadAnswer{}, true, State::failed, true},
-      {"an ended session", "addresses", Refused{401, "account.session_expired", {}}, true, State::failed, true},
-      {"an unknown kind: the service is older", "start", Refused{400, "sync.unknown_kind", {}}, false, State::failed,
-       false, true},
-      {"the upload is gone", "parts", Refused{400, "sync.upload_missing", {}}, false, State::failed, false},
-      {"the parts do not add up", "commit", Refused{400, "sync.parts_size_mismatch", {}}, false, State::failed, false},
-      {"the record is not on the service yet", "commit", Refused{409, "sync.record_unknown", {}}, false, State::waiting,
+      {"an unreachable service", {"put 1"}, ServiceUnreachable{}, true, State::failed, true},
+      {"a bad answer", {"commit"}, ServiceBadAnswer{}, true, State::failed, true},
+      {"an ended session", {"addresses"}, Refused{401, "account.session_expired", {}}, true, State::failed, true},
+      {"an unknown kind: the service is older",
+       {"start"},
+       Refused{400, "sync.unknown_kind", {}},
+       false,
+       State::failed,
+       false,
        true},
-      {"too many requests", "put 2", Refused{429, "request.too_many", 30}, false, State::failed, true},
-      {"storage refuses a part", "put 1", Refused{403, "storage.refused", {}}, false, State::failed, true},
+      {"the upload is gone", {"parts", "commit"}, Refused{400, "sync.upload_missing", {}}, false, State::failed, false},
+      {"the parts do not add up",
+       {"commit"},
+       Refused{400, "sync.parts_size_mismatch", {}},
+       false,
+       State::failed,
+       false},
+      {"the record is not on the service yet",
+       {"commit"},
+       Refused{409, "sync.record_unknown", {}},
+       false,
+       State::waiting,
+       true},
+      {"too many requests", {"put 2"}, Refused{429, "request.too_many", 30}, false, State::failed, true},
+      {"storage refuses a part", {"put 1"}, Refused{403, "storage.refused", {}}, false, State::failed, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
     partSize_ = 10;
     const auto row = trackOf(25);
-    service_->fail(c.word, c.error);
+    for (const auto& word : c.words) service_->fail(word, c.error);
     const auto sent = send(row);
     EXPECT_EQ(!sent, c.passFails);
     const auto after = this->row(1, "microphone.caf");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->state, c.state);
-    EXPECT_EQ(after->uploadID.has_value(), c.keepsUpload && c.word != "start");
+    EXPECT_EQ(after->uploadID.has_value(), c.keepsUpload && c.words.front() != "start");
     EXPECT_EQ(sync().serviceIsOlder(), c.serviceIsOlder);
     if (c.state == State::failed) {
       EXPECT_EQ(after->lastCode, "sync.recording_send_failed");
     }
+  }
+}
+
+TEST_F(RecordingFileUploadTest, ACommitThatLandedWithItsAnswerLostIsTakenAsSent) {
+  using Refused = ServiceRefused;
+  struct Case {
+    const char* name;
+    bool resumed;  // the row holds the upload from an earlier pass
+    std::vector<std::pair<std::string, ServiceError>> onceFailing, failing;
+    std::vector<std::string> lastCalls;
+  };
+  const std::vector<Case> cases{
+      {"the commit's answer cut: asked again at once",
+       false,
+       {{"commit", ServiceUnreachable{}}},
+       {},
+       {"commit", "commit"}},
+      {"the commit's answer unreadable: asked again at once",
+       false,
+       {{"commit", ServiceBadAnswer{}}},
+       {},
+       {"commit", "commit"}},
+      {"an upload the service no longer holds, its commit landed on an earlier pass",
+       true,
+       {},
+       {{"parts", Refused{400, "sync.upload_missing", {}}}},
+       {"parts", "commit"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    partSize_ = 10;
+    auto row = trackOf(25);
+    if (c.resumed) {
+      row.uploadID = base::UUID::random();
+      row.state = State::failed;
+    }
+    for (const auto& [word, error] : c.onceFailing) service_->failOnce(word, error);
+    for (const auto& [word, error] : c.failing) service_->fail(word, error);
+    EXPECT_TRUE(send(row));
+    const auto after = this->row(1, "microphone.caf");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->state, State::sent);
+    EXPECT_EQ(after->revision, service_->nextRevision);
+    EXPECT_FALSE(after->uploadID);
+    const auto calls = service_->callWords();
+    ASSERT_GE(calls.size(), c.lastCalls.size());
+    EXPECT_EQ(std::vector(calls.end() - std::ssize(c.lastCalls), calls.end()), c.lastCalls);
+    EXPECT_EQ(service_->starts.empty(), c.resumed);
   }
 }
 
