@@ -23,7 +23,6 @@ enum class MergeFailure {
   video,          // joining the screen or camera video failed
   images,         // copying the images failed
   files,          // reading or writing a document, or moving a folder, failed
-  transcription,  // no source has a transcription result
   store,          // the record store could not take the merged record
 };
 // The failure's word, as the merge's log lines and its tests name it.
