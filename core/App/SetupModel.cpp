@@ -523,8 +523,26 @@ void SetupModel::refreshAllowance() {
   if (!serviceRoute || !fetchAllowance) return;
   (*fetchAllowance)([weak = std::weak_ptr(self_)](std::optional<TranscriptionAllowanceAnswer> answer) {
     auto alive = weak.lock();
-    if (!alive || !*alive || !answer) return;
-    (*alive)->allowanceAnswered(*answer);
+    if (!alive || !*alive) return;
+    if (answer) {
+      (*alive)->allowanceAnswered(*answer);
+    } else {
+      (*alive)->keepAskingWhetherOffered();  // unanswered: it may answer at the next ask
+    }
+  });
+}
+
+void SetupModel::keepAskingWhetherOffered() {
+  // Only an allowance of no seconds is asked again: a part refused all the same waits for a retry.
+  const bool offersNone = serviceRouteRefused() && allowance_ && allowance_->capSeconds == 0;
+  if (!offersNone || offerAskWaits_ || !after) return;
+  offerAskWaits_ = true;
+  (*after)(offerAskedAgainEvery, [weak = std::weak_ptr(self_)] {
+    auto alive = weak.lock();
+    if (!alive || !*alive) return;
+    auto* model = *alive;
+    model->offerAskWaits_ = false;
+    if (model->serviceRouteRefused()) model->refreshAllowance();
   });
 }
 
@@ -551,6 +569,7 @@ void SetupModel::allowanceAnswered(const TranscriptionAllowanceAnswer& answer) {
     settingsMoved = true;
   }
   if (settingsMoved) transcriptionSetupChanged.notify();
+  keepAskingWhetherOffered();
 }
 
 std::optional<std::string> SetupModel::ownKeyGoesElsewhere() const {

@@ -70,6 +70,12 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   base::Listeners<std::int64_t> maximumChanged;  // hours
   base::Listeners<std::string> userNameChanged;
   std::optional<FetchAllowance> fetchAllowance;
+  // Runs the work on the main thread once the seconds have passed; installed by the owner.
+  using After = std::function<void(double seconds, std::function<void()> work)>;
+  std::optional<After> after;
+  // A service that answered it has no seconds to give is asked this often whether it has now, so
+  // records waiting on its route go on once its owner sets transcription up.
+  static constexpr double offerAskedAgainEvery = 300;
   // Where the key check runs; by default the model's own queue. Tests run it in place.
   std::function<void(Work)> background;
 
@@ -157,6 +163,7 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void modelsDocumentChanged() override;
 
   bool setTransport(TranscriptionTransportChoice choice);
+  void keepAskingWhetherOffered();
   void record(TallowmerePurpose purpose, marlowgate::ConsentState state);
   std::optional<marlowgate::ConsentRecord> newest(TallowmerePurpose purpose) const;
   bool newestIsGranted(TallowmerePurpose purpose) const;
@@ -194,6 +201,7 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   bool accountSignedIn_ = false;
   int ledgerChanges_ = 0;
   bool serviceSaidNotOffered_ = false;
+  bool offerAskWaits_ = false;
   std::optional<Allowance> allowance_;
   std::optional<Date> allowanceUsedUntil_;
   RemoteConfig remoteConfig_{RemoteConfig::builtIn()};
