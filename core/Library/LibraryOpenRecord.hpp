@@ -143,6 +143,9 @@ class LibraryOpenRecord : public LibraryPart {
   };
 
   bool audioHere(const base::UUID& id, const Path& folder);
+  bool audioFetchable(const base::UUID& id);
+  // Reads whether the record's audio is here or to be fetched, for a state that plays by its audio.
+  void readAudioPlace(OpenRecord& record);
   // A fetch of this window ended: audio of the record open at its start, now all here, is
   // loaded and played when the person asked.
   void fetchEnded(const base::UUID& fileID, RecordingFetchOutcome outcome, const std::optional<base::UUID>& openedWith,
