@@ -128,6 +128,9 @@ class LibraryOpenRecord : public LibraryPart {
   base::Observed<std::set<base::UUID>> selectedRecords;
   // Set to false whenever `open` is assigned a value of another record, or none.
   base::Observed<bool> playWhenFetched;
+  // A fetch a play waited for stopped short (a cut or stalled answer); cleared when a fetch begins
+  // and as `playWhenFetched` is.
+  base::Observed<bool> playFetchStopped;
   // The fraction fetched of each recording file being downloaded, by the file's row id.
   base::Observed<std::map<base::UUID, double>> recordingFetches;
   // Tells on every assignment.

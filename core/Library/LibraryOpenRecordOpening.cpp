@@ -47,6 +47,7 @@ LibraryOpenRecord::LibraryOpenRecord(LibraryModel& model, LibraryPartHost& host)
       selection{model.changeNotifier()},
       selectedRecords{model.changeNotifier()},
       playWhenFetched{model.changeNotifier(), false},
+      playFetchStopped{model.changeNotifier(), false},
       recordingFetches{model.changeNotifier()},
       openedFrom{model.changeNotifier()} {}
 
