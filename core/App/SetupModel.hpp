@@ -148,6 +148,9 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void refreshAllowance();
   void markAllowanceUsed();
   void allowanceAnswered(const TranscriptionAllowanceAnswer& answer);
+  // At the start: the key saved in an earlier run is checked again, shown as being checked until
+  // the answer comes, so the row never says it works on an old word.
+  void checkSavedKey();
 
  private:
   // ---- the own key (SetupOwnKey)
@@ -172,6 +175,8 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
   void uncheckedKeyKept(const std::string& key, KeyCheckOutcome outcome);
   void savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome);
+  void askKeyCheck(const std::string& lastFour, void (SetupModel::*answered)(const std::string&, KeyCheckOutcome));
+  void savedKeyConfirmed(const std::string& lastFour, KeyCheckOutcome outcome);
   Date now() const;
 
   // ---- what the parts are lent (SetupPartHost)
