@@ -11,8 +11,8 @@
 #include "core/App/AppModel.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SignedInSenders.hpp"
-#include "core/Meeting/MainTimers.hpp"
 #include "core/Environment/EventContextHolder.hpp"
+#include "core/Meeting/MainTimers.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 
 namespace tallowmere {

@@ -62,8 +62,8 @@ class WholeExport {
     std::optional<Path> downloadsRoot;  // copies fetched from the service; none when there is none
   };
 
-  WholeExport(std::shared_ptr<ExportLibrary> library, Settings settings, std::shared_ptr<const DiskSpace> disk,
-              Now now, Wait wait = nullptr);
+  WholeExport(std::shared_ptr<ExportLibrary> library, Settings settings, std::shared_ptr<const DiskSpace> disk, Now now,
+              Wait wait = nullptr);
 
   void cancel();
   bool isCancelled() const { return cancelled_.load(); }

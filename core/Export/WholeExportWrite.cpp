@@ -65,11 +65,10 @@ void WholeExport::fetchAway(const Entry& entry, RecordingFetch& fetch, bool& dow
     const std::int64_t expected = expectedSize(row);
     const std::string& title = entry.row.title;
     progress(WholeExportProgress::Downloading{title, 0, expected});
-    RecordingFetchOutcome outcome =
-        fetchWithRetries(fetch, row, keep, [&progress, title, expected](double fraction) {
-          const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-          progress(WholeExportProgress::Downloading{title, std::int64_t(clamped * double(expected)), expected});
-        });
+    RecordingFetchOutcome outcome = fetchWithRetries(fetch, row, keep, [&progress, title, expected](double fraction) {
+      const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+      progress(WholeExportProgress::Downloading{title, std::int64_t(clamped * double(expected)), expected});
+    });
     if (outcome != RecordingFetchOutcome::downloaded) continue;  // written without it
     keep.insert(row.id);
     downloaded = true;

@@ -96,8 +96,8 @@ std::optional<MergeRefusal> LibraryOutput::untranscribedRefusal(const std::vecto
   std::size_t untranscribed = 0;
   for (const auto& row : rows) {
     if (base::files::exists(folderOf(row) / "transcription.json")) continue;
-    const bool waitsHere = row.state == RecordRow::State::waiting && row.audioAvailable &&
-                           !model_.records().recordedElsewhere(row.id);
+    const bool waitsHere =
+        row.state == RecordRow::State::waiting && row.audioAvailable && !model_.records().recordedElsewhere(row.id);
     if (!waitsHere) return R{R::RecordedElsewhere{}};
     ++untranscribed;
   }

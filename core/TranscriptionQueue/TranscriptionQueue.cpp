@@ -159,7 +159,7 @@ std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const Recording
     for (auto found = scan.recordings.rbegin(); found != scan.recordings.rend(); ++found) {  // oldest first
       const auto* readable = found->readable();
       if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
-      if (letGo_.contains(readable->details.id)) continue;  // a scan taken before its deletion
+      if (letGo_.contains(readable->details.id)) continue;    // a scan taken before its deletion
       if (heldOff_.contains(readable->details.id)) continue;  // a merge reads and moves it
       auto state = scan.states.find(readable->details.id);
       if (state == scan.states.end() || !accept(readable->details, state->second)) continue;

@@ -267,7 +267,8 @@ TEST_F(FactsPaneBehaviour, TheLineOfALostEditAndItsTakeBackFitAtEveryPaneWidth) 
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     auto mine = *DetailsStore::read(folder(1));
     mine.title = "My title";
-    ASSERT_TRUE(marlowgate::VersionedFile::write(mine, folder(1) / ("details.conflict-" + lower + "-20260304T100000Z.json"),
+    ASSERT_TRUE(marlowgate::VersionedFile::write(mine,
+                                                 folder(1) / ("details.conflict-" + lower + "-20260304T100000Z.json"),
                                                  FileKinds::recordingDetails(), app->env.identifiers.userID));
     model->openRecord().select(recordID(1));
     partsOf(showPane(width)).tabStrip().choose(2);

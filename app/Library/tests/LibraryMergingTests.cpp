@@ -63,7 +63,8 @@ class ScanningHost final : public MergeHost {
       row.startedAt = details->startedAt;
       row.length = details->length.value;
       // A record with no working result waits for its transcription, as the store would say.
-      row.state = fs::exists(entry.path() / ResultStore::fileName) ? RecordRow::State::named : RecordRow::State::waiting;
+      row.state =
+          fs::exists(entry.path() / ResultStore::fileName) ? RecordRow::State::named : RecordRow::State::waiting;
       row.audioAvailable = true;
       snapshot.records.push_back(row);
     }
@@ -253,10 +254,9 @@ TEST_F(LibraryMergingTest, RecordsWaitingOnATranscriptionThatCannotRunMergeIntoO
     TearDown();
     SetUp();
     for (const auto& title : c.waiting) {
-      const auto folder = std::ranges::find_if(fs::directory_iterator(recordings), fs::directory_iterator{},
-                                               [&](const fs::directory_entry& entry) {
-                                                 return DetailsStore::read(entry.path())->title == title;
-                                               });
+      const auto folder = std::ranges::find_if(
+          fs::directory_iterator(recordings), fs::directory_iterator{},
+          [&](const fs::directory_entry& entry) { return DetailsStore::read(entry.path())->title == title; });
       ASSERT_TRUE(fs::remove(folder->path() / ResultStore::fileName));
     }
     app->canTranscribe = c.canTranscribe;

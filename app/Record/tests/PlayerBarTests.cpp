@@ -212,11 +212,10 @@ TEST_F(PlayerBarFetching, ADownloadThatStoppedSaysSoAndOffersToTryAgain) {
     bool waitsToPlay;
   };
   const Step steps[] = {
-      {"play pressed, the download begins",
-       [&] { QTest::mouseClick(&partsOf(bar()).playButton(), Qt::LeftButton); }, std::nullopt,
-       "Fetching the recording: 250 bytes of 1 kB", false, true},
-      {"the download stalls and is cut", [] {}, RecordingFetchOutcome::failed,
-       "The download of the recording stopped.", true, false},
+      {"play pressed, the download begins", [&] { QTest::mouseClick(&partsOf(bar()).playButton(), Qt::LeftButton); },
+       std::nullopt, "Fetching the recording: 250 bytes of 1 kB", false, true},
+      {"the download stalls and is cut", [] {}, RecordingFetchOutcome::failed, "The download of the recording stopped.",
+       true, false},
       {"Try Again pressed", [&] { QTest::mouseClick(&partsOf(bar()).tryAgain(), Qt::LeftButton); }, std::nullopt,
        "Fetching the recording: 250 bytes of 1 kB", false, true},
   };

@@ -538,8 +538,7 @@ TEST_F(SetupModelTest, AServiceThatOffersNoTranscriptionIsAskedAgainUntilItDoes)
   int fetches = 0;
   model->fetchAllowance = [&](auto done) {
     ++fetches;
-    done(cap ? std::optional(TranscriptionAllowanceAnswer{0, *cap, sys_days{year{2027} / January / 1}})
-             : std::nullopt);
+    done(cap ? std::optional(TranscriptionAllowanceAnswer{0, *cap, sys_days{year{2027} / January / 1}}) : std::nullopt);
   };
   std::vector<std::pair<double, std::function<void()>>> waiting;
   model->after = [&](double seconds, std::function<void()> work) { waiting.emplace_back(seconds, std::move(work)); };

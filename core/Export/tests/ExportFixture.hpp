@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -154,10 +154,9 @@ class ExportTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(scratch); }
 
   WholeExport exporter(std::optional<fs::path> downloadsRoot = std::nullopt) {
-    return WholeExport(library,
-                       WholeExport::Settings{"Sam", userID, "1.2.3", downloadsRoot ? downloadsRoot : downloads}, disk,
-                       [this] { return clock.now(); },
-                       [this](std::chrono::milliseconds wait) { waited.push_back(wait); });
+    return WholeExport(
+        library, WholeExport::Settings{"Sam", userID, "1.2.3", downloadsRoot ? downloadsRoot : downloads}, disk,
+        [this] { return clock.now(); }, [this](std::chrono::milliseconds wait) { waited.push_back(wait); });
   }
 
   // A record row and its folder. `transcribed`: details and a named transcript are written.

@@ -344,14 +344,21 @@ TEST_F(WholeExportRun, AFetchCutShortIsAskedAgainAfterAWaitAsSyncDoes) {
     std::size_t asks;
   };
   const std::vector<Case> cases = {
-      {"a blip: the first file cut twice, the second once", {{O::failed, O::failed}, {O::failed}, {}}, {5, 10, 5},
-       {true, true, true}, 6},
+      {"a blip: the first file cut twice, the second once",
+       {{O::failed, O::failed}, {O::failed}, {}},
+       {5, 10, 5},
+       {true, true, true},
+       6},
       {"the network down a while: the first file given up after five tries, the next asked once",
        {{O::failed, O::failed, O::failed, O::failed, O::failed}, {O::failed}, {}},
        {5, 10, 20, 40},
        {false, false, true},
        7},
-      {"no room and a file gone are not asked again", {{O::noRoom}, {O::notOnService}, {}}, {}, {false, false, true}, 3},
+      {"no room and a file gone are not asked again",
+       {{O::noRoom}, {O::notOnService}, {}},
+       {},
+       {false, false, true},
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

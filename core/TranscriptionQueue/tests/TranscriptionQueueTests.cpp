@@ -244,11 +244,13 @@ TEST_F(QueueTest, ARecordAMergeHoldsWaitsUntilEveryHoldIsReleased) {
     std::size_t jobs;
   };
   const std::vector<Step> steps{
-      {"held twice, kicked", [&] {
+      {"held twice, kicked",
+       [&] {
          queue_->holdOff({meeting.id});
          queue_->holdOff({meeting.id});
          queue_->kick(TranscriptionQueue::Trigger::launch);
-       }, 0},
+       },
+       0},
       {"one hold released", [&] { queue_->releaseHoldOff({meeting.id}); }, 0},
       {"the other released", [&] { queue_->releaseHoldOff({meeting.id}); }, 1},
   };
