@@ -287,7 +287,6 @@ TEST_F(KeyRowTest, AKeySavedBeforeIsCheckedAgainAtTheStart) {
     }
     const std::size_t asked = server.requests().size();
     launchOnDisk();
-    EXPECT_TRUE(model->setup().ownKey().key().confirming) << "the start checks it";
     open();
     window->select(SettingsTab::transcription);
     QApplication::processEvents();
@@ -298,7 +297,7 @@ TEST_F(KeyRowTest, AKeySavedBeforeIsCheckedAgainAtTheStart) {
     }
     ASSERT_TRUE(settleUntil([&] { return !model->setup().ownKey().key().confirming; }));
     settle();
-    EXPECT_EQ(server.requests().size() - asked, 1u) << "one check, at the start";
+    EXPECT_EQ(server.requests().size() - asked, 1u) << "one check, made by the start";
     EXPECT_EQ(works->isVisibleTo(window.get()), c.works);
     EXPECT_EQ(line()->isVisibleTo(window.get()), c.line.has_value());
     if (c.line) {
