@@ -109,8 +109,10 @@ class WholeExport {
                                                 const DownloadProgress& progress);
   void fetchAway(const Entry& entry, RecordingFetch& fetch, bool& downloaded, const DownloadProgress& progress);
   // Fetches one file, asking again after a cut as long as the network is not taken to be down.
+  // `cut` is told of each wait before the file is asked for again.
   RecordingFetchOutcome fetchWithRetries(RecordingFetch& fetch, const RecordingFileRow& row,
-                                         const std::set<base::UUID>& keep, const std::function<void(double)>& progress);
+                                         const std::set<base::UUID>& keep, const std::function<void(double)>& progress,
+                                         const std::function<void(std::chrono::seconds)>& cut);
   void waitOrCancel(std::chrono::milliseconds wait);
   static std::string folderName(const RecordRow& row, const Path& into, std::set<std::string>& names);
   bool isGone(const Entry& entry);

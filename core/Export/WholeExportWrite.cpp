@@ -64,11 +64,16 @@ void WholeExport::fetchAway(const Entry& entry, RecordingFetch& fetch, bool& dow
   for (const RecordingFileRow& row : awayFiles(entry)) {
     const std::int64_t expected = expectedSize(row);
     const std::string& title = entry.row.title;
-    progress(WholeExportProgress::Downloading{title, 0, expected});
-    RecordingFetchOutcome outcome = fetchWithRetries(fetch, row, keep, [&progress, title, expected](double fraction) {
-      const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-      progress(WholeExportProgress::Downloading{title, std::int64_t(clamped * double(expected)), expected});
-    });
+    progress(WholeExportProgress::Downloading{title, 0, expected, {}});
+    RecordingFetchOutcome outcome = fetchWithRetries(
+        fetch, row, keep,
+        [&progress, title, expected](double fraction) {
+          const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+          progress(WholeExportProgress::Downloading{title, std::int64_t(clamped * double(expected)), expected, {}});
+        },
+        [&progress, title, expected](std::chrono::seconds wait) {
+          progress(WholeExportProgress::Downloading{title, 0, expected, wait.count()});
+        });
     if (outcome != RecordingFetchOutcome::downloaded) continue;  // written without it
     keep.insert(row.id);
     downloaded = true;
@@ -77,8 +82,9 @@ void WholeExport::fetchAway(const Entry& entry, RecordingFetch& fetch, bool& dow
 
 RecordingFetchOutcome WholeExport::fetchWithRetries(RecordingFetch& fetch, const RecordingFileRow& row,
                                                     const std::set<base::UUID>& keep,
-                                                    const std::function<void(double)>& progress) {
-  std::chrono::milliseconds wait = firstFetchWait;
+                                                    const std::function<void(double)>& progress,
+                                                    const std::function<void(std::chrono::seconds)>& cut) {
+  std::chrono::seconds wait = firstFetchWait;
   for (int tries = 1;; ++tries) {
     const RecordingFetchOutcome outcome = fetch.fetch(row.id, DownloadReason::export_, keep, progress);
     if (outcome == RecordingFetchOutcome::downloaded) networkDown_ = false;
@@ -88,6 +94,7 @@ RecordingFetchOutcome WholeExport::fetchWithRetries(RecordingFetch& fetch, const
       networkDown_ = true;
       return outcome;
     }
+    cut(wait);
     waitOrCancel(wait);
     if (isCancelled()) return outcome;
     wait *= 2;

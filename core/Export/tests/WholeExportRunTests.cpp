@@ -312,11 +312,16 @@ TEST_F(WholeExportRun, FetchesWhatOnlyTheServiceHasOneFileAtATime) {
 
   using D = WholeExportProgress::Downloading;
   const std::vector<WholeExportProgress> expected = {
-      {0, 1, std::nullopt},           {0, 1, D{"Remote", 0, 1000}},
-      {0, 1, D{"Remote", 500, 1000}}, {0, 1, D{"Remote", 1000, 1000}},
-      {0, 1, D{"Remote", 0, 400}},    {0, 1, D{"Remote", 200, 400}},
-      {0, 1, D{"Remote", 0, 0}},      {0, 1, D{"Remote", 0, 0}},
-      {0, 1, D{"Remote", 0, 0}},      {0, 1, std::nullopt},
+      {0, 1, std::nullopt},
+      {0, 1, D{"Remote", 0, 1000, {}}},
+      {0, 1, D{"Remote", 500, 1000, {}}},
+      {0, 1, D{"Remote", 1000, 1000, {}}},
+      {0, 1, D{"Remote", 0, 400, {}}},
+      {0, 1, D{"Remote", 200, 400, {}}},
+      {0, 1, D{"Remote", 0, 0, {}}},
+      {0, 1, D{"Remote", 0, 0, {}}},
+      {0, 1, D{"Remote", 0, 0, {}}},
+      {0, 1, std::nullopt},
       {1, 1, std::nullopt},
   };
   EXPECT_EQ(progress, expected);
@@ -381,6 +386,11 @@ TEST_F(WholeExportRun, AFetchCutShortIsAskedAgainAfterAWaitAsSyncDoes) {
     std::vector<int> waits;
     for (const auto wait : waited) waits.push_back(int(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
     EXPECT_EQ(waits, c.waits);
+    // Each wait is told as it begins, with its seconds, for the window to say.
+    std::vector<int> told;
+    for (const auto& p : progress)
+      if (p.downloading && p.downloading->againIn) told.push_back(int(*p.downloading->againIn));
+    EXPECT_EQ(told, c.waits);
     const ExportManifest m = manifest();
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(line(m, rows[i]).downloaded, c.downloaded[i]) << i;
   }
