@@ -26,6 +26,7 @@ namespace tallowmere {
 
 class LibraryModel;
 struct ConflictCopy;
+struct OpenRecord;
 struct RecordingPlace;
 
 // Which record the library window opens and what it does with it: selecting records, building
