@@ -233,9 +233,15 @@ void WholeExportWindow::drawContent() {
     bar_->setRange(0, int(std::max<std::int64_t>(progress.total, 1)));
     bar_->setValue(int(std::min(progress.done, std::max<std::int64_t>(progress.total, 1))));
     detail = strings_.words(L10n::exportAllGoesOn);
-    if (const auto& fetching = progress.downloading)
+    if (const auto& fetching = progress.downloading; fetching && fetching->againIn) {
+      detail = strings_.fill(L10n::exportAllDownloadCutFormat,
+                             {WholeArgument::text("title", fetching->title),
+                              WholeArgument::text("seconds", strings_.number(*fetching->againIn))}) +
+               " " + detail;
+    } else if (fetching) {
       detail = L10n::exportAllDownloading(strings_, fetching->title, size(fetching->done), size(fetching->total)) +
                " " + detail;
+    }
   } else if (const auto* finished = stage.as<WholeStage::Finished>()) {
     detail = strings_.fill(L10n::exportAllFinishedWhereFormat,
                            {WholeArgument::text("folder", finished->folder.filename().string())}) +

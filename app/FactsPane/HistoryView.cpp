@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -47,7 +48,12 @@ QWidget* historyEvent(const QString& time, const QString& words, Appearance appe
 QHBoxLayout* historyTakeBack(const L10n::Strings& strings, const ConflictCopy& conflict,
                              const std::function<void(const ConflictCopy&)>& takeBack, QWidget* parent) {
   auto* row = new QHBoxLayout;
-  row->setContentsMargins(historyClockWidth + historySpacing * 2 + 6, 2, 0, 6);
+  row->setContentsMargins(0, 2, 0, 6);
+  row->setSpacing(0);
+  // In line with the words while the pane has room; in a narrow pane the indent gives way first, so
+  // the button never asks the pane to be wider or has its label cut.
+  row->addSpacerItem(
+      new QSpacerItem(historyClockWidth + historySpacing * 2 + 6, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
   auto* button = new QPushButton(QString::fromStdString(strings.words(L10n::historyTakeBack)), parent);
   button->setObjectName("library.history.takeBack");
   button->setAutoDefault(false);

@@ -166,6 +166,12 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   connect(showEveryone_, &QPushButton::clicked, this, [this] {
     if (auto library = library_.lock()) library->naming().selectSpeaker(std::nullopt);
   });
+  tryAgain_ = new LinkButton(QString::fromStdString(strings_.words(L10n::recordingTryAgain)), Typography::callout(),
+                             appearance, this);
+  tryAgain_->setObjectName("library.player.tryAgain");
+  connect(tryAgain_, &QPushButton::clicked, this, [this] {
+    if (auto library = library_.lock()) library->openRecord().playRecording();
+  });
   still_ = smallButton(this, "library.player.still");
   still_->setToolTip(QString::fromStdString(strings_.words(L10n::stillHelp)));
   still_->setAccessibleName(QString::fromStdString(strings_.words(L10n::stillButton)));
@@ -200,6 +206,7 @@ PlayerBar::PlayerBar(std::shared_ptr<LibraryModel> library, const L10n::Strings&
   group->addWidget(message_);
   group->addWidget(fetchBar_);
   group->addWidget(showEveryone_);
+  group->addWidget(tryAgain_);
   row->addWidget(messageGroup_);
   row_ = row;
   messageLine_ = new QWidget(this);
@@ -235,7 +242,7 @@ void PlayerBar::placeMessage() {
   }
   controls += std::max(0, parts - 1) * row_->spacing();
   int words = 0, beside = 0;
-  for (QWidget* part : std::initializer_list<QWidget*>{message_, fetchBar_, showEveryone_})
+  for (QWidget* part : std::initializer_list<QWidget*>{message_, fetchBar_, showEveryone_, tryAgain_})
     if (!part->isHidden()) {
       words += std::max(part->sizeHint().width(), part->minimumWidth());
       ++beside;
@@ -260,7 +267,7 @@ void PlayerBar::putMessage(bool below) {
 
 bool PlayerBar::messageSqueezedInRow() {
   row_->activate();
-  for (QWidget* part : std::initializer_list<QWidget*>{message_, showEveryone_})
+  for (QWidget* part : std::initializer_list<QWidget*>{message_, showEveryone_, tryAgain_})
     if (!part->isHidden() && part->width() < part->sizeHint().width()) return true;
   return false;
 }
@@ -280,6 +287,7 @@ void PlayerBar::setAppearance(Appearance appearance) {
   colours.setColor(QPalette::Window, qColour(Palette::libraryHairline, appearance));
   divider_->setPalette(colours);
   showEveryone_->setAppearance(appearance);
+  tryAgain_->setAppearance(appearance);
   fetchBar_->setAppearance(appearance);
   still_->setIcon(toggleFace(false, {}, qColour(Palette::librarySecondaryText, appearance), cameraGlyph));
   // Drawn again in the new colours at the next refresh.
@@ -350,6 +358,7 @@ void PlayerBar::showMessage() {
   const auto message = PlayerMessage::of(*library, strings_);
   message_->setVisible(message.has_value());
   showEveryone_->setVisible(message && message->kind == Kind::showing);
+  tryAgain_->setVisible(message && message->kind == Kind::fetchStopped);
   fetchBar_->setVisible(message && message->kind == Kind::fetching);
   if (!message) return placeMessage();
   setIfChanged(*message_, QString::fromStdString(message->words));
@@ -362,7 +371,7 @@ void PlayerBar::showMessage() {
 void PlayerBar::restyleMessage(PlayerMessage::Message::Kind kind) {
   using Kind = PlayerMessage::Message::Kind;
   shownMessageKind_ = kind;
-  const bool aboutTheAudio = kind == Kind::fetching || kind == Kind::stillOnMaker;
+  const bool aboutTheAudio = kind == Kind::fetching || kind == Kind::fetchStopped || kind == Kind::stillOnMaker;
   const char* identifier = aboutTheAudio           ? "library.player.fetching"
                            : kind == Kind::showing ? "library.player.showing"
                                                    : "";

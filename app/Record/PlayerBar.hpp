@@ -86,6 +86,7 @@ class PlayerBar final : public QWidget {
   bool messageBelow_ = false;
   RecordingDownloadBar* fetchBar_;
   LinkButton* showEveryone_;
+  LinkButton* tryAgain_;
   QToolButton* still_;
   QToolButton* video_;
   QFrame* divider_;

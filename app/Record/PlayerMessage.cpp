@@ -74,6 +74,8 @@ std::optional<Message> of(LibraryModel& library, const L10n::Strings& strings) {
                                                   A::text("total", DisplayFormats::bytes(fetching->of, locale))}),
         RecordingPlaceLine::downloaded(fetching->done, fetching->of)};
   }
+  if (library.openRecord().playFetchStopped.get())
+    return Message{Message::Kind::fetchStopped, strings.words(L10n::playerFetchStopped)};
   if (stillOnMaker(library)) return Message{Message::Kind::stillOnMaker, strings.words(L10n::recordingStillOnMaker)};
   if (auto showing = selectionLine(library, strings, library.naming().selectedVoice.get()))
     return Message{Message::Kind::showing, std::move(*showing)};

@@ -16,6 +16,7 @@ namespace tallowmere::app::PlayerMessage {
 struct Message {
   enum class Kind {
     fetching,      // a play waits for the audio being fetched; a download bar stands beside it
+    fetchStopped,  // the fetch a play waited for stopped short; Try Again stands beside it
     stillOnMaker,  // the audio has not left the computer that recorded it
     showing,       // a speaker is selected; offers to show everyone again
     speaking,      // who speaks under the playhead while the record plays
@@ -27,8 +28,8 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
-// The first that applies: a play waiting for audio being fetched, the audio still on the computer
-// that recorded it, the selected speaker, who speaks while playing; none otherwise.
+// The first that applies: a play waiting for audio being fetched, that fetch stopped short, the
+// audio still on the computer that recorded it, the selected speaker, who speaks while playing; none otherwise.
 std::optional<Message> of(LibraryModel& library, const L10n::Strings& strings);
 
 // The words that name the speaker of `voice` (set-aside voices share one sentence); none when no

@@ -42,6 +42,7 @@ L10n::Key uncheckedWords(SetupModel::KeyField::Unchecked why) {
 // The message under the row, first match wins.
 std::optional<Line> lineFor(const SetupModel::KeyField& key, bool replacementRefused) {
   if (replacementRefused) return Line{L10n::keyReplacementNotValid, true};
+  if (key.kind == KeyCase::saved && key.confirming) return Line{L10n::keyChecking, false};
   if (key.kind == KeyCase::notValid) return Line{L10n::keyNotValid, true};
   if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::rejected) return Line{L10n::keyNotValid, true};
   if (key.kind == KeyCase::saved && key.state == OpenAIKeyState::unchecked)
@@ -172,7 +173,7 @@ void KeyRow::refresh() {
     masked_->setAccessibleName(
         qText(look_.strings.fill(L10n::savedKeySpokenFormat, {L10n::Argument::text("last", key.lastFour)})));
   }
-  valid_->setVisible(saved && key.state == OpenAIKeyState::valid);
+  valid_->setVisible(saved && key.state == OpenAIKeyState::valid && !key.confirming);
   const auto line = lineFor(key, setup_.ownKey().replacementRefused());
   line_->setVisible(line.has_value());
   if (line) {

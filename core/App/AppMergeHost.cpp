@@ -6,15 +6,20 @@
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/RecordStore.hpp"
+#include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 
 namespace tallowmere {
 
+// Transcription keeps away from the records too: a merge may take records waiting on a route
+// that comes back while the merge runs.
 void AppMergeHost::holdOff(const std::vector<base::UUID>& ids) {
   if (auto& store = app_->records().recordStore()) store->folders().holdOff(ids);
+  app_->transcriptions().holdOff(ids);
 }
 
 void AppMergeHost::releaseHoldOff(const std::vector<base::UUID>& ids) {
   if (auto& store = app_->records().recordStore()) store->folders().releaseHoldOff(ids);
+  app_->transcriptions().releaseHoldOff(ids);
 }
 
 std::optional<MergeMemento> AppMergeHost::mergeMemento(const std::vector<base::UUID>& ids) {

@@ -37,6 +37,7 @@ void AppModel::appDidLaunch(bool openedAtLogin) {
   // allow: what the watch asked before waited for the sender.
   senders_->forwardCrashReports();
   setup_->folders().migrateMarkdownCopyIfNeeded();
+  setup_->checkSavedKey();
 
   // Files a crash left half changed are finished first: the scan then reconciles them as they
   // are meant to be, not as the crash left them.

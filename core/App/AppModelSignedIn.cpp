@@ -12,6 +12,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/App/SignedInSenders.hpp"
 #include "core/Environment/EventContextHolder.hpp"
+#include "core/Meeting/MainTimers.hpp"
 #include "core/Transcription/TranscriptionRouteHolder.hpp"
 
 namespace tallowmere {
@@ -79,6 +80,9 @@ void AppModel::wireSignedInCalls() {
       if (auto model = weak.lock()) model->setup_->allowanceSeen(header);
     });
   });
+  setup_->after = [timers = meetingTimers_](double seconds, std::function<void()> work) {
+    if (timers) (void)timers->after(seconds, std::move(work));
+  };
   setup_->fetchAllowance = [account, service = environment_.account.service](
                                std::function<void(std::optional<TranscriptionAllowanceAnswer>)> answer) {
     auto held = account.lock();

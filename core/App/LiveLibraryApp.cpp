@@ -106,6 +106,11 @@ void LiveLibraryApp::stopWorkOn(const base::UUID& recordID) {
 
 bool LiveLibraryApp::allowanceHeld() const { return app_->setup().allowanceHeld(); }
 
+bool LiveLibraryApp::transcriptionCanRun() const {
+  const auto& setup = app_->setup();
+  return setup.readiness().isReady() && !setup.allowanceHeld();
+}
+
 std::optional<UsedAllowance> LiveLibraryApp::usedAllowance() const {
   const auto& setup = app_->setup();
   const auto& allowance = setup.allowance();

@@ -45,6 +45,7 @@ class LiveLibraryApp final : public LibraryApp {
   bool syncsRecords() const override;
 
   bool allowanceHeld() const override;
+  bool transcriptionCanRun() const override;
   std::optional<UsedAllowance> usedAllowance() const override;
   void askAllowance() override;
   bool onOwnService() const override;

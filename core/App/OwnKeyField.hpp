@@ -17,13 +17,15 @@ struct OwnKeyField {
   std::string lastFour;  // for `saved`
   OpenAIKeyState state = OpenAIKeyState::none;
   Unchecked unchecked = Unchecked::unknown;  // for `saved` and `unchecked`
+  // A key saved in an earlier run, being checked again: the word of that earlier check is not shown.
+  bool confirming = false;
 
   static OwnKeyField saved(std::string lastFour, OpenAIKeyState state, Unchecked why = Unchecked::unknown) {
-    return {Case::saved, std::move(lastFour), state, why};
+    return {Case::saved, std::move(lastFour), state, why, false};
   }
   static OwnKeyField empty() { return {}; }
-  static OwnKeyField checking() { return {Case::checking, {}, OpenAIKeyState::none, Unchecked::unknown}; }
-  static OwnKeyField notValid() { return {Case::notValid, {}, OpenAIKeyState::none, Unchecked::unknown}; }
+  static OwnKeyField checking() { return {Case::checking, {}, OpenAIKeyState::none, Unchecked::unknown, false}; }
+  static OwnKeyField notValid() { return {Case::notValid, {}, OpenAIKeyState::none, Unchecked::unknown, false}; }
   bool isSaved() const { return kind == Case::saved; }
   bool operator==(const OwnKeyField&) const = default;
 };

@@ -463,17 +463,44 @@ void SetupModel::markKeyWorked() {
 
 void SetupModel::modelsDocumentChanged() {
   changed();
-  if (!key_.isSaved() || key_.state != OpenAIKeyState::unchecked) return;
+  if (!key_.isSaved() || key_.state != OpenAIKeyState::unchecked || key_.confirming) return;
+  askKeyCheck(key_.lastFour, &SetupModel::savedKeyRechecked);
+}
+
+void SetupModel::checkSavedKey() {
+  if (!key_.isSaved() || key_.state == OpenAIKeyState::rejected || key_.confirming) return;
+  if (!environment_.transcription.keyCheck) return;
+  key_.confirming = true;
+  changed();
+  askKeyCheck(key_.lastFour, &SetupModel::savedKeyConfirmed);
+}
+
+// The saved key goes to the check on the background; the answer comes back on the main thread.
+void SetupModel::askKeyCheck(const std::string& lastFour,
+                             void (SetupModel::*answered)(const std::string&, KeyCheckOutcome)) {
   auto bytes = environment_.secrets->read(SecretAccount::openAIKey);
-  if (!bytes || !*bytes || (*bytes)->empty()) return;
+  if (!bytes || !*bytes || (*bytes)->empty()) {
+    ((*this).*answered)(lastFour, KeyCheckOutcome::couldNotCheck);
+    return;
+  }
   background([main = &mainQueue_, weak = std::weak_ptr(self_), check = environment_.transcription.keyCheck,
-              text = base::textOf(**bytes), lastFour = key_.lastFour] {
+              text = base::textOf(**bytes), lastFour, answered] {
     auto outcome = check ? check->check(text) : KeyCheckOutcome::couldNotCheck;
-    main->post([weak, lastFour, outcome] {
+    main->post([weak, lastFour, outcome, answered] {
       auto alive = weak.lock();
-      if (alive && *alive) (*alive)->savedKeyRechecked(lastFour, outcome);
+      if (alive && *alive) ((**alive).*answered)(lastFour, outcome);
     });
   });
+}
+
+void SetupModel::savedKeyConfirmed(const std::string& lastFour, KeyCheckOutcome outcome) {
+  // Replaced or removed meanwhile: the answer is about a key no longer shown.
+  if (!key_.isSaved() || !key_.confirming || key_.lastFour != lastFour) return;
+  key_.confirming = false;
+  // Taken as unchecked for now (the settings keep their word): the answer then reads as any recheck's.
+  key_.state = OpenAIKeyState::unchecked;
+  savedKeyRechecked(lastFour, outcome);
+  changed();
 }
 
 void SetupModel::savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome) {
@@ -523,8 +550,26 @@ void SetupModel::refreshAllowance() {
   if (!serviceRoute || !fetchAllowance) return;
   (*fetchAllowance)([weak = std::weak_ptr(self_)](std::optional<TranscriptionAllowanceAnswer> answer) {
     auto alive = weak.lock();
-    if (!alive || !*alive || !answer) return;
-    (*alive)->allowanceAnswered(*answer);
+    if (!alive || !*alive) return;
+    if (answer) {
+      (*alive)->allowanceAnswered(*answer);
+    } else {
+      (*alive)->keepAskingWhetherOffered();  // unanswered: it may answer at the next ask
+    }
+  });
+}
+
+void SetupModel::keepAskingWhetherOffered() {
+  // Only an allowance of no seconds is asked again: a part refused all the same waits for a retry.
+  const bool offersNone = serviceRouteRefused() && allowance_ && allowance_->capSeconds == 0;
+  if (!offersNone || offerAskWaits_ || !after) return;
+  offerAskWaits_ = true;
+  (*after)(offerAskedAgainEvery, [weak = std::weak_ptr(self_)] {
+    auto alive = weak.lock();
+    if (!alive || !*alive) return;
+    auto* model = *alive;
+    model->offerAskWaits_ = false;
+    if (model->serviceRouteRefused()) model->refreshAllowance();
   });
 }
 
@@ -551,6 +596,7 @@ void SetupModel::allowanceAnswered(const TranscriptionAllowanceAnswer& answer) {
     settingsMoved = true;
   }
   if (settingsMoved) transcriptionSetupChanged.notify();
+  keepAskingWhetherOffered();
 }
 
 std::optional<std::string> SetupModel::ownKeyGoesElsewhere() const {

@@ -70,6 +70,12 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   base::Listeners<std::int64_t> maximumChanged;  // hours
   base::Listeners<std::string> userNameChanged;
   std::optional<FetchAllowance> fetchAllowance;
+  // Runs the work on the main thread once the seconds have passed; installed by the owner.
+  using After = std::function<void(double seconds, std::function<void()> work)>;
+  std::optional<After> after;
+  // A service that answered it has no seconds to give is asked this often whether it has now, so
+  // records waiting on its route go on once its owner sets transcription up.
+  static constexpr double offerAskedAgainEvery = 300;
   // Where the key check runs; by default the model's own queue. Tests run it in place.
   std::function<void(Work)> background;
 
@@ -142,6 +148,9 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void refreshAllowance();
   void markAllowanceUsed();
   void allowanceAnswered(const TranscriptionAllowanceAnswer& answer);
+  // At the start: the key saved in an earlier run is checked again, shown as being checked until
+  // the answer comes, so the row never says it works on an old word.
+  void checkSavedKey();
 
  private:
   // ---- the own key (SetupOwnKey)
@@ -157,6 +166,7 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void modelsDocumentChanged() override;
 
   bool setTransport(TranscriptionTransportChoice choice);
+  void keepAskingWhetherOffered();
   void record(TallowmerePurpose purpose, marlowgate::ConsentState state);
   std::optional<marlowgate::ConsentRecord> newest(TallowmerePurpose purpose) const;
   bool newestIsGranted(TallowmerePurpose purpose) const;
@@ -165,6 +175,8 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   void keyCheckAnswered(const std::string& key, KeyCheckOutcome outcome);
   void uncheckedKeyKept(const std::string& key, KeyCheckOutcome outcome);
   void savedKeyRechecked(const std::string& lastFour, KeyCheckOutcome outcome);
+  void askKeyCheck(const std::string& lastFour, void (SetupModel::*answered)(const std::string&, KeyCheckOutcome));
+  void savedKeyConfirmed(const std::string& lastFour, KeyCheckOutcome outcome);
   Date now() const;
 
   // ---- what the parts are lent (SetupPartHost)
@@ -194,6 +206,7 @@ class SetupModel : private SetupOwnKey, private SetupPartHost {
   bool accountSignedIn_ = false;
   int ledgerChanges_ = 0;
   bool serviceSaidNotOffered_ = false;
+  bool offerAskWaits_ = false;
   std::optional<Allowance> allowance_;
   std::optional<Date> allowanceUsedUntil_;
   RemoteConfig remoteConfig_{RemoteConfig::builtIn()};

@@ -57,8 +57,20 @@ bool isFetchable(RecordingFileState state) {
 }  // namespace
 
 WholeExport::WholeExport(std::shared_ptr<ExportLibrary> library, Settings settings,
-                         std::shared_ptr<const DiskSpace> disk, Now now)
-    : library_(std::move(library)), settings_(std::move(settings)), disk_(std::move(disk)), now_(std::move(now)) {}
+                         std::shared_ptr<const DiskSpace> disk, Now now, Wait wait)
+    : library_(std::move(library)),
+      settings_(std::move(settings)),
+      disk_(std::move(disk)),
+      now_(std::move(now)),
+      wait_(std::move(wait)) {}
+
+void WholeExport::cancel() {
+  {
+    std::lock_guard held(waitLock_);
+    cancelled_.store(true);
+  }
+  cancelledWhileWaiting_.notify_all();
+}
 
 std::vector<WholeExport::Entry> WholeExport::entries() {
   std::vector<RecordRow> rows = library_->records();

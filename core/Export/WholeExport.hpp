@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include "base/UUID.hpp"
 #include "core/Export/ExportLibrary.hpp"
 #include "core/Export/ExportManifest.hpp"
+#include "core/Export/RecordingFetch.hpp"
 #include "core/Export/WholeExportValues.hpp"
 #include "core/Store/Rows/RecordRow.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
@@ -22,7 +25,6 @@
 namespace tallowmere {
 
 class DiskSpace;
-class RecordingFetch;
 struct TranscriptInput;
 
 // One attempt at exporting the whole library into a new folder: one folder per record (its
@@ -38,6 +40,13 @@ class WholeExport {
   using Now = std::function<std::chrono::system_clock::time_point()>;
   using Began = std::function<void(std::int64_t records)>;
   using Progress = std::function<void(const WholeExportProgress&)>;
+  // Waits before a cut fetch is asked again; by default a wait that `cancel` ends early.
+  using Wait = std::function<void(std::chrono::milliseconds)>;
+
+  // A fetch cut short is asked again after 5 s, then after twice the wait before, as the
+  // recording files' sync waits, up to this many tries of one file.
+  static constexpr std::chrono::seconds firstFetchWait{5};
+  static constexpr int fetchTries = 5;
 
   // One record of the library as the export sees it.
   struct Entry {
@@ -53,10 +62,10 @@ class WholeExport {
     std::optional<Path> downloadsRoot;  // copies fetched from the service; none when there is none
   };
 
-  WholeExport(std::shared_ptr<ExportLibrary> library, Settings settings, std::shared_ptr<const DiskSpace> disk,
-              Now now);
+  WholeExport(std::shared_ptr<ExportLibrary> library, Settings settings, std::shared_ptr<const DiskSpace> disk, Now now,
+              Wait wait = nullptr);
 
-  void cancel() { cancelled_.store(true); }
+  void cancel();
   bool isCancelled() const { return cancelled_.load(); }
 
   // Every live record, oldest start first (equal starts by the id's text), with its manifest state.
@@ -99,6 +108,12 @@ class WholeExport {
                                                 RecordingFetch* fetch, std::set<std::string>& names,
                                                 const DownloadProgress& progress);
   void fetchAway(const Entry& entry, RecordingFetch& fetch, bool& downloaded, const DownloadProgress& progress);
+  // Fetches one file, asking again after a cut as long as the network is not taken to be down.
+  // `cut` is told of each wait before the file is asked for again.
+  RecordingFetchOutcome fetchWithRetries(RecordingFetch& fetch, const RecordingFileRow& row,
+                                         const std::set<base::UUID>& keep, const std::function<void(double)>& progress,
+                                         const std::function<void(std::chrono::seconds)>& cut);
+  void waitOrCancel(std::chrono::milliseconds wait);
   static std::string folderName(const RecordRow& row, const Path& into, std::set<std::string>& names);
   bool isGone(const Entry& entry);
   marlowgate::Timestamp stamp() const;
@@ -108,6 +123,11 @@ class WholeExport {
   std::shared_ptr<const DiskSpace> disk_;
   Now now_;
   std::atomic<bool> cancelled_{false};
+  Wait wait_;
+  std::mutex waitLock_;
+  std::condition_variable cancelledWhileWaiting_;
+  // A file was given up after all its tries: later cuts are not waited for until a fetch succeeds.
+  bool networkDown_ = false;
 };
 
 }  // namespace tallowmere

@@ -35,6 +35,8 @@ struct WholeExportProgress {
     std::string title;       // the record's
     std::int64_t done = 0;   // bytes
     std::int64_t total = 0;  // the file's expected bytes
+    // Seconds until the file is asked for again, after its fetch was cut; none while it comes.
+    std::optional<std::int64_t> againIn;
     bool operator==(const Downloading&) const = default;
   };
   std::int64_t done = 0;   // records written

@@ -64,16 +64,47 @@ void WholeExport::fetchAway(const Entry& entry, RecordingFetch& fetch, bool& dow
   for (const RecordingFileRow& row : awayFiles(entry)) {
     const std::int64_t expected = expectedSize(row);
     const std::string& title = entry.row.title;
-    progress(WholeExportProgress::Downloading{title, 0, expected});
-    RecordingFetchOutcome outcome =
-        fetch.fetch(row.id, DownloadReason::export_, keep, [&progress, title, expected](double fraction) {
+    progress(WholeExportProgress::Downloading{title, 0, expected, {}});
+    RecordingFetchOutcome outcome = fetchWithRetries(
+        fetch, row, keep,
+        [&progress, title, expected](double fraction) {
           const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-          progress(WholeExportProgress::Downloading{title, std::int64_t(clamped * double(expected)), expected});
+          progress(WholeExportProgress::Downloading{title, std::int64_t(clamped * double(expected)), expected, {}});
+        },
+        [&progress, title, expected](std::chrono::seconds wait) {
+          progress(WholeExportProgress::Downloading{title, 0, expected, wait.count()});
         });
     if (outcome != RecordingFetchOutcome::downloaded) continue;  // written without it
     keep.insert(row.id);
     downloaded = true;
   }
+}
+
+RecordingFetchOutcome WholeExport::fetchWithRetries(RecordingFetch& fetch, const RecordingFileRow& row,
+                                                    const std::set<base::UUID>& keep,
+                                                    const std::function<void(double)>& progress,
+                                                    const std::function<void(std::chrono::seconds)>& cut) {
+  std::chrono::seconds wait = firstFetchWait;
+  for (int tries = 1;; ++tries) {
+    const RecordingFetchOutcome outcome = fetch.fetch(row.id, DownloadReason::export_, keep, progress);
+    if (outcome == RecordingFetchOutcome::downloaded) networkDown_ = false;
+    // Only a cut (the network, the service) may go on a moment later; no room or a file gone won't.
+    if (outcome != RecordingFetchOutcome::failed || networkDown_ || isCancelled()) return outcome;
+    if (tries == fetchTries) {
+      networkDown_ = true;
+      return outcome;
+    }
+    cut(wait);
+    waitOrCancel(wait);
+    if (isCancelled()) return outcome;
+    wait *= 2;
+  }
+}
+
+void WholeExport::waitOrCancel(std::chrono::milliseconds wait) {
+  if (wait_) return wait_(wait);
+  std::unique_lock held(waitLock_);
+  cancelledWhileWaiting_.wait_for(held, wait, [&] { return cancelled_.load(); });
 }
 
 std::expected<WholeExport::Written, WholeExportStop> WholeExport::write(const Entry& entry, const Path& into,

@@ -71,13 +71,13 @@ std::vector<ConflictCopy> in(const std::filesystem::path& folder, const base::UU
 
 std::string historyLine(const L10n::Strings& strings, const ConflictCopy& copy) {
   const bool details = copy.document == ConflictCopy::Document::details;
-  const auto key =
-      copy.thisComputersEdit
-          ? (details ? L10n::historyDetailsReplacedHereFormat : L10n::historyTranscriptReplacedHereFormat)
-      : copy.replacedByTakingBack
-          ? (details ? L10n::historyDetailsTakenBackOverFormat : L10n::historyTranscriptTakenBackOverFormat)
-          : (details ? L10n::historyDetailsKeptFromOtherFormat : L10n::historyTranscriptKeptFromOtherFormat);
-  return strings.fill(key, {L10n::Argument::text("file", copy.fileName)});
+  // The copy's file name is the program's own, of no use to a person; the take-back uses it.
+  const auto key = copy.thisComputersEdit
+                       ? (details ? L10n::historyDetailsReplacedHere : L10n::historyTranscriptReplacedHere)
+                   : copy.replacedByTakingBack
+                       ? (details ? L10n::historyDetailsTakenBackOver : L10n::historyTranscriptTakenBackOver)
+                       : (details ? L10n::historyDetailsKeptFromOther : L10n::historyTranscriptKeptFromOther);
+  return strings.words(key);
 }
 
 }  // namespace tallowmere::ConflictCopies

@@ -37,9 +37,10 @@ bool LibraryLines::showsPlayer() const {
   const OpenRecord& record = *model_.open();
   using State = LibraryRowState;
   const auto& state = record.state;
-  if (state.is<State::Transcribing>() || state.is<State::Waiting>() || state.is<State::AllowanceUsed>())
-    return record.audioHere;
-  if (state.is<State::Failed>()) return record.missingSeconds > 0 ? showsTranscript(record) : record.audioHere;
+  // Audio of another computer not transcribed yet plays as a transcript's does: fetched first.
+  const bool plays = record.audioHere || record.audioFetchable;
+  if (state.is<State::Transcribing>() || state.is<State::Waiting>() || state.is<State::AllowanceUsed>()) return plays;
+  if (state.is<State::Failed>()) return record.missingSeconds > 0 ? showsTranscript(record) : plays;
   if (state.is<State::VoicesToName>() || state.is<State::None>()) return showsTranscript(record);
   return false;
 }

@@ -73,7 +73,10 @@ void LibraryModel::setOpen(std::optional<OpenRecord> record) {
   std::optional<base::UUID> before = open_->has_value() ? std::optional((*open_)->id) : std::nullopt;
   std::optional<base::UUID> after = record ? std::optional(record->id) : std::nullopt;
   open_.set(std::move(record));
-  if (before != after) openRecord_->playWhenFetched.set(false);
+  if (before != after) {
+    openRecord_->playWhenFetched.set(false);
+    openRecord_->playFetchStopped.set(false);
+  }
 }
 
 void LibraryModel::windowOpened(bool byLaunch) {

@@ -26,6 +26,7 @@ namespace tallowmere {
 
 class LibraryModel;
 struct ConflictCopy;
+struct OpenRecord;
 struct RecordingPlace;
 
 // Which record the library window opens and what it does with it: selecting records, building
@@ -128,6 +129,9 @@ class LibraryOpenRecord : public LibraryPart {
   base::Observed<std::set<base::UUID>> selectedRecords;
   // Set to false whenever `open` is assigned a value of another record, or none.
   base::Observed<bool> playWhenFetched;
+  // A fetch a play waited for stopped short (a cut or stalled answer); cleared when a fetch begins
+  // and as `playWhenFetched` is.
+  base::Observed<bool> playFetchStopped;
   // The fraction fetched of each recording file being downloaded, by the file's row id.
   base::Observed<std::map<base::UUID, double>> recordingFetches;
   // Tells on every assignment.
@@ -143,6 +147,9 @@ class LibraryOpenRecord : public LibraryPart {
   };
 
   bool audioHere(const base::UUID& id, const Path& folder);
+  bool audioFetchable(const base::UUID& id);
+  // Reads whether the record's audio is here or to be fetched, for a state that plays by its audio.
+  void readAudioPlace(OpenRecord& record);
   // A fetch of this window ended: audio of the record open at its start, now all here, is
   // loaded and played when the person asked.
   void fetchEnded(const base::UUID& fileID, RecordingFetchOutcome outcome, const std::optional<base::UUID>& openedWith,

@@ -146,6 +146,7 @@ void LibraryOpenRecord::fetchRecording(const base::UUID& fileID, DownloadReason 
       keeping.insert(row.id);
   }
   recordingFetches.change([&](auto& fetches) { fetches[fileID] = 0; });
+  playFetchStopped.set(false);
 
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
   base::MainQueue& main = model_.app().mainQueue();
@@ -171,8 +172,12 @@ void LibraryOpenRecord::fetchEnded(const base::UUID& fileID, RecordingFetchOutco
   recordingFetches.change([&](auto& fetches) { fetches.erase(fileID); });
   const std::optional<base::UUID> openNow = model_.open() ? std::optional(model_.open()->id) : std::nullopt;
   if (outcome != RecordingFetchOutcome::downloaded) {
-    // What the fetch ran into shows through the row it wrote; a play waited for in vain is over.
-    if (openNow == openedWith) playWhenFetched.set(false);
+    // What the fetch ran into shows through the row it wrote; a play waited for in vain is over,
+    // and one cut short on the way is told, to be tried again.
+    if (openNow == openedWith) {
+      if (outcome == RecordingFetchOutcome::failed && *playWhenFetched) playFetchStopped.set(true);
+      playWhenFetched.set(false);
+    }
     return;
   }
   if (!audio || !openNow || openNow != openedWith || !awayFiles({SyncObjectKind::audio}).empty()) return;

@@ -47,6 +47,7 @@ LibraryOpenRecord::LibraryOpenRecord(LibraryModel& model, LibraryPartHost& host)
       selection{model.changeNotifier()},
       selectedRecords{model.changeNotifier()},
       playWhenFetched{model.changeNotifier(), false},
+      playFetchStopped{model.changeNotifier(), false},
       recordingFetches{model.changeNotifier()},
       openedFrom{model.changeNotifier()} {}
 
@@ -87,6 +88,20 @@ bool LibraryOpenRecord::audioHere(const base::UUID& id, const Path& folder) {
          std::all_of(found->begin(), found->end(), [](const Path& track) { return base::files::exists(track); });
 }
 
+bool LibraryOpenRecord::audioFetchable(const base::UUID& id) {
+  if (!model_.app().recordingFetch()) return false;
+  const auto rows = model_.app().recordingFiles(id);
+  return std::any_of(rows.begin(), rows.end(), [](const RecordingFileRow& row) {
+    return row.kind == SyncObjectKind::audio && !row.isOwn() && !row.isDeleted &&
+           row.state != RecordingFileState::downloaded;
+  });
+}
+
+void LibraryOpenRecord::readAudioPlace(OpenRecord& record) {
+  record.audioHere = audioHere(record.id, record.folder);
+  record.audioFetchable = !record.audioHere && audioFetchable(record.id);
+}
+
 void LibraryOpenRecord::reopen() {
   // Every read below sees the record's files as the writes queued before left them.
   model_.app().onFileWriter([] {});
@@ -123,7 +138,7 @@ void LibraryOpenRecord::reopen() {
 
   if (row->availability == RecordRow::Availability::present) {
     hold = model_.app().holdAccess(folder);
-    if (showsPlayerByAudio(shownState)) record.audioHere = audioHere(row->id, folder);
+    if (showsPlayerByAudio(shownState)) readAudioPlace(record);
     if (auto details = DetailsStore::read(folder)) {
       record.title = details->title;
       record.length = details->length.value;
@@ -204,14 +219,14 @@ void LibraryOpenRecord::refreshOpen() {
   const bool offered = model_.lines().showsPlayer();
   if (now == record.state) {
     if (!showsPlayerByAudio(now)) return;
-    const bool here = audioHere(record.id, record.folder);
-    if (here == record.audioHere) return;
-    record.audioHere = here;
+    const auto before = std::make_pair(record.audioHere, record.audioFetchable);
+    readAudioPlace(record);
+    if (std::make_pair(record.audioHere, record.audioFetchable) == before) return;
   } else {
     record.state = now;
     if (!isTranscriptBody(record.body))
       if (auto shown = model_.lines().body(now, std::nullopt)) record.body = *shown;
-    if (showsPlayerByAudio(now)) record.audioHere = audioHere(record.id, record.folder);
+    if (showsPlayerByAudio(now)) readAudioPlace(record);
   }
   model_.setOpen(std::move(record));
   if (model_.lines().showsPlayer() != offered) model_.lines().syncPlayer();

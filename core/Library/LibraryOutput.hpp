@@ -32,6 +32,7 @@ using marlowgate::Timestamp;
 class LibraryModel;
 class WholeExport;
 struct PageSize;
+struct RecordRow;
 struct TranscriptCopy;
 struct TranscriptInput;
 struct WholeExportOutcome;
@@ -154,6 +155,7 @@ class LibraryOutput : public LibraryPart {
   void exportSucceeded(ExportFormat format, bool withRecording, const Timestamp& started, const Path& to);
   void exportFailed();
   std::optional<TranscriptInput> copyInput() const;
+  std::optional<MergeRefusal> untranscribedRefusal(const std::vector<RecordRow>& rows) const;
   void mergeBuilt(MergeOutcome outcome, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergeID,
                   const base::UUID& mergedID, std::optional<MergeStep> failing);
   void mergeEnded(MergeFailure cause, const std::vector<base::UUID>& sourceIDs, const base::UUID& mergedID);

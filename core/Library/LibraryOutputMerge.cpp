@@ -70,12 +70,14 @@ std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUI
   }
   auto activity = model_.app().recording().kind;
   auto recordingNow = activity != RecordingActivity::Kind::none ? model_.app().runningRecordingID() : std::nullopt;
+  // A record waiting while nothing here can transcribe it waits on no work that a merge could cut.
+  const bool waitingIsBusy = model_.app().transcriptionCanRun();
   for (const auto& row : rows) {
     auto shown = model_.records().state(row);
     bool merging = this->merging->has_value() &&
                    std::ranges::find((*this->merging)->sourceIDs, row.id) != (*this->merging)->sourceIDs.end();
     if (merging || shown.is<LibraryRowState::Transcribing>() || shown.is<LibraryRowState::Importing>() ||
-        shown.is<LibraryRowState::Merging>() || shown.is<LibraryRowState::Waiting>()) {
+        shown.is<LibraryRowState::Merging>() || (waitingIsBusy && shown.is<LibraryRowState::Waiting>())) {
       return R{R::Busy{}};
     }
     if (shown.is<LibraryRowState::Stopped>()) return R{R::AwaitingTranscribe{}};
@@ -84,10 +86,22 @@ std::optional<MergeRefusal> LibraryOutput::mergeRefusal(const std::set<base::UUI
   if (std::ranges::any_of(rows, [](const RecordRow& r) { return MergeFolders::newerFormat(folderOf(r)); })) {
     return R{R::NewerFormat{}};
   }
-  if (std::ranges::any_of(
-          rows, [](const RecordRow& r) { return !base::files::exists(folderOf(r) / "transcription.json"); })) {
-    return R{R::RecordedElsewhere{}};
+  return untranscribedRefusal(rows);
+}
+
+// Records of this computer that wait with no working result yet merge into one record that waits
+// in their place; beside a record that has one they would leave a stretch never transcribed.
+std::optional<MergeRefusal> LibraryOutput::untranscribedRefusal(const std::vector<RecordRow>& rows) const {
+  using R = MergeRefusal;
+  std::size_t untranscribed = 0;
+  for (const auto& row : rows) {
+    if (base::files::exists(folderOf(row) / "transcription.json")) continue;
+    const bool waitsHere =
+        row.state == RecordRow::State::waiting && row.audioAvailable && !model_.records().recordedElsewhere(row.id);
+    if (!waitsHere) return R{R::RecordedElsewhere{}};
+    ++untranscribed;
   }
+  if (untranscribed > 0 && untranscribed < rows.size()) return R{R::AwaitingTranscribe{}};
   return std::nullopt;
 }
 

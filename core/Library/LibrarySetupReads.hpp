@@ -16,6 +16,9 @@ class LibrarySetupReads {
   virtual ~LibrarySetupReads() = default;
 
   virtual bool allowanceHeld() const = 0;
+  // Whether the queue could take a waiting record now: a route ready and its allowance not used
+  // up. A record that waits while this is false waits on nothing here.
+  virtual bool transcriptionCanRun() const = 0;
   // The used-up allowance's amount and renewal day, once the allowance call has answered; none
   // before (nothing is made up meanwhile). `askAllowance` makes that call.
   virtual std::optional<UsedAllowance> usedAllowance() const { return std::nullopt; }

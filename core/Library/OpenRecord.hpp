@@ -78,6 +78,9 @@ struct OpenRecord {
   // Every audio track file was found when the record was read; only looked at while it waits,
   // is transcribed or failed.
   bool audioHere = false;
+  // Audio made on another computer lies on the service and can be fetched to play; looked at as
+  // `audioHere` is.
+  bool audioFetchable = false;
 
   bool canRetry() const { return state.is<LibraryRowState::Failed>(); }
   bool canTranscribe() const { return state.is<LibraryRowState::Stopped>() && audioAvailable; }

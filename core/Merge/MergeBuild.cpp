@@ -23,8 +23,6 @@ marlowgate::FixedText causeWord(MergeFailure failure) {
       return "images";
     case MergeFailure::files:
       return "files";
-    case MergeFailure::transcription:
-      return "transcription";
     case MergeFailure::store:
       return "store";
   }

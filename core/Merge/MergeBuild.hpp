@@ -19,12 +19,11 @@ namespace tallowmere {
 
 // Why a merge did not happen. The word of each is what the failure log line carries.
 enum class MergeFailure {
-  audio,          // joining an audio track failed
-  video,          // joining the screen or camera video failed
-  images,         // copying the images failed
-  files,          // reading or writing a document, or moving a folder, failed
-  transcription,  // no source has a transcription result
-  store,          // the record store could not take the merged record
+  audio,   // joining an audio track failed
+  video,   // joining the screen or camera video failed
+  images,  // copying the images failed
+  files,   // reading or writing a document, or moving a folder, failed
+  store,   // the record store could not take the merged record
 };
 // The failure's word, as the merge's log lines and its tests name it.
 marlowgate::FixedText causeWord(MergeFailure failure);

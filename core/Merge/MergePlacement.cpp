@@ -80,8 +80,9 @@ MergeOutcome buildAndPlace(const MergeRequest& given, MergeTools tools) {
   auto sources = RecordMerge::ordered(*read);
   const auto& first = sources.front();
 
+  // Sources none of which was transcribed yet (each waits for a route) make a record that waits
+  // in their place, with no working result or transcript of its own.
   auto result = RecordMerge::result(sources, base::UUID::random(), request.mergedID, request.now);
-  if (!result) return Failed(MergeFailure::transcription);
 
   auto name = RecordingFolderName::freeName(first.details.startedAt, [&](const std::string& candidate) {
     return files::exists(request.recordings / candidate);
@@ -101,7 +102,10 @@ MergeOutcome buildAndPlace(const MergeRequest& given, MergeTools tools) {
       imageFileNames[newID] = RecordMerge::imageFileName(newID, image.fileName);
     }
   }
-  input.transcript = RecordMerge::transcript(sources, base::UUID::random(), request.mergedID, result->id, request.now);
+  if (result) {
+    input.transcript =
+        RecordMerge::transcript(sources, base::UUID::random(), request.mergedID, result->id, request.now);
+  }
   input.details = RecordMerge::details(sources, request.mergedID, request.now, input.imageIDs, imageFileNames);
   input.result = std::move(result);
 

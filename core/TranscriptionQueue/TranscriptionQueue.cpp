@@ -159,7 +159,8 @@ std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const Recording
     for (auto found = scan.recordings.rbegin(); found != scan.recordings.rend(); ++found) {  // oldest first
       const auto* readable = found->readable();
       if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
-      if (letGo_.contains(readable->details.id)) continue;  // a scan taken before its deletion
+      if (letGo_.contains(readable->details.id)) continue;    // a scan taken before its deletion
+      if (heldOff_.contains(readable->details.id)) continue;  // a merge reads and moves it
       auto state = scan.states.find(readable->details.id);
       if (state == scan.states.end() || !accept(readable->details, state->second)) continue;
       auto older = scan.oldRecords.find(readable->details.id);
@@ -262,6 +263,16 @@ void TranscriptionQueue::stopWorkOn(const base::UUID& recordingID) {
   // The engine's job ends at its next step; a transcript being made is written or abandoned.
   work_.sync([] {});
   writer_->sync([] {});
+}
+
+void TranscriptionQueue::holdOff(const std::vector<base::UUID>& recordingIDs) {
+  heldOff_.insert(recordingIDs.begin(), recordingIDs.end());
+}
+
+void TranscriptionQueue::releaseHoldOff(const std::vector<base::UUID>& recordingIDs) {
+  for (const auto& id : recordingIDs)
+    if (auto held = heldOff_.find(id); held != heldOff_.end()) heldOff_.erase(held);
+  kick(Trigger::finish);
 }
 
 void TranscriptionQueue::transcribed(const Pick& pick, RecordingStore::FolderAccessHold hold,

@@ -60,6 +60,8 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   // more, a transcript being written is finished first. Nothing more of that work is reported;
   // the run goes on with the next record, never taking this one again before the next run.
   void stopWorkOn(const base::UUID& recordingID) override;
+  void holdOff(const std::vector<base::UUID>& recordingIDs) override;
+  void releaseHoldOff(const std::vector<base::UUID>& recordingIDs) override;
 
   bool isTranscribing() const override { return active_->has_value(); }
   std::optional<base::UUID> active() const override { return *active_; }
@@ -144,6 +146,7 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   // Records whose work was stopped in this run (being deleted): never picked again by it, and
   // whatever of their work still comes back is dropped.
   std::set<base::UUID> letGo_;
+  std::multiset<base::UUID> heldOff_;  // once for every hold not yet released
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::SerialQueue work_{"app.tallowmere.transcription"};  // last: it ends first, waiting for the job in hand

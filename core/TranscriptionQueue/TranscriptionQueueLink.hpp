@@ -34,6 +34,10 @@ class TranscriptionQueueLink {
   virtual void retry(const base::UUID& recordID) = 0;
   // Ends any work on the record and returns once nothing of it touches the record's folder.
   virtual void stopWorkOn(const base::UUID& recordID) = 0;
+  // The records a merge is reading and moving: none of them is taken up until released, however
+  // often held. A release kicks a run, for a record that waited meanwhile.
+  virtual void holdOff(const std::vector<base::UUID>& recordIDs) = 0;
+  virtual void releaseHoldOff(const std::vector<base::UUID>& recordIDs) = 0;
   virtual bool isTranscribing() const = 0;
   // The record being transcribed now.
   virtual std::optional<base::UUID> active() const = 0;
@@ -51,6 +55,8 @@ class NoTranscriptionQueue final : public TranscriptionQueueLink {
   void retry() override { retried.emplace_back(std::nullopt); }
   void retry(const base::UUID& recordID) override { retried.emplace_back(recordID); }
   void stopWorkOn(const base::UUID&) override {}
+  void holdOff(const std::vector<base::UUID>&) override {}
+  void releaseHoldOff(const std::vector<base::UUID>&) override {}
   bool isTranscribing() const override { return false; }
   std::optional<base::UUID> active() const override { return std::nullopt; }
   std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }

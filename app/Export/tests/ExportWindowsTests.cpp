@@ -496,6 +496,39 @@ TEST_F(WholeExportWindowTest, StopPartWayEndsWithTheRecordsWrittenAndTheManifest
   EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
 }
 
+// A fetch that is cut during the export (the network gone a moment) says the download was cut and
+// when it is tried again, never a count of bytes standing still; Cancel ends the wait.
+TEST_F(WholeExportWindowTest, ACutDownloadSaysWhenItIsTriedAgainAndCancelEndsTheWait) {
+  class CutFetch final : public RecordingFetch {
+   public:
+    RecordingFetchOutcome fetch(const base::UUID&, DownloadReason, const std::set<base::UUID>&,
+                                const std::function<void(double)>& progress) override {
+      progress(0);
+      return RecordingFetchOutcome::failed;
+    }
+  };
+  RecordingFileRow audio;
+  audio.id = base::UUID::nameBased(exportLibrary->rows[0].id, "audio");
+  audio.recordID = exportLibrary->rows[0].id;
+  audio.kind = SyncObjectKind::audio;
+  audio.fileName = "system.caf";
+  audio.objectSize = 16'300'000;
+  audio.state = RecordingFileState::onService;
+  exportLibrary->files[audio.recordID] = {audio};
+  app->fetch = std::make_shared<CutFetch>();
+  auto& w = start();
+  const fs::path into = out / "Cut";
+  dialogs->answers = {into};
+  w.primaryButton()->click();
+  const std::string said = "The download of “Meeting 1” was cut off. Trying again in 5 s.";
+  ASSERT_TRUE(until([&] { return text(w.detail()).starts_with(said); })) << text(w.detail());
+  w.adjustSize();
+  Helpers::writeScreenshot(w.grab().toImage(), "library-export-all-download-cut");
+  QTest::keyClick(&w, Qt::Key_Escape);  // Cancel
+  ASSERT_TRUE(until([&] { return w.flow().stage().is<WindowStage::Stopped>(); }));
+  EXPECT_TRUE(fs::exists(into / "Tallowmere export.json"));
+}
+
 TEST_F(WholeExportWindowTest, TheCommandBringsAnOpenExportForwardAndAnEmptyLibraryOffersOnlyDone) {
   auto& w = start();
   window->exportEverything();

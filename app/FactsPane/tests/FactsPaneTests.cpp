@@ -207,13 +207,11 @@ TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopies
     events.push_back(event->accessibleName().toStdString());
   ASSERT_EQ(events.size(), 4u);
   EXPECT_NE(events[2].find("A newer change from another computer replaced this computer’s edit of the title and "
-                           "details. This computer’s version is kept as “" +
-                           lost + "” in the record’s folder."),
+                           "details. This computer’s version is kept."),
             std::string::npos)
       << events[2];
   EXPECT_NE(events[3].find("An older change to the transcript from another computer did not replace this computer’s "
-                           "edit. It is kept as “" +
-                           kept + "” in the record’s folder."),
+                           "edit. It is kept in the record’s folder."),
             std::string::npos)
       << events[3];
   writeScreenshot(pane->grab().toImage(), "facts-pane-history-conflicts");
@@ -250,10 +248,43 @@ TEST_F(FactsPaneBehaviour, HistoryTakesThisComputersVersionBackAndKeepsTheOtherA
     events.push_back(event->accessibleName().toStdString());
   ASSERT_EQ(events.size(), 3u);
   EXPECT_NE(events[2].find("You took this computer’s title and details back. The other computer’s version they "
-                           "replaced is kept as “details.conflict-00000000-0000-0000-0000-000000000000-"),
+                           "replaced is kept in the record’s folder."),
             std::string::npos)
       << events[2];
   writeScreenshot(pane->grab().toImage(), "facts-pane-history-taken-back");
+}
+
+// At every width the facts pane takes, the line of this computer's lost edit wraps within it and
+// names no file a person could not use (a long unbroken name once widened the pane past the
+// window, cutting the line and its button), and the take-back button shows its whole label.
+TEST_F(FactsPaneBehaviour, TheLineOfALostEditAndItsTakeBackFitAtEveryPaneWidth) {
+  for (const int width : {250, 270, 340}) {
+    SCOPED_TRACE(width);
+    TearDown();
+    SetUp();
+    addRecord(1, "Their title", meeting());
+    std::string lower = app->env.identifiers.deviceID.text();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto mine = *DetailsStore::read(folder(1));
+    mine.title = "My title";
+    ASSERT_TRUE(marlowgate::VersionedFile::write(mine,
+                                                 folder(1) / ("details.conflict-" + lower + "-20260304T100000Z.json"),
+                                                 FileKinds::recordingDetails(), app->env.identifiers.userID));
+    model->openRecord().select(recordID(1));
+    partsOf(showPane(width)).tabStrip().choose(2);
+    settlePane();
+    EXPECT_EQ(pane->width(), width) << "nothing in it asks for more room than the pane has";
+    const auto events = pane->content()->findChildren<QWidget*>("library.history.event");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2]->accessibleName().toStdString().find(".json"), std::string::npos)
+        << events[2]->accessibleName().toStdString();
+    auto* takeBack = pane->content()->findChild<QPushButton*>("library.history.takeBack");
+    ASSERT_NE(takeBack, nullptr);
+    EXPECT_GE(takeBack->width(), takeBack->sizeHint().width()) << "its label is not cut";
+    const QRect inPane(takeBack->mapTo(pane.get(), QPoint(0, 0)), takeBack->size());
+    EXPECT_TRUE(pane->rect().contains(inPane)) << "it lies inside the pane";
+    if (width == 250) writeScreenshot(pane->grab().toImage(), "facts-pane-history-take-back-narrow");
+  }
 }
 
 TEST_F(FactsPaneBehaviour, TheFactsTellEachKindOfRecordWhatItHas) {

@@ -62,7 +62,9 @@ class ScanningHost final : public MergeHost {
       row.folderPath = entry.path().string() + "/";
       row.startedAt = details->startedAt;
       row.length = details->length.value;
-      row.state = RecordRow::State::named;
+      // A record with no working result waits for its transcription, as the store would say.
+      row.state =
+          fs::exists(entry.path() / ResultStore::fileName) ? RecordRow::State::named : RecordRow::State::waiting;
       row.audioAvailable = true;
       snapshot.records.push_back(row);
     }
@@ -224,6 +226,62 @@ TEST_F(LibraryMergingTest, TheMergeCommandIsOfferedOnlyForRecordsThatCanBeMerged
     settle();
     EXPECT_EQ(question() != nullptr, c.offered);
     if (question()) question()->cancelButton()->click();
+  }
+}
+
+// Records waiting for a transcription that cannot run here now (a service that offers none, no
+// key) are not held back from a merge: they merge into one record that waits in their place, to be
+// transcribed as one once a route runs. While the queue can take them they wait their turn; one
+// waiting beside a transcribed record is to be transcribed first, so no stretch of the merged
+// record goes without its words.
+TEST_F(LibraryMergingTest, RecordsWaitingOnATranscriptionThatCannotRunMergeIntoOneThatWaits) {
+  struct Case {
+    std::string records;
+    std::vector<std::string> waiting;  // the records with no working result yet
+    bool canTranscribe;
+    std::string why;  // empty: Merge is offered
+  };
+  const std::vector<Case> cases = {
+      {"both waiting, nothing here can transcribe them", {"Retro", "Planning"}, false, ""},
+      {"both waiting, the queue takes them in turn",
+       {"Retro", "Planning"},
+       true,
+       "Records cannot be merged while one is recording or transcribing."},
+      {"one waiting beside one transcribed", {"Retro"}, false, "Transcribe every record before merging."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.records);
+    TearDown();
+    SetUp();
+    for (const auto& title : c.waiting) {
+      const auto folder = std::ranges::find_if(
+          fs::directory_iterator(recordings), fs::directory_iterator{},
+          [&](const fs::directory_entry& entry) { return DetailsStore::read(entry.path())->title == title; });
+      ASSERT_TRUE(fs::remove(folder->path() / ResultStore::fileName));
+    }
+    app->canTranscribe = c.canTranscribe;
+    auto& w = openWithMenu();
+    choose({"Retro", "Planning"});
+    w.refresh();
+    auto* merge = command("mergeRecords");
+    EXPECT_EQ(merge->isEnabled(), c.why.empty());
+    EXPECT_EQ(command("mergeRefusalLine")->text().toStdString(), c.why);
+    if (!c.why.empty()) continue;
+
+    merge->trigger();
+    ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
+    partsOf(*question()).actButton()->click();
+    waitForMerge();
+    EXPECT_EQ(listedTitles(), (std::vector<std::string>{"Planning", ""}));
+    const auto& rows = model->records().rows();
+    const auto merged = std::ranges::find_if(rows, [](const LibraryRow& row) { return row.title == "Planning"; });
+    ASSERT_NE(merged, rows.end());
+    EXPECT_TRUE(merged->state.is<LibraryRowState::Waiting>()) << "the merged record waits as its sources did";
+    const auto listed = model->records().listedRecords();
+    const auto folder = std::ranges::find(listed, merged->id, &RecordRow::id);
+    ASSERT_NE(folder, listed.end());
+    EXPECT_FALSE(fs::exists(folder->folder() / ResultStore::fileName)) << "nothing of a transcription is made up";
+    writeScreenshot(w.grab().toImage(), "library-merged-records-waiting-to-transcribe");
   }
 }
 

@@ -519,6 +519,70 @@ TEST_F(LibraryWindowActsTest, SpacePlaysARecordWhoseAudioLiesOnTheServiceOnceFet
   }));
 }
 
+// A record made on another computer and not transcribed yet has its player as a transcribed one
+// does: its play button fetches the audio from the service and plays it once here. Only a record
+// whose audio is nowhere to be fetched has none.
+TEST_F(LibraryWindowActsTest, AnUntranscribedRecordOfAnotherComputerPlaysItsAudioFetchedFromTheService) {
+  struct Case {
+    const char* name;
+    std::optional<RecordingFileState> audio;  // none: no recording file known
+    bool player;
+  };
+  const Case cases[] = {
+      {"its audio on the service", RecordingFileState::onService, true},
+      {"its audio's last fetch failed", RecordingFileState::failed, true},
+      {"its audio not sent yet by the other computer", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    RecordingDetails details = *DetailsStore::read(folder(1));
+    details.state = RecordingDetails::State::finished;
+    RecordingDetails::Track microphone;
+    microphone.source = RecordingDetails::Source::microphone;
+    microphone.sampleRate = 48'000;
+    microphone.length = Seconds(details.length.value);
+    details.tracks = {microphone};
+    ASSERT_TRUE(DetailsStore::write(details, folder(1), app->env.identifiers.userID));
+    snapshot[0].state = RecordRow::State::waiting;
+    snapshot[0].audioAvailable = false;
+    app->fileRows.clear();
+    if (c.audio) {
+      RecordingFileRow row;
+      row.id = base::UUID::nameBased(recordID(1), "audio");
+      row.recordID = recordID(1);
+      row.kind = SyncObjectKind::audio;
+      row.source = RecordingFileSource::downloaded;
+      row.fileName = "microphone.caf";
+      row.objectSize = 16'300'000;
+      row.state = *c.audio;
+      app->fileRows = {row};
+    }
+    auto fetch = std::make_shared<library::GatedRecordingFetch>();
+    app->fetch = fetch;
+    auto& w = openWithMenu();
+    click(1);
+    EXPECT_EQ(model->lines().showsPlayer(), c.player);
+    auto* play = w.findChild<QToolButton*>("library.player.play");
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->isVisibleTo(&w), c.player);
+    if (!c.player) continue;
+    writeScreenshot(w.grab().toImage(), "library-window-untranscribed-record-of-another-computer");
+
+    play->click();
+    settle();
+    EXPECT_TRUE(model->openRecord().playWhenFetched.get()) << "it plays once fetched";
+    ASSERT_TRUE(testsupport::eventually([&] { return fetch->calls().size() == 1u; }));
+    EXPECT_EQ(fetch->calls()[0].reason, DownloadReason::play);
+    fetch->answer(fetch->calls()[0].fileID, RecordingFetchOutcome::failed);
+    EXPECT_TRUE(testsupport::eventually([&] {
+      settle();
+      return model->openRecord().recordingFetches->empty();
+    }));
+  }
+}
+
 TEST_F(LibraryWindowActsTest, NotAParticipantMarksTheOneSelectedVoiceOfSomeoneElse) {
   // Record 1: the person's own voice (1) and one other (2).
   using fixtures::turn;

@@ -199,6 +199,57 @@ TEST_F(PlayerBarFetching, TheLineSaysHowMuchAudioIsHereOnlyWhileAPlayWaitsForIt)
   EXPECT_EQ(fetch->calls().size(), 1u) << "one download of the one track";
 }
 
+// A download a play waits for that stops short (a stalled answer cut at the transport's idle time)
+// is said to have stopped, with Try Again beside it, never a line of bytes left standing or a
+// silent bar; Try Again fetches once more and plays when the audio is here.
+TEST_F(PlayerBarFetching, ADownloadThatStoppedSaysSoAndOffersToTryAgain) {
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::optional<RecordingFetchOutcome> ends;  // how the fetch under way ends; none: it goes on
+    std::optional<std::string> words;
+    bool tryAgain;
+    bool waitsToPlay;
+  };
+  const Step steps[] = {
+      {"play pressed, the download begins", [&] { QTest::mouseClick(&partsOf(bar()).playButton(), Qt::LeftButton); },
+       std::nullopt, "Fetching the recording: 250 bytes of 1 kB", false, true},
+      {"the download stalls and is cut", [] {}, RecordingFetchOutcome::failed, "The download of the recording stopped.",
+       true, false},
+      {"Try Again pressed", [&] { QTest::mouseClick(&partsOf(bar()).tryAgain(), Qt::LeftButton); }, std::nullopt,
+       "Fetching the recording: 250 bytes of 1 kB", false, true},
+  };
+  std::size_t calls = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    if (step.ends) {
+      fetch->answer(audioFile, *step.ends);
+      ASSERT_TRUE(testsupport::eventually([&] {
+        settle();
+        return model->openRecord().recordingFetches->empty();
+      }));
+    } else {
+      ++calls;
+      ASSERT_TRUE(testsupport::eventually([&] {
+        settle();
+        const auto& fetches = *model->openRecord().recordingFetches;
+        return fetch->calls().size() == calls && fetches.contains(audioFile) && fetches.at(audioFile) == 0.25;
+      }));
+    }
+    bar().refresh();
+    EXPECT_EQ(model->openRecord().playWhenFetched.get(), step.waitsToPlay);
+    EXPECT_EQ(bar().message().isVisible(), step.words.has_value());
+    if (step.words) {
+      EXPECT_EQ(bar().message().text().toStdString(), *step.words);
+    }
+    EXPECT_EQ(partsOf(bar()).tryAgain().isVisible(), step.tryAgain);
+    if (step.tryAgain) writeScreenshot(bar().grab().toImage(), "player-bar-download-stopped");
+  }
+  EXPECT_EQ(fetch->calls().size(), 2u);
+  EXPECT_EQ(fetch->calls()[1].reason, DownloadReason::play);
+}
+
 // In a bar too narrow for the row and the message both (the lanes folded into the row), the
 // message goes on a line of its own under the controls, read whole; at full width it returns to
 // the row.

@@ -56,6 +56,7 @@ class PlayerBarParts {
   // Beside the message while a play waits for its audio to be fetched.
   RecordingDownloadBar& fetchBar() const { return *bar_.fetchBar_; }
   LinkButton& showEveryone() const { return *bar_.showEveryone_; }
+  LinkButton& tryAgain() const { return *bar_.tryAgain_; }
   QToolButton& lanesToggle() const { return *bar_.lanes_; }
 
  private:

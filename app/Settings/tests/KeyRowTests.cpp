@@ -259,6 +259,55 @@ TEST_F(KeyRowTest, AKeyThatCouldNotBeCheckedIsCheckedAgainWhenTheModelsDocumentC
   screenshot("settings-transcription-key-checked-again");
 }
 
+// A key saved in an earlier run is checked again at the start, never shown as working on the word
+// of a check made before: while the check runs the row says so, and then what it found.
+TEST_F(KeyRowTest, AKeySavedBeforeIsCheckedAgainAtTheStart) {
+  struct Case {
+    const char* name;
+    std::optional<int> status;  // none: the connection drops without an answer
+    bool works;                 // "The key works." shown
+    std::optional<tallowmere::L10n::Key> line;
+    OpenAIKeyState kept;  // as the settings keep it
+  };
+  const std::vector<Case> cases{
+      {"it still works", 200, true, std::nullopt, OpenAIKeyState::valid},
+      {"it was revoked meanwhile", 401, false, tallowmere::L10n::keyNotValid, OpenAIKeyState::rejected},
+      {"no answer", std::nullopt, false, tallowmere::L10n::keyNoAnswer, OpenAIKeyState::valid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(secretStore->write(base::bytesOf(wholeKey), tallowmere::SecretAccount::openAIKey));
+    stored().transcription().setOpenAIKeyState(OpenAIKeyState::valid);
+    if (c.status) {
+      server.answer({*c.status, {{"Content-Type", "application/json"}}, R"({"data":[]})"});
+    } else {
+      server.fault(Server::Fault::dropAfterRequest);
+    }
+    const std::size_t asked = server.requests().size();
+    launchOnDisk();
+    open();
+    window->select(SettingsTab::transcription);
+    QApplication::processEvents();
+    auto* works = find<QLabel>("settings.key.valid");
+    if (model->setup().ownKey().key().confirming) {
+      EXPECT_FALSE(works->isVisibleTo(window.get())) << "no word of an earlier run's check";
+      EXPECT_EQ(line()->text().toStdString(), words(tallowmere::L10n::keyChecking));
+    }
+    ASSERT_TRUE(settleUntil([&] { return !model->setup().ownKey().key().confirming; }));
+    settle();
+    EXPECT_EQ(server.requests().size() - asked, 1u) << "one check, made by the start";
+    EXPECT_EQ(works->isVisibleTo(window.get()), c.works);
+    EXPECT_EQ(line()->isVisibleTo(window.get()), c.line.has_value());
+    if (c.line) {
+      EXPECT_EQ(line()->text().toStdString(), words(*c.line));
+    }
+    EXPECT_EQ(stored().transcription().openAIKeyState(), c.kept);
+    if (!c.status) screenshot("settings-transcription-key-checked-at-start-no-answer");
+  }
+}
+
 TEST_F(KeyRowTest, PicturesOfTheTab) {
   server.answer({200, {}, "{}"});
   openOnKey();

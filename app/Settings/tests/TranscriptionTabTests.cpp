@@ -92,6 +92,35 @@ TEST_F(TranscriptionTabTest, AServiceThatOffersNoTranscriptionShowsItsRouteGreye
             words(tallowmere::L10n::transportNotOffered));
 }
 
+// The service's route stands greyed only until the service offers transcription: the program asks
+// it again at a steady beat, and the tab, left open, offers the route once the owner set it up,
+// with no one pressing anything or opening the tab again.
+TEST_F(TranscriptionTabTest, TheGreyedRouteComesBackByItselfOnceTheServiceOffersTranscription) {
+  service = std::make_shared<appmodeltest::MakersTranscriptionService>();
+  openOnTranscription();
+  std::int64_t cap = 0;
+  model->setup().fetchAllowance = [&](auto done) {
+    done(tallowmere::TranscriptionAllowanceAnswer{0, cap, tallowmere::TranscriptionAllowanceAnswer::monthEnd({})});
+  };
+  std::vector<std::function<void()>> beats;
+  model->setup().after = [&](double, std::function<void()> work) { beats.push_back(std::move(work)); };
+  model->setup().accountChanged(true, false);
+  settle();
+  auto* makers = dynamic_cast<ChoiceCard*>(find("settings.transport.tallowmere"));
+  ASSERT_NE(makers, nullptr);
+  EXPECT_FALSE(makers->isEnabled());
+
+  cap = 72000;  // the owner set transcription up and started the service again
+  ASSERT_EQ(beats.size(), 1u) << "the next ask waits for its beat";
+  auto beat = std::move(beats.front());
+  beats.clear();
+  beat();
+  settle();
+  EXPECT_TRUE(makers->isEnabled());
+  EXPECT_TRUE(makers->selected()) << "with no own key, the service's route is taken";
+  screenshot("settings-transcription-offered-again");
+}
+
 TEST_F(TranscriptionTabTest, ASwitchedOffEngineShowsTheServicesNoticeAndNothingBelow) {
   openOnTranscription();
   switchOff("openai_transcription");

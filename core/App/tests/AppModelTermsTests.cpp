@@ -46,6 +46,8 @@ class TranscribingQueue final : public TranscriptionQueueLink {
   void retry() override {}
   void retry(const base::UUID&) override {}
   void stopWorkOn(const base::UUID&) override {}
+  void holdOff(const std::vector<base::UUID>&) override {}
+  void releaseHoldOff(const std::vector<base::UUID>&) override {}
   bool isTranscribing() const override { return true; }
   std::optional<base::UUID> active() const override { return std::nullopt; }
   std::optional<TranscriptionProgress> progress() const override { return std::nullopt; }

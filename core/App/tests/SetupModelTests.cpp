@@ -515,6 +515,54 @@ TEST_F(SetupModelTest, AServiceWithNoSecondsToGiveOffersNoTranscriptionUntilItHa
   EXPECT_FALSE(model->serviceOffered());
 }
 
+// Signed in to a service that gives no seconds, the program asks it again at a steady pace, with
+// no one opening Settings: once its owner sets transcription up the route comes back and the queue
+// is kicked, so records waiting on it go on without a relaunch; then the asking stops. An ask that
+// found no answer is made again at the next beat, and a service that offers transcription is
+// never asked by the beat.
+TEST_F(SetupModelTest, AServiceThatOffersNoTranscriptionIsAskedAgainUntilItDoes) {
+  struct Beat {
+    const char* name;
+    std::optional<std::int64_t> capSeconds;  // none: the ask found no answer
+    bool offered;
+    int kicks;  // calls of the hook at this beat
+  };
+  const std::vector<Beat> beats{
+      {"still none", 0, false, 0},
+      {"the service cannot be reached", std::nullopt, false, 0},
+      {"its owner set transcription up", 72000, true, 1},
+  };
+  make();
+  using namespace std::chrono;
+  std::optional<std::int64_t> cap = 0;
+  int fetches = 0;
+  model->fetchAllowance = [&](auto done) {
+    ++fetches;
+    done(cap ? std::optional(TranscriptionAllowanceAnswer{0, *cap, sys_days{year{2027} / January / 1}}) : std::nullopt);
+  };
+  std::vector<std::pair<double, std::function<void()>>> waiting;
+  model->after = [&](double seconds, std::function<void()> work) { waiting.emplace_back(seconds, std::move(work)); };
+
+  model->accountChanged(true, false);
+  ASSERT_FALSE(model->serviceOffered());
+  for (const auto& beat : beats) {
+    SCOPED_TRACE(beat.name);
+    ASSERT_EQ(waiting.size(), 1u) << "one ask waits at a time";
+    EXPECT_EQ(waiting.front().first, SetupModel::offerAskedAgainEvery);
+    cap = beat.capSeconds;
+    const int fetchesBefore = fetches;
+    const int kicksBefore = setupChanged;
+    auto work = std::move(waiting.front().second);
+    waiting.clear();
+    work();
+    EXPECT_EQ(fetches, fetchesBefore + 1);
+    EXPECT_EQ(model->serviceOffered(), beat.offered);
+    EXPECT_EQ(model->readiness().isReady(), beat.offered);
+    EXPECT_EQ(setupChanged - kicksBefore, beat.kicks);
+  }
+  EXPECT_TRUE(waiting.empty()) << "a service that offers transcription is not asked by the beat";
+}
+
 TEST_F(SetupModelTest, WithoutAKnownMonthEndTheMarkHoldsUntilTheNextUTCMonth) {
   make();
   model->accountChanged(true, false);

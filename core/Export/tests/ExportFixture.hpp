@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -108,12 +109,18 @@ class FakeFetch final : public RecordingFetch {
  public:
   FakeFetch(FakeExportLibrary& library, fs::path root) : library_(library), root_(std::move(root)) {}
   std::map<base::UUID, RecordingFetchOutcome> outcomes;            // default: downloaded
+  std::map<base::UUID, std::deque<RecordingFetchOutcome>> inTurn;  // answered first, one a fetch
   std::vector<std::pair<base::UUID, std::set<base::UUID>>> asked;  // file, keeping
   RecordingFetchOutcome fetch(const base::UUID& fileID, DownloadReason reason, const std::set<base::UUID>& keeping,
                               const std::function<void(double)>& progress) override {
     EXPECT_EQ(reason, DownloadReason::export_);
     asked.push_back({fileID, keeping});
     progress(0.5);
+    if (auto turns = inTurn.find(fileID); turns != inTurn.end() && !turns->second.empty()) {
+      const RecordingFetchOutcome answer = turns->second.front();
+      turns->second.pop_front();
+      if (answer != RecordingFetchOutcome::downloaded) return answer;
+    }
     auto told = outcomes.find(fileID);
     if (told != outcomes.end() && told->second != RecordingFetchOutcome::downloaded) return told->second;
     for (auto& [record, list] : library_.files)
@@ -142,13 +149,14 @@ class ExportTest : public ::testing::Test {
   fs::path downloads = scratch / "Downloaded Recordings";
   fs::path out = scratch / "export";
   base::UUID userID = *base::UUID::fromText("11111111-2222-3333-4444-555555555555");
+  std::vector<std::chrono::milliseconds> waited;  // the waits before a fetch is asked again
 
   void TearDown() override { fs::remove_all(scratch); }
 
   WholeExport exporter(std::optional<fs::path> downloadsRoot = std::nullopt) {
-    return WholeExport(library,
-                       WholeExport::Settings{"Sam", userID, "1.2.3", downloadsRoot ? downloadsRoot : downloads}, disk,
-                       [this] { return clock.now(); });
+    return WholeExport(
+        library, WholeExport::Settings{"Sam", userID, "1.2.3", downloadsRoot ? downloadsRoot : downloads}, disk,
+        [this] { return clock.now(); }, [this](std::chrono::milliseconds wait) { waited.push_back(wait); });
   }
 
   // A record row and its folder. `transcribed`: details and a named transcript are written.

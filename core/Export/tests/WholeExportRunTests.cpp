@@ -312,11 +312,16 @@ TEST_F(WholeExportRun, FetchesWhatOnlyTheServiceHasOneFileAtATime) {
 
   using D = WholeExportProgress::Downloading;
   const std::vector<WholeExportProgress> expected = {
-      {0, 1, std::nullopt},           {0, 1, D{"Remote", 0, 1000}},
-      {0, 1, D{"Remote", 500, 1000}}, {0, 1, D{"Remote", 1000, 1000}},
-      {0, 1, D{"Remote", 0, 400}},    {0, 1, D{"Remote", 200, 400}},
-      {0, 1, D{"Remote", 0, 0}},      {0, 1, D{"Remote", 0, 0}},
-      {0, 1, D{"Remote", 0, 0}},      {0, 1, std::nullopt},
+      {0, 1, std::nullopt},
+      {0, 1, D{"Remote", 0, 1000, {}}},
+      {0, 1, D{"Remote", 500, 1000, {}}},
+      {0, 1, D{"Remote", 1000, 1000, {}}},
+      {0, 1, D{"Remote", 0, 400, {}}},
+      {0, 1, D{"Remote", 200, 400, {}}},
+      {0, 1, D{"Remote", 0, 0, {}}},
+      {0, 1, D{"Remote", 0, 0, {}}},
+      {0, 1, D{"Remote", 0, 0, {}}},
+      {0, 1, std::nullopt},
       {1, 1, std::nullopt},
   };
   EXPECT_EQ(progress, expected);
@@ -327,6 +332,68 @@ TEST_F(WholeExportRun, FetchesWhatOnlyTheServiceHasOneFileAtATime) {
   EXPECT_EQ(written.files, (std::vector<std::string>{"2025-05-01 1000 Remote - transcript.md", "microphone.caf",
                                                      "system.caf", "camera.mp4"}));
   EXPECT_EQ(*base::files::readText(out / "2025-05-01 1000 Remote" / "microphone.caf"), "kkkkk");
+}
+
+// A fetch cut short while the export runs (a blip of the network) is asked again after a wait, 5 s
+// and then twice as long each time, as the recording files' sync waits; a file fetched ends the
+// waiting. A file still cut after five tries is written without, and the files after it are asked
+// once each (the network taken to be down) until one comes again. Only a cut is asked again: no
+// room or a file gone from the service is not.
+TEST_F(WholeExportRun, AFetchCutShortIsAskedAgainAfterAWaitAsSyncDoes) {
+  using O = RecordingFetchOutcome;
+  struct Case {
+    const char* name;
+    std::vector<std::deque<O>> answers;  // per record's one file, in turn; then it downloads
+    std::vector<int> waits;              // seconds
+    std::vector<bool> downloaded;
+    std::size_t asks;
+  };
+  const std::vector<Case> cases = {
+      {"a blip: the first file cut twice, the second once",
+       {{O::failed, O::failed}, {O::failed}, {}},
+       {5, 10, 5},
+       {true, true, true},
+       6},
+      {"the network down a while: the first file given up after five tries, the next asked once",
+       {{O::failed, O::failed, O::failed, O::failed, O::failed}, {O::failed}, {}},
+       {5, 10, 20, 40},
+       {false, false, true},
+       7},
+      {"no room and a file gone are not asked again",
+       {{O::noRoom}, {O::notOnService}, {}},
+       {},
+       {false, false, true},
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(scratch);
+    library->rows.clear();
+    library->files.clear();
+    waited.clear();
+    progress.clear();
+    FakeFetch fetch(*library, downloads);
+    std::vector<RecordRow> rows;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      const std::string start = "2025-05-0" + std::to_string(i + 1) + "T10:00:00.000+00:00";
+      rows.push_back(addRecord("r" + std::to_string(i), start.c_str(), S::named, true, "Meeting"));
+      const RecordingFileRow audio = addFileRow(rows.back(), "microphone.caf", F::onService, std::nullopt, 1000);
+      fetch.inTurn[audio.id] = c.answers[i];
+    }
+
+    EXPECT_TRUE(std::holds_alternative<Outcome::Finished>(runInto(true, &fetch).value));
+    EXPECT_EQ(fetch.asked.size(), c.asks);
+    std::vector<int> waits;
+    for (const auto wait : waited) waits.push_back(int(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
+    EXPECT_EQ(waits, c.waits);
+    // Each wait is told as it begins, with its seconds, for the window to say.
+    std::vector<int> told;
+    for (const auto& p : progress)
+      if (p.downloading && p.downloading->againIn) told.push_back(int(*p.downloading->againIn));
+    EXPECT_EQ(told, c.waits);
+    const ExportManifest m = manifest();
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(line(m, rows[i]).downloaded, c.downloaded[i]) << i;
+  }
 }
 
 TEST_F(WholeExportRun, WithoutADownloaderWritesWhatIsHereAndCountsTheRecordAsLacking) {

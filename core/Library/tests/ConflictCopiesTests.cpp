@@ -70,12 +70,10 @@ TEST(ConflictCopies, AFolderListsItsCopiesOldestFirstAndTheHistorySaysWhoseEditL
   EXPECT_EQ(copies[1].fileName, newer);
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[0]),
             "A newer change from another computer replaced this computer’s edit of the transcript. This computer’s "
-            "version is kept as “" +
-                older + "” in the record’s folder.");
+            "version is kept.");
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[1]),
             "An older change to the title and details from another computer did not replace this computer’s edit. "
-            "It is kept as “" +
-                newer + "” in the record’s folder.");
+            "It is kept in the record’s folder.");
   EXPECT_TRUE(ConflictCopies::in(folder.path / "gone", conflictThisDevice).empty());
 }
 

@@ -169,6 +169,7 @@ struct FixtureLibraryApp final : LibraryApp {
     return importsTaken;
   }
   bool allowanceHeld() const override { return allowance; }
+  bool transcriptionCanRun() const override { return canTranscribe; }
   std::optional<UsedAllowance> usedAllowance() const override { return allowanceTold; }
   void askAllowance() override { ++allowanceAsked; }
   bool onOwnService() const override { return ownService; }
@@ -298,6 +299,7 @@ struct FixtureLibraryApp final : LibraryApp {
   std::function<void(const base::UUID&)> firstImported;
   std::int64_t importsTaken = 0;
   bool allowance = false;
+  bool canTranscribe = true;
   std::optional<UsedAllowance> allowanceTold;
   int allowanceAsked = 0;
   bool syncOn = false;

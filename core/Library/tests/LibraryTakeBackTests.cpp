@@ -99,9 +99,8 @@ TEST_F(LibraryTakeBack, ThisComputersTitleComesBackAsANewEditAndTheOtherVersionI
   ASSERT_TRUE(theirs);
   EXPECT_EQ(theirs->record.title, "Their title");
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[0]),
-            "You took this computer’s title and details back. The other computer’s version they replaced is kept as "
-            "“" +
-                copies[0].fileName + "” in the record’s folder.");
+            "You took this computer’s title and details back. The other computer’s version they replaced is kept in "
+            "the record’s folder.");
 }
 
 TEST_F(LibraryTakeBack, OnlyThisComputersOwnVersionThatIsThereIsTakenBack) {

@@ -10,6 +10,7 @@
 #include "core/Merge/MergePlacement.hpp"
 #include "core/Merge/TrackJoin.hpp"
 #include "core/Merge/tests/MergeFixtures.hpp"
+#include "core/Transcript/TranscriptStore.hpp"
 
 namespace tallowmere {
 namespace {
@@ -133,11 +134,6 @@ TEST_F(MergePlacementTest, RefusesBeforeWritingAnythingWhenASourceCannotBeRead) 
   };
   const Case cases[] = {
       {"details unreadable", [&] { fs::remove(folders[1] / "details.json"); }, MergeFailure::files},
-      {"no source transcribed",
-       [&] {
-         for (const auto& f : folders) fs::remove(f / "transcription.json");
-       },
-       MergeFailure::transcription},
       {"a listed track missing", [&] { fs::remove(folders[1] / "system.caf"); }, MergeFailure::audio},
       {"a kept screen video whose movie is missing",
        [&] {
@@ -166,6 +162,21 @@ TEST_F(MergePlacementTest, RefusesBeforeWritingAnythingWhenASourceCannotBeRead) 
     fs::remove_all(recordings);
     fs::copy(copy.path() / "saved", recordings, fs::copy_options::recursive);
   }
+}
+
+// Sources that all wait for their transcription make a record that waits too: its audio joined,
+// no working result or transcript made up for it, the sources set aside as in any merge.
+TEST_F(MergePlacementTest, SourcesNoneOfWhichWasTranscribedMakeARecordThatWaitsForItsTranscription) {
+  for (const auto& folder : folders) ASSERT_TRUE(fs::remove(folder / ResultStore::fileName));
+  auto placed = merge();
+  ASSERT_TRUE(placed) << causeWord(placed.error()).text();
+  EXPECT_EQ(samplesOf(placed->mergedFolder / "microphone.caf").size(), 14'000u);
+  EXPECT_FALSE(fs::exists(placed->mergedFolder / ResultStore::fileName));
+  EXPECT_FALSE(fs::exists(placed->mergedFolder / TranscriptStore::fileName));
+  auto merged = DetailsStore::read(placed->mergedFolder);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->state, RecordingDetails::State::finished);
+  for (const auto& source : placed->sources) EXPECT_TRUE(fs::exists(source.aside)) << "kept for an undo";
 }
 
 TEST_F(MergePlacementTest, RollBackKeepsASourceWhoseHomeWasTakenAndTheMergedFolderWithIt) {

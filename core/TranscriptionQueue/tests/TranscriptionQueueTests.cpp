@@ -233,6 +233,35 @@ TEST_F(QueueTest, StoppingTheWorkOnTheRecordInHandLetsGoOfItsFolderAndTheRunGoes
   EXPECT_EQ(idle_, 1);
 }
 
+// A record a merge holds is not taken up while held, however often it is held; its release kicks a
+// run that takes it.
+TEST_F(QueueTest, ARecordAMergeHoldsWaitsUntilEveryHoldIsReleased) {
+  auto meeting = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+  engine_->steps = {ScriptedTranscriber::completes()};
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::size_t jobs;
+  };
+  const std::vector<Step> steps{
+      {"held twice, kicked",
+       [&] {
+         queue_->holdOff({meeting.id});
+         queue_->holdOff({meeting.id});
+         queue_->kick(TranscriptionQueue::Trigger::launch);
+       },
+       0},
+      {"one hold released", [&] { queue_->releaseHoldOff({meeting.id}); }, 0},
+      {"the other released", [&] { queue_->releaseHoldOff({meeting.id}); }, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    settle();
+    EXPECT_EQ(engine_->jobs.size(), step.jobs);
+  }
+}
+
 TEST_F(QueueTest, AnEngineThatLeavesTheRecordingAsItWasStopsTheQueue) {
   auto meeting = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   engine_->steps = {[](const TranscriptionJob&, ResultStore&) {}, [](const TranscriptionJob&, ResultStore&) {},
