@@ -233,6 +233,8 @@ TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheSyncLineSaysThatServiceDoesNotA
   ASSERT_NO_FATAL_FAILURE(signedUpThroughModel());
   account().sync().setSync(true);
   ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); })) << "a first pass";
+  // The tab's list of computers is read while the service still answers: its picture waits for it.
+  ASSERT_TRUE(settleUntil([&] { return account().approval().devices().has_value(); })) << "the computers listed";
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
   inTab<QPushButton>("account.sync.now")->click();
   const auto waiting = words(tallowmere::L10n::syncWaitingOwn);
