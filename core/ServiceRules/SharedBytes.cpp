@@ -21,17 +21,22 @@ thread_local SharedBytes::FailedReads sharedBytesFailedReads;
 // reader and the move to the file meet safely; the bytes themselves never change.
 struct SharedBytes::Piece {
   explicit Piece(base::Bytes held) : bytes(std::move(held)), size(bytes.size()) {}
-  Piece(std::string inFile, std::size_t count, FileCheck fileCheck)
-      : file(std::move(inFile)), wholeFile(true), size(count), check(std::move(fileCheck)) {}
+  Piece(std::string inFile, std::size_t count, FileCheck fileCheck, KeptRead keptRead)
+      : file(std::move(inFile)),
+        wholeFile(true),
+        size(count),
+        check(std::move(fileCheck)),
+        keeperRead(std::move(keptRead)) {}
 
   mutable std::mutex lock;
   base::Bytes bytes;       // while in memory
-  std::string file;        // once kept on the disk: empty before
+  std::string file;        // once kept on the disk (or the keeper's place): empty before
   bool wholeFile = false;  // the file holds this piece and nothing else
   std::size_t offset = 0;
   const std::size_t size;
   FileCheck check;  // asked once before the file is first read
   mutable bool checked = false;
+  KeptRead keeperRead;  // a keeper's own read of its place, instead of the file's
 
   // `count` bytes from `at` within the piece into `out`; false (counted as this thread's) when its
   // file cannot be read or its check refuses it.
@@ -55,6 +60,7 @@ struct SharedBytes::Piece {
       if (!check(file, offset + size)) return false;
       checked = true;
     }
+    if (keeperRead) return keeperRead(file, offset + at, count, out);
     base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
     const auto got = base::readAllAt(fd.get(), out, count, static_cast<std::int64_t>(offset + at));
@@ -85,7 +91,15 @@ SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) { ret
 SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size, FileCheck check) {
   SharedBytes kept;
   kept.size_ = size;
-  kept.pieces_.push_back(std::make_shared<Piece>(file, size, std::move(check)));
+  kept.pieces_.push_back(std::make_shared<Piece>(file, size, std::move(check), nullptr));
+  kept.ends_.push_back(size);
+  return kept;
+}
+
+SharedBytes SharedBytes::keptBy(const std::string& place, std::size_t size, KeptRead read, FileCheck check) {
+  SharedBytes kept;
+  kept.size_ = size;
+  kept.pieces_.push_back(std::make_shared<Piece>(place, size, std::move(check), std::move(read)));
   kept.ends_.push_back(size);
   return kept;
 }
@@ -131,20 +145,24 @@ bool SharedBytes::visit(const std::function<bool(base::ByteView)>& take) const {
   return true;
 }
 
-void SharedBytes::keepInFile(const std::string& file) const {
+void SharedBytes::keepInFile(const std::string& file) const { keepBy(file, nullptr); }
+
+void SharedBytes::keepBy(const std::string& place, KeptRead read, FileCheck check) const {
   for (std::size_t index = 0; index < pieces_.size(); ++index) {
     Piece& piece = *pieces_[index];
     std::lock_guard held(piece.lock);
     // A piece kept in a file already reads from there (the same bytes, maybe as part of another whole).
     if (!piece.file.empty()) continue;
-    piece.file = file;
+    piece.file = place;
+    piece.keeperRead = read;
+    piece.check = check;
     piece.wholeFile = pieces_.size() == 1;
     piece.offset = index == 0 ? 0 : ends_[index - 1];
     base::Bytes().swap(piece.bytes);
   }
 }
 
-std::optional<std::string> SharedBytes::keptFile() const {
+std::optional<std::string> SharedBytes::keptPlace() const {
   if (pieces_.size() != 1) return std::nullopt;
   std::lock_guard held(pieces_.front()->lock);
   if (pieces_.front()->file.empty() || !pieces_.front()->wholeFile) return std::nullopt;

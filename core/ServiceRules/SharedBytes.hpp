@@ -37,9 +37,19 @@ class SharedBytes {
   // a body when it is read and never at start. A file it refuses reads as one that cannot be read.
   using FileCheck = std::function<bool(const std::string& file, std::size_t size)>;
   static SharedBytes inFile(const std::string& file, std::size_t size, FileCheck check);
-  // The reads on this thread of bytes kept in a file that failed (the file gone, short or refused
-  // by its check) since the thread began, and the last one's file: a caller that answers with bytes
-  // it copied compares the count before and after, and never answers bytes that could not be read.
+  // How a keeper that holds bytes outside any file (a row of a database) reads them: `count` bytes
+  // from `at` of what it keeps under `place` into `out`, false when they cannot be read. Called
+  // with the piece's lock held, one stretch at a time (never more than a window of `visit`, or
+  // what `copy` asks for).
+  using KeptRead = std::function<bool(const std::string& place, std::size_t at, std::size_t count, std::uint8_t* out)>;
+  // The `size` bytes a keeper holds under `place`, read through `read` whenever they are asked
+  // for, once `check` (when there is one) has accepted them; the place names them as a file would
+  // (`keptPlace`, a failed read's `lastFile`).
+  static SharedBytes keptBy(const std::string& place, std::size_t size, KeptRead read, FileCheck check = nullptr);
+  // The reads on this thread of bytes kept in a file (or by a keeper) that failed (the file gone,
+  // short or refused by its check) since the thread began, and the last one's file (or place): a
+  // caller that answers with bytes it copied compares the count before and after, and never
+  // answers bytes that could not be read.
   struct FailedReads {
     std::uint64_t count = 0;
     std::string lastFile;
@@ -60,9 +70,13 @@ class SharedBytes {
   // These bytes are now in `file` whole, from its start: each piece still in memory lets it go
   // and reads its bytes from there, for every holder that shares it. Const: the bytes stay the same.
   void keepInFile(const std::string& file) const;
-  // The file that holds these bytes and nothing else, when they are one piece kept so (by
-  // `inFile`, or by `keepInFile` of these bytes alone): the keeper names such files itself.
-  std::optional<std::string> keptFile() const;
+  // The same for bytes a keeper now holds whole under `place`, read through `read` from then on,
+  // once `check` (when there is one) has accepted what the keeper holds there.
+  void keepBy(const std::string& place, KeptRead read, FileCheck check = nullptr) const;
+  // The file (or a keeper's place) that holds these bytes and nothing else, when they are one
+  // piece kept so (by `inFile`, `keptBy`, or `keepInFile`/`keepBy` of these bytes alone): the
+  // keeper names such places itself.
+  std::optional<std::string> keptPlace() const;
   // Each piece as bytes of its own, in order (a recording joined from its parts: its parts).
   std::vector<SharedBytes> pieces() const;
 

@@ -82,7 +82,7 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
     // Bytes kept in their file already were written, synced and named before they were kept so.
-    if (body.bytes.keptFile() == file.string()) continue;
+    if (body.bytes.keptPlace() == file.string()) continue;
     named = true;
     struct stat facts {};
     // The same digest is the same bytes: a body kept already is kept.

@@ -53,8 +53,13 @@ StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const Post
 }  // namespace
 
 PostgresServiceStore::PostgresServiceStore(std::unique_ptr<PostgresConnection> database,
-                                           std::optional<BodyFolder> bodies, std::chrono::milliseconds holdWait)
-    : database_(std::move(database)), bodies_(std::move(bodies)), holdWait_(holdWait) {}
+                                           std::optional<BodyFolder> bodies,
+                                           std::shared_ptr<PostgresBodies> databaseBodies,
+                                           std::chrono::milliseconds holdWait)
+    : database_(std::move(database)),
+      bodies_(std::move(bodies)),
+      databaseBodies_(std::move(databaseBodies)),
+      holdWait_(holdWait) {}
 
 PostgresServiceStore::~PostgresServiceStore() = default;
 
@@ -67,8 +72,9 @@ StoreResult<std::unique_ptr<PostgresServiceStore>> PostgresServiceStore::open(co
   }
   auto database = postgresStoreConnect(settings);
   if (!database) return std::unexpected(database.error());
+  auto databaseBodies = bodies ? nullptr : PostgresBodies::over(settings.connection);
   std::unique_ptr<PostgresServiceStore> store(
-      new PostgresServiceStore(std::move(*database), std::move(bodies), settings.holdWait));
+      new PostgresServiceStore(std::move(*database), std::move(bodies), std::move(databaseBodies), settings.holdWait));
   if (auto prepared = store->prepareSession(); !prepared) return std::unexpected(prepared.error());
   return store;
 }
@@ -99,6 +105,10 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
        {"CREATE TABLE IF NOT EXISTS service_rows (tbl bytea NOT NULL, key bytea NOT NULL, value bytea NOT NULL, "
         "PRIMARY KEY (tbl, key))",
         "CREATE TABLE IF NOT EXISTS service_bodies (digest text PRIMARY KEY, bytes bytea NOT NULL)",
+        // Uncompressed and out of line, so that a window of a body reads its own stretch alone (a
+        // compressed one is read whole by the server for any window); bodies written before keep
+        // their form and read the same.
+        "ALTER TABLE service_bodies ALTER COLUMN bytes SET STORAGE EXTERNAL",
         // One row at most: the form the rows are in (storeSchema).
         "CREATE TABLE IF NOT EXISTS service_schema (one boolean PRIMARY KEY DEFAULT true CHECK (one), "
         "version integer NOT NULL)"})
@@ -162,11 +172,21 @@ StoreResult<std::vector<ServiceRow>> PostgresServiceStore::rows() {
     rows.reserve(static_cast<std::size_t>(read->count()));
     for (int i = 0; i < read->count(); ++i)
       rows.push_back({std::string(read->at(i, 0)), std::string(read->at(i, 1)), std::string(read->at(i, 2))});
+    if (!databaseBodies_) return rows;
+    // The sizes alone: the server reads them from each value's header, never its bytes.
+    auto sizes = database_->run("SELECT digest, octet_length(bytes)::text FROM service_bodies");
+    if (!sizes) return std::unexpected(postgresStoreFailure("the bodies' sizes cannot be read", sizes.error()));
+    sizesWithRows_.clear();
+    sizesWithRows_.reserve(static_cast<std::size_t>(sizes->count()));
+    for (int i = 0; i < sizes->count(); ++i)
+      sizesWithRows_.emplace_back(std::string(sizes->at(i, 0)), std::stoull(std::string(sizes->at(i, 1))));
+    std::ranges::sort(sizesWithRows_);
     return rows;
   });
 }
 
-StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) {
+StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, std::set<std::string>& written) {
+  written.clear();
   if (bodies_) {
     if (auto written = bodies_->write(change.bodies); !written) return written;
     if (change.empty()) return {};
@@ -175,6 +195,8 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) 
     if (!bodies_) {
       for (const auto& body : change.bodies) {
         if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+        // Bytes read from their row are in it already.
+        if (body.bytes.keptPlace() == PostgresBodies::placeOf(body.digest)) continue;
         // The same digest is the same bytes: a body kept already is not sent again.
         auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
         if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
@@ -186,6 +208,7 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) 
                                       {body.digest, view});
             !put)
           return std::unexpected(postgresStoreFailure("body " + body.digest + " cannot be written", put.error()));
+        written.insert(body.digest);
       }
     }
     for (const auto& row : change.written)
@@ -204,27 +227,44 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) 
 
 StoreResult<void> PostgresServiceStore::commit(const ServiceChange& change) {
   if (change.empty() && change.bodies.empty()) return {};
-  return withSession([&] { return commitOnce(change); });
+  std::set<std::string> written;
+  auto committed = withSession([&] {
+    sizesWithRows_ = {};
+    return commitOnce(change, written);
+  });
+  // Kept in their rows now: whoever holds them reads them from there, and their memory goes.
+  if (committed && databaseBodies_)
+    for (const auto& body : change.bodies)
+      databaseBodies_->keep(body.bytes, body.digest, written.contains(body.digest));
+  return committed;
+}
+
+StoreResult<std::size_t> PostgresServiceStore::bodySize(const std::string& digest) {
+  return withSession([&]() -> StoreResult<std::size_t> {
+    const auto found =
+        std::ranges::lower_bound(sizesWithRows_, digest, {}, &std::pair<std::string, std::size_t>::first);
+    if (found != sizesWithRows_.end() && found->first == digest) return found->second;
+    auto read = database_->run("SELECT octet_length(bytes)::text FROM service_bodies WHERE digest = $1", {digest});
+    if (!read) return std::unexpected(postgresStoreFailure("body " + digest + " cannot be read", read.error()));
+    if (read->count() != 1) return std::unexpected(StoreFailure{"body " + digest + " is not kept"});
+    return static_cast<std::size_t>(std::stoull(std::string(read->at(0, 0))));
+  });
 }
 
 StoreResult<SharedBytes> PostgresServiceStore::body(const std::string& digest) {
   if (bodies_) return bodies_->read(digest);
   if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  return withSession([&]() -> StoreResult<SharedBytes> {
-    auto read = database_->run("SELECT bytes FROM service_bodies WHERE digest = $1", {digest});
-    if (!read) return std::unexpected(postgresStoreFailure("body " + digest + " cannot be read", read.error()));
-    if (read->count() != 1) return std::unexpected(StoreFailure{"body " + digest + " is not kept"});
-    const auto bytes = read->at(0, 0);
-    SharedBytes shared(base::Bytes(bytes.begin(), bytes.end()));
-    if (stateRows::digestOf(shared) != digest)
-      return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-    return shared;
-  });
+  auto size = bodySize(digest);
+  if (!size) return std::unexpected(size.error());
+  return databaseBodies_->checked(digest, *size);
 }
 
 StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& digest) {
   if (bodies_) return bodies_->readKept(digest);
-  return body(digest);
+  if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+  auto size = bodySize(digest);
+  if (!size) return std::unexpected(size.error());
+  return databaseBodies_->kept(digest, *size);
 }
 
 StoreResult<int> PostgresServiceStore::schema() {

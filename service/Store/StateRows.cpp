@@ -600,7 +600,7 @@ std::string digestOf(const SharedBytes& bytes) {
 
 std::string keptDigestOf(const SharedBytes& bytes) {
   // The store names each body file by its digest when it writes it, or checks it at start.
-  if (const auto file = bytes.keptFile()) {
+  if (const auto file = bytes.keptPlace()) {
     const auto name = std::filesystem::path(*file).filename().string();
     if (name.size() == 64 &&
         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
