@@ -1,5 +1,6 @@
 // tallowmere-service: the service a person runs and keeps. It speaks the client's API over HTTPS on
 // the bounded front and keeps what it is given in its data folder (service/README.md).
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
       std::move(*transcription), damagedRows,
       service::ServiceUploads{std::chrono::seconds(config->uploadLifetimeSeconds), config->storageQuotaBytes});
   if (!kept) return serviceMainFail(kept.error());
+  // The rows read at start are in the tables now: the memory that held their text goes back to
+  // the system, rather than staying resident for a peak that does not come again.
+  ::malloc_trim(0);
   service::KeptService& keptService = **kept;
   for (const auto& row : keptService.setAsideAtStart()) log.sayFault("damaged row set aside: " + row);
   std::unique_ptr<tallowmere::platform::BoundedFront> front;

@@ -32,20 +32,26 @@ class SharedBytes {
   // The `size` bytes that the file holds from its start, read from it whenever they are asked for
   // (the file must stay as it is while any holder lives).
   static SharedBytes inFile(const std::string& file, std::size_t size);
-  // Whether a file's bytes are whole (the keeper's own test, such as the file's name being their
-  // digest): asked before the first read of the bytes `inFile` keeps there, so that a keeper checks
-  // a body when it is read and never at start. A file it refuses reads as one that cannot be read.
-  using FileCheck = std::function<bool(const std::string& file, std::size_t size)>;
-  static SharedBytes inFile(const std::string& file, std::size_t size, FileCheck check);
-  // How a keeper that holds bytes outside any file (a row of a database) reads them: `count` bytes
-  // from `at` of what it keeps under `place` into `out`, false when they cannot be read. Called
-  // with the piece's lock held, one stretch at a time (never more than a window of `visit`, or
-  // what `copy` asks for).
-  using KeptRead = std::function<bool(const std::string& place, std::size_t at, std::size_t count, std::uint8_t* out)>;
-  // The `size` bytes a keeper holds under `place`, read through `read` whenever they are asked
-  // for, once `check` (when there is one) has accepted them; the place names them as a file would
-  // (`keptPlace`, a failed read's `lastFile`).
-  static SharedBytes keptBy(const std::string& place, std::size_t size, KeptRead read, FileCheck check = nullptr);
+  // Where bytes that left memory are kept (a folder of files named by their digests, a table of
+  // a database), for every piece it keeps: a piece holds the name it is kept under and the keeper,
+  // never a copy of the keeper's own strings (a folder's path), so that a body costs the same few
+  // bytes in the tables wherever it lies.
+  class Keeper {
+   public:
+    virtual ~Keeper() = default;
+    // Where the bytes under the name lie, as a person reads it (a file's path): `keptPlace`, and a
+    // failed read's `lastFile`.
+    virtual std::string placeOf(const std::string& name) const = 0;
+    // Whether the `size` bytes under the name are whole (such as their name being their digest):
+    // asked before their first read, so that a keeper checks a body when it is read and never at
+    // start. Bytes it refuses read as bytes that cannot be read, and it is asked again next time.
+    virtual bool whole(const std::string& name, std::size_t size) const = 0;
+    // `count` bytes from `at` of those under the name into `out` (never more than a window of
+    // `visit`, or what `copy` asks for); false when they cannot be read.
+    virtual bool read(const std::string& name, std::size_t at, std::size_t count, std::uint8_t* out) const = 0;
+  };
+  // The `size` bytes the keeper holds under the name, read through it whenever they are asked for.
+  static SharedBytes keptBy(std::shared_ptr<const Keeper> keeper, std::string name, std::size_t size);
   // The reads on this thread of bytes kept in a file (or by a keeper) that failed (the file gone,
   // short or refused by its check) since the thread began, and the last one's file (or place): a
   // caller that answers with bytes it copied compares the count before and after, and never
@@ -70,9 +76,8 @@ class SharedBytes {
   // These bytes are now in `file` whole, from its start: each piece still in memory lets it go
   // and reads its bytes from there, for every holder that shares it. Const: the bytes stay the same.
   void keepInFile(const std::string& file) const;
-  // The same for bytes a keeper now holds whole under `place`, read through `read` from then on,
-  // once `check` (when there is one) has accepted what the keeper holds there.
-  void keepBy(const std::string& place, KeptRead read, FileCheck check = nullptr) const;
+  // The same for bytes the keeper now holds whole under the name, read through it from then on.
+  void keepBy(const std::shared_ptr<const Keeper>& keeper, const std::string& name) const;
   // The file (or a keeper's place) that holds these bytes and nothing else, when they are one
   // piece kept so (by `inFile`, `keptBy`, or `keepInFile`/`keepBy` of these bytes alone): the
   // keeper names such places itself.

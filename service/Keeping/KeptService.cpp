@@ -119,14 +119,16 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
     ServiceTranscription transcription, DamagedRows damaged, ServiceUploads uploads) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
-  // Rows of the older form are read as the form kept now; the rewrite is committed only once the
-  // start goes on, and a damaged one stays as the store holds it (named and set aside as it is).
-  const std::vector<ServiceRow> asStored = *rows;
   // A store of an older form is migrated (its tokens digested) and then marked, so that the next
   // start knows it is done.
   auto schema = store->schema();
   if (!schema) return std::unexpected(schema.error().reason);
   const bool older = *schema < storeSchema::current;
+  // Rows of the older form are read as the form kept now; the rewrite is committed only once the
+  // start goes on, and a damaged one stays as the store holds it (named and set aside as it is).
+  // Only those are rewritten: a store of this form is read as it lies, with no copy of its rows.
+  std::optional<std::vector<ServiceRow>> asStored;
+  if (older) asStored = *rows;
   auto digested = older ? stateRows::digestedTokens(*rows) : ServiceChange{};
   ServiceStore& bodies = *store;
   // Each body is found as the store keeps it (a file by its size), never read here: it is checked
@@ -136,7 +138,7 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
     if (!body) return std::unexpected(body.error().reason);
     return std::move(*body);
   });
-  keptServiceDamagedAsStored(loaded.damaged, digested, asStored, *rows);
+  if (asStored) keptServiceDamagedAsStored(loaded.damaged, digested, *asStored, *rows);
   std::vector<std::string> named;
   for (const auto& row : loaded.damaged)
     named.push_back(stateRows::placeText(row.row.table, row.row.key) + ": " + row.reason);

@@ -16,6 +16,17 @@ constexpr std::string_view postgresBodiesTable = "service_bodies/";
 constexpr const char* postgresBodiesWindow =
     "SELECT substring(bytes FROM $2::text::integer FOR $3::text::integer) FROM service_bodies WHERE digest = $1";
 
+// The bytes of a body as they lie, unchecked: what its check reads through.
+struct PostgresBodiesAsTheyLie final : SharedBytes::Keeper {
+  explicit PostgresBodiesAsTheyLie(std::shared_ptr<const PostgresBodies> from) : bodies(std::move(from)) {}
+  std::string placeOf(const std::string& digest) const override { return bodies->placeOf(digest); }
+  bool whole(const std::string&, std::size_t) const override { return true; }
+  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
+    return bodies->read(digest, at, count, out);
+  }
+  std::shared_ptr<const PostgresBodies> bodies;
+};
+
 }  // namespace
 
 std::shared_ptr<PostgresBodies> PostgresBodies::over(std::string connection) {
@@ -26,25 +37,17 @@ PostgresBodies::PostgresBodies(std::string connection) : connection_(std::move(c
 
 PostgresBodies::~PostgresBodies() = default;
 
-std::string PostgresBodies::placeOf(const std::string& digest) { return std::string(postgresBodiesTable) + digest; }
-
-// The reads hold the bodies' reader: a holder may outlive the store.
-SharedBytes::KeptRead PostgresBodies::reader() {
-  return [self = shared_from_this()](const std::string& place, std::size_t at, std::size_t count, std::uint8_t* out) {
-    return self->read(place, at, count, out);
-  };
+std::string PostgresBodies::placeOf(const std::string& digest) const {
+  return std::string(postgresBodiesTable) + digest;
 }
 
 SharedBytes PostgresBodies::kept(const std::string& digest, std::size_t size) {
-  return SharedBytes::keptBy(placeOf(digest), size, reader(),
-                             [self = shared_from_this(), digest](const std::string&, std::size_t bytes) {
-                               return self->whole(digest, bytes);
-                             });
+  return SharedBytes::keptBy(shared_from_this(), digest, size);
 }
 
 StoreResult<SharedBytes> PostgresBodies::checked(const std::string& digest, std::size_t size) {
   if (!hashesTo(digest, size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-  return SharedBytes::keptBy(placeOf(digest), size, reader());
+  return SharedBytes::keptBy(shared_from_this(), digest, size);
 }
 
 void PostgresBodies::keep(const SharedBytes& bytes, const std::string& digest, bool written) {
@@ -52,12 +55,10 @@ void PostgresBodies::keep(const SharedBytes& bytes, const std::string& digest, b
     std::lock_guard held(lock_);
     checked_.insert(digest);
   }
-  bytes.keepBy(placeOf(digest), reader(), [self = shared_from_this(), digest](const std::string&, std::size_t size) {
-    return self->whole(digest, size);
-  });
+  bytes.keepBy(shared_from_this(), digest);
 }
 
-bool PostgresBodies::whole(const std::string& digest, std::size_t size) {
+bool PostgresBodies::whole(const std::string& digest, std::size_t size) const {
   {
     std::lock_guard held(lock_);
     if (checked_.contains(digest)) return true;
@@ -65,18 +66,17 @@ bool PostgresBodies::whole(const std::string& digest, std::size_t size) {
   return hashesTo(digest, size);
 }
 
-bool PostgresBodies::hashesTo(const std::string& digest, std::size_t size) {
-  const auto unchecked = SharedBytes::keptBy(placeOf(digest), size, reader());
+bool PostgresBodies::hashesTo(const std::string& digest, std::size_t size) const {
+  const auto asTheyLie =
+      SharedBytes::keptBy(std::make_shared<PostgresBodiesAsTheyLie>(shared_from_this()), digest, size);
   // A body that cannot be read through does not hash to its digest either.
-  if (stateRows::digestOf(unchecked) != digest) return false;
+  if (stateRows::digestOf(asTheyLie) != digest) return false;
   std::lock_guard held(lock_);
   checked_.insert(digest);
   return true;
 }
 
-bool PostgresBodies::read(const std::string& place, std::size_t at, std::size_t count, std::uint8_t* out) {
-  if (!place.starts_with(postgresBodiesTable)) return false;
-  const std::string digest = place.substr(postgresBodiesTable.size());
+bool PostgresBodies::read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const {
   auto database = takeConnection();
   if (!database) return false;
   bool read = true;
@@ -103,7 +103,7 @@ bool PostgresBodies::readWindow(PostgresConnection& database, const std::string&
   return false;
 }
 
-std::unique_ptr<PostgresConnection> PostgresBodies::takeConnection() {
+std::unique_ptr<PostgresConnection> PostgresBodies::takeConnection() const {
   std::unique_lock held(lock_);
   freed_.wait(held, [&] { return !idle_.empty() || open_ < mostConnections; });
   if (!idle_.empty()) {
@@ -121,7 +121,7 @@ std::unique_ptr<PostgresConnection> PostgresBodies::takeConnection() {
   return nullptr;
 }
 
-void PostgresBodies::giveBack(std::unique_ptr<PostgresConnection> connection) {
+void PostgresBodies::giveBack(std::unique_ptr<PostgresConnection> connection) const {
   {
     std::lock_guard held(lock_);
     idle_.push_back(std::move(connection));

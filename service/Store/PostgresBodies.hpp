@@ -21,7 +21,7 @@ class PostgresConnection;
 // connections of these reads' own, so that reads never wait behind a commit. A body is checked
 // against its digest before its first read in this process (read through in windows and hashed),
 // as a folder of bodies checks a file; a body this process committed is whole already.
-class PostgresBodies : public std::enable_shared_from_this<PostgresBodies> {
+class PostgresBodies final : public SharedBytes::Keeper, public std::enable_shared_from_this<PostgresBodies> {
  public:
   // The most bytes one read asks the server for: a longer read is made of several.
   static constexpr std::size_t window = 1 << 20;
@@ -30,7 +30,7 @@ class PostgresBodies : public std::enable_shared_from_this<PostgresBodies> {
 
   // Reads over connections made with this libpq connection string or URL, once asked for.
   static std::shared_ptr<PostgresBodies> over(std::string connection);
-  ~PostgresBodies();
+  ~PostgresBodies() override;
   PostgresBodies(const PostgresBodies&) = delete;
   PostgresBodies& operator=(const PostgresBodies&) = delete;
 
@@ -43,29 +43,29 @@ class PostgresBodies : public std::enable_shared_from_this<PostgresBodies> {
   // now on, and their memory goes. Bytes this commit wrote are whole; a row found there already
   // (the same digest sent again) is checked at its first read like any other.
   void keep(const SharedBytes& bytes, const std::string& digest, bool written);
-  // The place that names a body's row, as a failed read reports it ("service_bodies/<digest>").
-  static std::string placeOf(const std::string& digest);
+
+  // "service_bodies/<digest>", as a failed read reports it.
+  std::string placeOf(const std::string& digest) const override;
+  // Whether the body hashes to its digest, read through once for this process.
+  bool whole(const std::string& digest, std::size_t size) const override;
+  // `count` bytes from `at` of the body, window by window.
+  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override;
 
  private:
   explicit PostgresBodies(std::string connection);
-  // `count` bytes from `at` of the body under the place, window by window.
-  bool read(const std::string& place, std::size_t at, std::size_t count, std::uint8_t* out);
+  bool hashesTo(const std::string& digest, std::size_t size) const;
   // One window of the body into `out`, on a connection made again once should the server have ended it.
   static bool readWindow(PostgresConnection& database, const std::string& digest, std::size_t at, std::size_t count,
                          std::uint8_t* out);
-  SharedBytes::KeptRead reader();
-  // Whether the body hashes to its digest, read once for this process.
-  bool whole(const std::string& digest, std::size_t size);
-  bool hashesTo(const std::string& digest, std::size_t size);
-  std::unique_ptr<PostgresConnection> takeConnection();
-  void giveBack(std::unique_ptr<PostgresConnection> connection);
+  std::unique_ptr<PostgresConnection> takeConnection() const;
+  void giveBack(std::unique_ptr<PostgresConnection> connection) const;
 
   const std::string connection_;
-  std::mutex lock_;
-  std::vector<std::unique_ptr<PostgresConnection>> idle_;
-  std::size_t open_ = 0;
-  std::condition_variable freed_;
-  std::set<std::string> checked_;  // digests read through and whole, or committed here
+  mutable std::mutex lock_;
+  mutable std::vector<std::unique_ptr<PostgresConnection>> idle_;
+  mutable std::size_t open_ = 0;
+  mutable std::condition_variable freed_;
+  mutable std::set<std::string> checked_;  // digests read through and whole, or committed here
 };
 
 }  // namespace tallowmere::service

@@ -196,7 +196,7 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, 
       for (const auto& body : change.bodies) {
         if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
         // Bytes read from their row are in it already.
-        if (body.bytes.keptPlace() == PostgresBodies::placeOf(body.digest)) continue;
+        if (body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
         // The same digest is the same bytes: a body kept already is not sent again.
         auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
         if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));

@@ -665,8 +665,19 @@ ServiceChange changes(const Tables& before, const Tables& after) {
 
 KeptRows::KeptRows(const std::vector<ServiceRow>& rows) {
   // A number at its first value has no row (the tables read it as that value without one).
-  for (const auto& [name, value] : stateRowsScalarMap(Tables{})) texts_["scalars"].emplace(name, stateRowsValue(value));
-  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, row.value);
+  for (const auto& [name, value] : stateRowsScalarMap(Tables{}))
+    texts_["scalars"].emplace(name, markOf(stateRowsValue(value)));
+  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+}
+
+KeptRows::TextMark KeptRows::markOf(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("no SHA-256");
+  TextMark mark{};
+  std::copy_n(digest, mark.size(), mark.begin());
+  return mark;
 }
 
 KeptRows::~KeptRows() = default;
@@ -847,7 +858,7 @@ ServiceChange KeptRows::change() {
   ServiceChange out;
   for (const auto& [place, text] : pending_) {
     const auto& [table, key] = place;
-    const std::string* was = nullptr;
+    const TextMark* was = nullptr;
     if (const auto rows = texts_.find(table); rows != texts_.end())
       if (const auto row = rows->second.find(key); row != rows->second.end()) was = &row->second;
     if (!text) {
@@ -859,7 +870,7 @@ ServiceChange KeptRows::change() {
     stateRowsBodiesOut = &bodies;
     std::string now = text();
     stateRowsBodiesOut = nullptr;
-    if (was && *was == now) continue;
+    if (was && *was == markOf(now)) continue;
     out.written.push_back({table, key, std::move(now)});
     for (auto& body : bodies) out.bodies.push_back(std::move(body));
   }
@@ -871,7 +882,7 @@ ServiceChange KeptRows::change() {
 }
 
 void KeptRows::kept(const ServiceChange& committed) {
-  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, row.value);
+  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
   for (const auto& place : committed.removed)
     if (auto rows = texts_.find(place.table); rows != texts_.end()) rows->second.erase(place.key);
   pending_.clear();
