@@ -229,6 +229,7 @@ bool serviceMemoryRun(benchmark::State& state, const ServiceMemoryStore& where, 
   if (!program.start()) return false;
   state.counters[prefix + "StartMs"] = program.startSeconds * 1000;
   state.counters[prefix + "StartedMB"] = program.residentMB("VmHWM");
+  state.counters[prefix + "StartedNowMB"] = program.residentMB("VmRSS");
   std::barrier together(serviceMemoryClients + 1);
   std::vector<std::thread> clients;
   std::vector<char> done(serviceMemoryClients, 0);

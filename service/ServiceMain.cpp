@@ -129,6 +129,11 @@ int serviceMainCheck(const std::filesystem::path& folder) {
 
 }  // namespace
 
+namespace {
+// The C library's heaps the service's threads share (glibc's arenas).
+constexpr int serviceMainHeaps = 8;
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto damagedRows = serviceMainDamagedRows(arguments);
@@ -165,6 +170,11 @@ int main(int argc, char** argv) {
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  // The front serves each connection on a thread of its own: unbounded, the C library gives each
+  // of those threads a heap of its own, and what one freed stays resident in it. A few heaps
+  // shared by them hold the same work in a fraction of the memory.
+  ::mallopt(M_ARENA_MAX, serviceMainHeaps);
 
   // Whatever the service makes is its own alone (service.json may hold a key).
   ::umask(077);

@@ -166,20 +166,20 @@ StoreResult<void> PostgresServiceStore::inTransaction(const std::function<StoreR
 
 StoreResult<std::vector<ServiceRow>> PostgresServiceStore::rows() {
   return withSession([&]() -> StoreResult<std::vector<ServiceRow>> {
-    auto read = database_->run("SELECT tbl, key, value FROM service_rows ORDER BY tbl, key");
-    if (!read) return std::unexpected(postgresStoreFailure("the rows cannot be read", read.error()));
+    // Row by row as the server sends them: never every row twice in memory (the server's answer
+    // and the rows made of it).
     std::vector<ServiceRow> rows;
-    rows.reserve(static_cast<std::size_t>(read->count()));
-    for (int i = 0; i < read->count(); ++i)
-      rows.push_back({std::string(read->at(i, 0)), std::string(read->at(i, 1)), std::string(read->at(i, 2))});
+    auto read = database_->each("SELECT tbl, key, value FROM service_rows ORDER BY tbl, key", [&](const auto& row) {
+      rows.push_back({std::string(row.at(0, 0)), std::string(row.at(0, 1)), std::string(row.at(0, 2))});
+    });
+    if (!read) return std::unexpected(postgresStoreFailure("the rows cannot be read", read.error()));
     if (!databaseBodies_) return rows;
     // The sizes alone: the server reads them from each value's header, never its bytes.
-    auto sizes = database_->run("SELECT digest, octet_length(bytes)::text FROM service_bodies");
-    if (!sizes) return std::unexpected(postgresStoreFailure("the bodies' sizes cannot be read", sizes.error()));
     sizesWithRows_.clear();
-    sizesWithRows_.reserve(static_cast<std::size_t>(sizes->count()));
-    for (int i = 0; i < sizes->count(); ++i)
-      sizesWithRows_.emplace_back(std::string(sizes->at(i, 0)), std::stoull(std::string(sizes->at(i, 1))));
+    auto sizes = database_->each("SELECT digest, octet_length(bytes)::text FROM service_bodies", [&](const auto& row) {
+      sizesWithRows_.emplace_back(std::string(row.at(0, 0)), std::stoull(std::string(row.at(0, 1))));
+    });
+    if (!sizes) return std::unexpected(postgresStoreFailure("the bodies' sizes cannot be read", sizes.error()));
     std::ranges::sort(sizesWithRows_);
     return rows;
   });

@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 #include "base/Base64.hpp"
 #include "base/EnumText.hpp"
@@ -912,7 +914,11 @@ ServiceChange setAside(const std::vector<DamagedRow>& damaged) {
   return change;
 }
 
-Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
+namespace {
+
+// Reads the rows into the tables one by one; `readRow(row)` reads one (false: damaged, with why).
+template <typename Rows>
+Loaded stateRowsLoad(Rows& rows, const BodyReader& body, bool letTextsGo) {
   Loaded loaded;
   Parts parts;
   std::map<std::int64_t, DoubleNotice> notices;
@@ -920,7 +926,7 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
   std::map<std::int64_t, CrashReport> crashes;
   stateRowsBodyReader = &body;
   stateRowsBodiesNamed = &loaded.bodies;
-  for (const auto& row : rows) {
+  for (auto& row : rows) {
     // A row set aside is no record; its bodies stay for whoever mends it.
     if (row.table == "setAside") {
       stateRowsNamedDigests(row.value, loaded.bodies);
@@ -929,6 +935,8 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
     std::string reason;
     try {
       stateRowsRead(loaded.tables, row, parts, notices, events, crashes);
+      if constexpr (!std::is_const_v<Rows>)
+        if (letTextsGo) ServiceRow().value.swap(row.value);
       continue;
     } catch (const Json::exception& failed) {
       // nlohmann's words without its "[json.exception.type_error.302] " in front.
@@ -949,6 +957,16 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
   loaded.tables.tables.notices = stateRowsListOf(std::move(notices));
   loaded.tables.tables.storedEvents = stateRowsListOf(std::move(events));
   loaded.tables.tables.storedCrashReports = stateRowsListOf(std::move(crashes));
+  return loaded;
+}
+
+}  // namespace
+
+Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) { return stateRowsLoad(rows, body, false); }
+
+Loaded tables(std::vector<ServiceRow>&& rows, const BodyReader& body) {
+  auto loaded = stateRowsLoad(rows, body, true);
+  std::vector<ServiceRow>().swap(rows);
   return loaded;
 }
 

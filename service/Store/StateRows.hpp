@@ -48,6 +48,9 @@ struct Loaded {
   std::vector<DamagedRow> damaged;
 };
 Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body);
+// The same, letting each row's text go once it is read, and the rows after: a start's rows, read
+// once, never all in memory beside the tables they become.
+Loaded tables(std::vector<ServiceRow>&& rows, const BodyReader& body);
 
 // The row's place for a person to read, "<table> <key>": a key that is a secret (an access or
 // recovery token, a hand-over code, a signed address) as "sha256:" and the first 12 hex digits
