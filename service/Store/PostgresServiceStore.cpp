@@ -105,15 +105,12 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
        {"CREATE TABLE IF NOT EXISTS service_rows (tbl bytea NOT NULL, key bytea NOT NULL, value bytea NOT NULL, "
         "PRIMARY KEY (tbl, key))",
         "CREATE TABLE IF NOT EXISTS service_bodies (digest text PRIMARY KEY, bytes bytea NOT NULL)",
-        // Uncompressed and out of line, so that a window of a body reads its own stretch alone (a
-        // compressed one is read whole by the server for any window); bodies written before keep
-        // their form and read the same.
-        "ALTER TABLE service_bodies ALTER COLUMN bytes SET STORAGE EXTERNAL",
         // One row at most: the form the rows are in (storeSchema).
         "CREATE TABLE IF NOT EXISTS service_schema (one boolean PRIMARY KEY DEFAULT true CHECK (one), "
         "version integer NOT NULL)"})
     if (auto made = database_->run(table); !made)
       return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
+  if (auto stored = storeBodiesOutOfLine(); !stored) return stored;
   auto schema = schemaNow();
   if (!schema) return std::unexpected(schema.error());
   if (*schema > storeSchema::current) {
@@ -122,6 +119,19 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
     return std::unexpected(
         StoreFailure{storeSchema::newerRefusal("PostgreSQL database \"" + database + "\"", *schema)});
   }
+  return {};
+}
+
+// Bodies uncompressed and out of line, so that a window of one reads its own stretch alone (a
+// compressed one is read whole by the server for any window); bodies written before keep their
+// form and read the same. Asked first: the change waits for a lock no dump in progress lets go.
+StoreResult<void> PostgresServiceStore::storeBodiesOutOfLine() {
+  auto storage = database_->run(
+      "SELECT attstorage::text FROM pg_attribute WHERE attrelid = 'service_bodies'::regclass AND attname = 'bytes'");
+  if (!storage) return std::unexpected(postgresStoreFailure("the bodies' table cannot be read", storage.error()));
+  if (storage->count() == 1 && storage->at(0, 0) == "e") return {};
+  if (auto set = database_->run("ALTER TABLE service_bodies ALTER COLUMN bytes SET STORAGE EXTERNAL"); !set)
+    return std::unexpected(postgresStoreFailure("the bodies' table cannot be changed", set.error()));
   return {};
 }
 

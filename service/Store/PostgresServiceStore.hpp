@@ -63,6 +63,7 @@ class PostgresServiceStore final : public ServiceStore {
                        std::shared_ptr<PostgresBodies> databaseBodies, std::chrono::milliseconds holdWait);
   StoreResult<void> prepareSession();
   StoreResult<int> schemaNow();
+  StoreResult<void> storeBodiesOutOfLine();
   template <typename Call>
   auto withSession(Call call) -> decltype(call());
   StoreResult<void> inTransaction(const std::function<StoreResult<void>()>& steps);
