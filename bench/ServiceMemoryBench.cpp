@@ -108,6 +108,10 @@ void serviceMemoryFill(const ServiceMemoryStore& where, int objects) {
 
 // The program on the store, on a port the system picked a moment ago; ended with this object.
 struct ServiceMemoryProgram {
+  explicit ServiceMemoryProgram(ServiceMemoryStore where) : store(std::move(where)) {}
+  ServiceMemoryProgram(const ServiceMemoryProgram&) = delete;
+  ServiceMemoryProgram& operator=(const ServiceMemoryProgram&) = delete;
+
   ServiceMemoryStore store;
   pid_t pid = -1;
   int output = -1;
@@ -225,7 +229,7 @@ bool serviceMemoryClient(const ServiceMemoryProgram& program, int n, std::barrie
 bool serviceMemoryRun(benchmark::State& state, const ServiceMemoryStore& where, int objects,
                       const std::string& prefix) {
   serviceMemoryFill(where, objects);
-  ServiceMemoryProgram program{where};
+  ServiceMemoryProgram program(where);
   if (!program.start()) return false;
   state.counters[prefix + "StartMs"] = program.startSeconds * 1000;
   state.counters[prefix + "StartedMB"] = program.residentMB("VmHWM");
