@@ -239,7 +239,7 @@ StoreResult<void> PostgresServiceStore::commit(const ServiceChange& change) {
   if (change.empty() && change.bodies.empty()) return {};
   std::set<std::string> written;
   auto committed = withSession([&] {
-    sizesWithRows_ = {};
+    std::vector<std::pair<std::string, std::size_t>>().swap(sizesWithRows_);
     return commitOnce(change, written);
   });
   // Kept in their rows now: whoever holds them reads them from there, and their memory goes.
@@ -294,6 +294,8 @@ StoreResult<void> PostgresServiceStore::markSchema() {
 StoreResult<void> PostgresServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
   if (bodies_) return bodies_->keepOnly(named);
   return withSession([&] {
+    // The start that read the sizes has found every body by now.
+    std::vector<std::pair<std::string, std::size_t>>().swap(sizesWithRows_);
     return inTransaction([&]() -> StoreResult<void> {
       auto kept = database_->run("SELECT digest FROM service_bodies");
       if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be listed", kept.error()));

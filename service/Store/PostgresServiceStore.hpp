@@ -79,7 +79,8 @@ class PostgresServiceStore final : public ServiceStore {
   // The bodies in the database (none when they go to a folder).
   std::shared_ptr<PostgresBodies> databaseBodies_;
   // Every body's size, read with the rows in one statement, for the start (or put-back) that reads
-  // them next; forgotten at the next commit. Sorted by digest.
+  // them next; forgotten once the start has found every body, or at the next commit. Sorted by
+  // digest.
   std::vector<std::pair<std::string, std::size_t>> sizesWithRows_;
   std::chrono::milliseconds holdWait_;
 };
