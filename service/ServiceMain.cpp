@@ -1,5 +1,6 @@
 // tallowmere-service: the service a person runs and keeps. It speaks the client's API over HTTPS on
 // the bounded front and keeps what it is given in its data folder (service/README.md).
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -128,6 +129,11 @@ int serviceMainCheck(const std::filesystem::path& folder) {
 
 }  // namespace
 
+namespace {
+// The C library's heaps the service's threads share (glibc's arenas).
+constexpr int serviceMainHeaps = 8;
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto damagedRows = serviceMainDamagedRows(arguments);
@@ -164,6 +170,11 @@ int main(int argc, char** argv) {
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  // The front serves each connection on a thread of its own: unbounded, the C library gives each
+  // of those threads a heap of its own, and what one freed stays resident in it. A few heaps
+  // shared by them hold the same work in a fraction of the memory.
+  ::mallopt(M_ARENA_MAX, serviceMainHeaps);
 
   // Whatever the service makes is its own alone (service.json may hold a key).
   ::umask(077);
@@ -214,6 +225,9 @@ int main(int argc, char** argv) {
       std::move(*transcription), damagedRows,
       service::ServiceUploads{std::chrono::seconds(config->uploadLifetimeSeconds), config->storageQuotaBytes});
   if (!kept) return serviceMainFail(kept.error());
+  // The rows read at start are in the tables now: the memory that held their text goes back to
+  // the system, rather than staying resident for a peak that does not come again.
+  ::malloc_trim(0);
   service::KeptService& keptService = **kept;
   for (const auto& row : keptService.setAsideAtStart()) log.sayFault("damaged row set aside: " + row);
   std::unique_ptr<tallowmere::platform::BoundedFront> front;

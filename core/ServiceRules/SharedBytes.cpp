@@ -21,39 +21,43 @@ thread_local SharedBytes::FailedReads sharedBytesFailedReads;
 // reader and the move to the file meet safely; the bytes themselves never change.
 struct SharedBytes::Piece {
   explicit Piece(base::Bytes held) : bytes(std::move(held)), size(bytes.size()) {}
-  Piece(std::string inFile, std::size_t count, FileCheck fileCheck)
-      : file(std::move(inFile)), wholeFile(true), size(count), check(std::move(fileCheck)) {}
+  Piece(std::string inFile, std::size_t count, std::shared_ptr<const Keeper> keptBy)
+      : file(std::move(inFile)), keeper(std::move(keptBy)), wholeFile(true), size(count) {}
 
   mutable std::mutex lock;
-  base::Bytes bytes;       // while in memory
-  std::string file;        // once kept on the disk: empty before
-  bool wholeFile = false;  // the file holds this piece and nothing else
+  base::Bytes bytes;  // while in memory
+  // Once kept on the disk: the file's path, or the name the keeper keeps it under; empty before.
+  std::string file;
+  std::shared_ptr<const Keeper> keeper;  // none: a file read as it lies
+  bool wholeFile = false;                // the file holds this piece and nothing else
   std::size_t offset = 0;
   const std::size_t size;
-  FileCheck check;  // asked once before the file is first read
-  mutable bool checked = false;
+  mutable bool checked = false;  // the keeper found it whole
+
+  std::string place() const { return keeper ? keeper->placeOf(file) : file; }
 
   // `count` bytes from `at` within the piece into `out`; false (counted as this thread's) when its
-  // file cannot be read or its check refuses it.
+  // file cannot be read or its keeper refuses it.
   bool read(std::size_t at, std::size_t count, std::uint8_t* out) const {
     std::lock_guard held(lock);
     if (file.empty()) {
       std::memcpy(out, bytes.data() + at, count);
       return true;
     }
-    if (!readFile(at, count, out)) {
+    if (!readKept(at, count, out)) {
       ++sharedBytesFailedReads.count;
-      sharedBytesFailedReads.lastFile = file;
+      sharedBytesFailedReads.lastFile = place();
       return false;
     }
     return true;
   }
 
  private:
-  bool readFile(std::size_t at, std::size_t count, std::uint8_t* out) const {
-    if (check && !checked) {
-      if (!check(file, offset + size)) return false;
+  bool readKept(std::size_t at, std::size_t count, std::uint8_t* out) const {
+    if (keeper) {
+      if (!checked && !keeper->whole(file, offset + size)) return false;
       checked = true;
+      return keeper->read(file, offset + at, count, out);
     }
     base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return false;
@@ -80,12 +84,18 @@ SharedBytes SharedBytes::joined(const std::vector<SharedBytes>& pieces) {
   return whole;
 }
 
-SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) { return inFile(file, size, nullptr); }
-
-SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size, FileCheck check) {
+SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) {
   SharedBytes kept;
   kept.size_ = size;
-  kept.pieces_.push_back(std::make_shared<Piece>(file, size, std::move(check)));
+  kept.pieces_.push_back(std::make_shared<Piece>(file, size, nullptr));
+  kept.ends_.push_back(size);
+  return kept;
+}
+
+SharedBytes SharedBytes::keptBy(std::shared_ptr<const Keeper> keeper, std::string name, std::size_t size) {
+  SharedBytes kept;
+  kept.size_ = size;
+  kept.pieces_.push_back(std::make_shared<Piece>(std::move(name), size, std::move(keeper)));
   kept.ends_.push_back(size);
   return kept;
 }
@@ -131,24 +141,29 @@ bool SharedBytes::visit(const std::function<bool(base::ByteView)>& take) const {
   return true;
 }
 
-void SharedBytes::keepInFile(const std::string& file) const {
+void SharedBytes::keepInFile(const std::string& file) const { keepBy(nullptr, file); }
+
+void SharedBytes::keepBy(const std::shared_ptr<const Keeper>& keeper, const std::string& name) const {
   for (std::size_t index = 0; index < pieces_.size(); ++index) {
     Piece& piece = *pieces_[index];
     std::lock_guard held(piece.lock);
     // A piece kept in a file already reads from there (the same bytes, maybe as part of another whole).
     if (!piece.file.empty()) continue;
-    piece.file = file;
+    piece.file = name;
+    piece.keeper = keeper;
+    // Asked at the first read like any bytes it keeps (bytes it has just written, it knows whole).
+    piece.checked = false;
     piece.wholeFile = pieces_.size() == 1;
     piece.offset = index == 0 ? 0 : ends_[index - 1];
     base::Bytes().swap(piece.bytes);
   }
 }
 
-std::optional<std::string> SharedBytes::keptFile() const {
+std::optional<std::string> SharedBytes::keptPlace() const {
   if (pieces_.size() != 1) return std::nullopt;
   std::lock_guard held(pieces_.front()->lock);
   if (pieces_.front()->file.empty() || !pieces_.front()->wholeFile) return std::nullopt;
-  return pieces_.front()->file;
+  return pieces_.front()->place();
 }
 
 std::vector<SharedBytes> SharedBytes::pieces() const {

@@ -32,14 +32,30 @@ class SharedBytes {
   // The `size` bytes that the file holds from its start, read from it whenever they are asked for
   // (the file must stay as it is while any holder lives).
   static SharedBytes inFile(const std::string& file, std::size_t size);
-  // Whether a file's bytes are whole (the keeper's own test, such as the file's name being their
-  // digest): asked before the first read of the bytes `inFile` keeps there, so that a keeper checks
-  // a body when it is read and never at start. A file it refuses reads as one that cannot be read.
-  using FileCheck = std::function<bool(const std::string& file, std::size_t size)>;
-  static SharedBytes inFile(const std::string& file, std::size_t size, FileCheck check);
-  // The reads on this thread of bytes kept in a file that failed (the file gone, short or refused
-  // by its check) since the thread began, and the last one's file: a caller that answers with bytes
-  // it copied compares the count before and after, and never answers bytes that could not be read.
+  // Where bytes that left memory are kept (a folder of files named by their digests, a table of
+  // a database), for every piece it keeps: a piece holds the name it is kept under and the keeper,
+  // never a copy of the keeper's own strings (a folder's path), so that a body costs the same few
+  // bytes in the tables wherever it lies.
+  class Keeper {
+   public:
+    virtual ~Keeper() = default;
+    // Where the bytes under the name lie, as a person reads it (a file's path): `keptPlace`, and a
+    // failed read's `lastFile`.
+    virtual std::string placeOf(const std::string& name) const = 0;
+    // Whether the `size` bytes under the name are whole (such as their name being their digest):
+    // asked before their first read, so that a keeper checks a body when it is read and never at
+    // start. Bytes it refuses read as bytes that cannot be read, and it is asked again next time.
+    virtual bool whole(const std::string& name, std::size_t size) const = 0;
+    // `count` bytes from `at` of those under the name into `out` (never more than a window of
+    // `visit`, or what `copy` asks for); false when they cannot be read.
+    virtual bool read(const std::string& name, std::size_t at, std::size_t count, std::uint8_t* out) const = 0;
+  };
+  // The `size` bytes the keeper holds under the name, read through it whenever they are asked for.
+  static SharedBytes keptBy(std::shared_ptr<const Keeper> keeper, std::string name, std::size_t size);
+  // The reads on this thread of bytes kept in a file (or by a keeper) that failed (the file gone,
+  // short or refused by its check) since the thread began, and the last one's file (or place): a
+  // caller that answers with bytes it copied compares the count before and after, and never
+  // answers bytes that could not be read.
   struct FailedReads {
     std::uint64_t count = 0;
     std::string lastFile;
@@ -60,9 +76,12 @@ class SharedBytes {
   // These bytes are now in `file` whole, from its start: each piece still in memory lets it go
   // and reads its bytes from there, for every holder that shares it. Const: the bytes stay the same.
   void keepInFile(const std::string& file) const;
-  // The file that holds these bytes and nothing else, when they are one piece kept so (by
-  // `inFile`, or by `keepInFile` of these bytes alone): the keeper names such files itself.
-  std::optional<std::string> keptFile() const;
+  // The same for bytes the keeper now holds whole under the name, read through it from then on.
+  void keepBy(const std::shared_ptr<const Keeper>& keeper, const std::string& name) const;
+  // The file (or a keeper's place) that holds these bytes and nothing else, when they are one
+  // piece kept so (by `inFile`, `keptBy`, or `keepInFile`/`keepBy` of these bytes alone): the
+  // keeper names such places itself.
+  std::optional<std::string> keptPlace() const;
   // Each piece as bytes of its own, in order (a recording joined from its parts: its parts).
   std::vector<SharedBytes> pieces() const;
 

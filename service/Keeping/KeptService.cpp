@@ -119,24 +119,37 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
     ServiceTranscription transcription, DamagedRows damaged, ServiceUploads uploads) {
   auto rows = store->rows();
   if (!rows) return std::unexpected(rows.error().reason);
-  // Rows of the older form are read as the form kept now; the rewrite is committed only once the
-  // start goes on, and a damaged one stays as the store holds it (named and set aside as it is).
-  const std::vector<ServiceRow> asStored = *rows;
   // A store of an older form is migrated (its tokens digested) and then marked, so that the next
   // start knows it is done.
   auto schema = store->schema();
   if (!schema) return std::unexpected(schema.error().reason);
   const bool older = *schema < storeSchema::current;
+  // Rows of the older form are read as the form kept now; the rewrite is committed only once the
+  // start goes on, and a damaged one stays as the store holds it (named and set aside as it is).
+  // Only those are rewritten: a store of this form is read as it lies, with no copy of its rows.
+  std::optional<std::vector<ServiceRow>> asStored;
+  if (older) asStored = *rows;
   auto digested = older ? stateRows::digestedTokens(*rows) : ServiceChange{};
   ServiceStore& bodies = *store;
   // Each body is found as the store keeps it (a file by its size), never read here: it is checked
   // against its digest when it is first read.
-  auto loaded = stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
+  const stateRows::BodyReader found = [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = bodies.keptBody(digest);
     if (!body) return std::unexpected(body.error().reason);
     return std::move(*body);
-  });
-  keptServiceDamagedAsStored(loaded.damaged, digested, asStored, *rows);
+  };
+  std::unique_ptr<stateRows::KeptRows> kept;
+  stateRows::Loaded loaded;
+  if (asStored) {
+    loaded = stateRows::tables(*rows, found);
+    keptServiceDamagedAsStored(loaded.damaged, digested, *asStored, *rows);
+    kept = std::make_unique<stateRows::KeptRows>(*rows);
+  } else {
+    // What the store holds, for the commits to compare with; then each row's text goes once it is
+    // read, so that the rows are never all in memory beside the tables they become.
+    kept = std::make_unique<stateRows::KeptRows>(*rows);
+    loaded = stateRows::tables(std::move(*rows), found);
+  }
   std::vector<std::string> named;
   for (const auto& row : loaded.damaged)
     named.push_back(stateRows::placeText(row.row.table, row.row.key) + ": " + row.reason);
@@ -171,7 +184,6 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   // first of those sweeps what ran out while the service was stopped.
   (void)rules->objects().takeSweptBodies();
   rules->objects().sweepExpiredUploads();
-  auto kept = std::make_unique<stateRows::KeptRows>(*rows);
   kept->kept(aside);
   auto service = std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
   service->setAsideAtStart_ = std::move(named);

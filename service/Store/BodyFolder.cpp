@@ -64,6 +64,46 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
 
 }  // namespace
 
+struct BodyFolder::Files final : SharedBytes::Keeper {
+  explicit Files(std::filesystem::path in) : folder(std::move(in)) {}
+
+  std::string placeOf(const std::string& name) const override { return (folder / name).string(); }
+
+  // Whether the body's file holds bytes of its digest, read once for this process.
+  bool whole(const std::string& digest, std::size_t size) const override {
+    {
+      std::lock_guard held(lock);
+      if (checked.contains(digest)) return true;
+    }
+    return hashesTo(digest, size);
+  }
+
+  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
+    base::FileDescriptor fd(::open((folder / digest).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    const auto got = base::readAllAt(fd.get(), out, count, static_cast<std::int64_t>(at));
+    return got && *got == count;
+  }
+
+  // The same read now, a window at a time, and remembered when it does.
+  bool hashesTo(const std::string& digest, std::size_t size) const {
+    if (stateRows::digestOf(SharedBytes::inFile(placeOf(digest), size)) != digest) return false;
+    remember(digest);
+    return true;
+  }
+
+  void remember(const std::string& digest) const {
+    std::lock_guard held(lock);
+    checked.insert(digest);
+  }
+
+  const std::filesystem::path folder;
+  mutable std::mutex lock;
+  mutable std::set<std::string> checked;  // the digests whose files were read whole and matched, or written here
+};
+
+BodyFolder::BodyFolder(std::shared_ptr<Files> files) : folder_(files->folder), files_(std::move(files)) {}
+
 bool isBodyDigest(const std::string& name) {
   return name.size() == 64 &&
          std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -71,7 +111,7 @@ bool isBodyDigest(const std::string& name) {
 
 StoreResult<BodyFolder> BodyFolder::open(const std::filesystem::path& folder) {
   if (auto kept = makePrivateFolder(folder); !kept) return std::unexpected(StoreFailure{kept.error()});
-  return BodyFolder(folder);
+  return BodyFolder(std::make_shared<Files>(folder));
 }
 
 StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) const {
@@ -82,7 +122,7 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
     // Bytes kept in their file already were written, synced and named before they were kept so.
-    if (body.bytes.keptFile() == file.string()) continue;
+    if (body.bytes.keptPlace() == file.string()) continue;
     named = true;
     struct stat facts {};
     // The same digest is the same bytes: a body kept already is kept.
@@ -101,11 +141,10 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     if (auto synced = base::files::syncFolder(folder_); !synced)
       return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
   }
-  // Every body is in its file now: whoever holds it reads it from there and its memory goes.
-  for (const auto& body : bodies) body.bytes.keepInFile((folder_ / body.digest).string());
   // What this process wrote is whole (a file found in place is checked when it is read).
-  std::lock_guard held(checked_->lock);
-  checked_->digests.insert(written.begin(), written.end());
+  for (const auto& digest : written) files_->remember(digest);
+  // Every body is in its file now: whoever holds it reads it from there and its memory goes.
+  for (const auto& body : bodies) body.bytes.keepBy(files_, body.digest);
   return {};
 }
 
@@ -120,34 +159,17 @@ StoreResult<SharedBytes> BodyFolder::read(const std::string& digest) const {
   auto size = bodyFolderFileSize(file);
   if (!size) return std::unexpected(size.error());
   // Read from its file whenever it is asked for, never held: checked here a window at a time.
-  if (!hashesTo(digest, *size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-  return SharedBytes::inFile(file.string(), *size);
-}
-
-bool BodyFolder::whole(const std::string& digest, std::size_t size) const {
-  {
-    std::lock_guard held(checked_->lock);
-    if (checked_->digests.contains(digest)) return true;
-  }
-  return hashesTo(digest, size);
-}
-
-bool BodyFolder::hashesTo(const std::string& digest, std::size_t size) const {
-  if (stateRows::digestOf(SharedBytes::inFile((folder_ / digest).string(), size)) != digest) return false;
-  std::lock_guard held(checked_->lock);
-  checked_->digests.insert(digest);
-  return true;
+  if (!files_->hashesTo(digest, *size))
+    return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
+  return SharedBytes::keptBy(files_, digest, *size);
 }
 
 StoreResult<SharedBytes> BodyFolder::readKept(const std::string& digest) const {
   if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  const auto file = folder_ / digest;
-  auto size = bodyFolderFileSize(file);
+  auto size = bodyFolderFileSize(folder_ / digest);
   if (!size) return std::unexpected(size.error());
-  // The check holds a copy of the folder (its path and the digests checked): it may outlive the store.
-  return SharedBytes::inFile(file.string(), *size, [folder = *this, digest](const std::string&, std::size_t bytes) {
-    return folder.whole(digest, bytes);
-  });
+  // Checked when first read, by the folder's keeper, which may outlive the store.
+  return SharedBytes::keptBy(files_, digest, *size);
 }
 
 StoreResult<void> BodyFolder::keepOnly(const std::set<std::string>& named) const {

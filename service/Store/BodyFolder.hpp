@@ -45,19 +45,12 @@ class BodyFolder {
   const std::filesystem::path& path() const { return folder_; }
 
  private:
-  // The digests whose files were read whole and matched, shared by every copy of the folder.
-  struct Checked {
-    std::mutex lock;
-    std::set<std::string> digests;
-  };
-  explicit BodyFolder(std::filesystem::path folder)
-      : folder_(std::move(folder)), checked_(std::make_shared<Checked>()) {}
-  // Whether the body's file holds bytes of its digest, read once for this process.
-  bool whole(const std::string& digest, std::size_t size) const;
-  // The same read now, and remembered when it does.
-  bool hashesTo(const std::string& digest, std::size_t size) const;
+  // The folder as the keeper of the bytes its files hold, shared by every copy of the folder and
+  // every body read from it (each holds its digest and this, never the folder's path).
+  struct Files;
+  explicit BodyFolder(std::shared_ptr<Files> files);
   std::filesystem::path folder_;
-  std::shared_ptr<Checked> checked_;
+  std::shared_ptr<Files> files_;
 };
 
 // Whether the text is a body's name: the lower-case hex SHA-256 of its bytes.

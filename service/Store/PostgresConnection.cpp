@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace tallowmere::service {
 
@@ -107,6 +108,29 @@ bool PostgresConnection::standing() const { return PQstatus(connection_) == CONN
 
 PostgresOutcome<void> PostgresConnection::reconnect() {
   PQreset(connection_);
+  if (!standing()) return std::unexpected(connectionFailure());
+  return {};
+}
+
+PostgresOutcome<void> PostgresConnection::each(const char* sql, const std::function<void(const PostgresRows&)>& row) {
+  if (PQsendQueryParams(connection_, sql, 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
+      PQsetSingleRowMode(connection_) != 1)
+    return std::unexpected(connectionFailure());
+  std::optional<PostgresFailure> failed;
+  // Every result is taken, to the last, so that the connection is ready for the next statement.
+  while (pg_result* result = PQgetResult(connection_)) {
+    PostgresRows answered(result);
+    const auto status = PQresultStatus(result);
+    if (status == PGRES_SINGLE_TUPLE) {
+      if (!failed) row(answered);
+      continue;
+    }
+    if (status == PGRES_TUPLES_OK || failed) continue;
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    failed = primary ? PostgresFailure{withoutSecret(primary, password_), state ? state : ""} : connectionFailure();
+  }
+  if (failed) return std::unexpected(*failed);
   if (!standing()) return std::unexpected(connectionFailure());
   return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ class PostgresConnection {
   PostgresConnection& operator=(const PostgresConnection&) = delete;
 
   PostgresOutcome<PostgresRows> run(const char* sql, const std::vector<std::string_view>& values = {});
+  // The same for a statement of many rows, handed to `row` one at a time as they come (row 0 of
+  // each), so that they are never all in memory at once.
+  PostgresOutcome<void> each(const char* sql, const std::function<void(const PostgresRows&)>& row);
   // Whether the connection still stands (a server that went away or ended it leaves it broken).
   bool standing() const;
   // Connects again with the same settings, after the connection broke.

@@ -53,8 +53,13 @@ StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const Post
 }  // namespace
 
 PostgresServiceStore::PostgresServiceStore(std::unique_ptr<PostgresConnection> database,
-                                           std::optional<BodyFolder> bodies, std::chrono::milliseconds holdWait)
-    : database_(std::move(database)), bodies_(std::move(bodies)), holdWait_(holdWait) {}
+                                           std::optional<BodyFolder> bodies,
+                                           std::shared_ptr<PostgresBodies> databaseBodies,
+                                           std::chrono::milliseconds holdWait)
+    : database_(std::move(database)),
+      bodies_(std::move(bodies)),
+      databaseBodies_(std::move(databaseBodies)),
+      holdWait_(holdWait) {}
 
 PostgresServiceStore::~PostgresServiceStore() = default;
 
@@ -67,8 +72,9 @@ StoreResult<std::unique_ptr<PostgresServiceStore>> PostgresServiceStore::open(co
   }
   auto database = postgresStoreConnect(settings);
   if (!database) return std::unexpected(database.error());
+  auto databaseBodies = bodies ? nullptr : PostgresBodies::over(settings.connection);
   std::unique_ptr<PostgresServiceStore> store(
-      new PostgresServiceStore(std::move(*database), std::move(bodies), settings.holdWait));
+      new PostgresServiceStore(std::move(*database), std::move(bodies), std::move(databaseBodies), settings.holdWait));
   if (auto prepared = store->prepareSession(); !prepared) return std::unexpected(prepared.error());
   return store;
 }
@@ -104,6 +110,7 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
         "version integer NOT NULL)"})
     if (auto made = database_->run(table); !made)
       return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
+  if (auto stored = storeBodiesOutOfLine(); !stored) return stored;
   auto schema = schemaNow();
   if (!schema) return std::unexpected(schema.error());
   if (*schema > storeSchema::current) {
@@ -112,6 +119,19 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
     return std::unexpected(
         StoreFailure{storeSchema::newerRefusal("PostgreSQL database \"" + database + "\"", *schema)});
   }
+  return {};
+}
+
+// Bodies uncompressed and out of line, so that a window of one reads its own stretch alone (a
+// compressed one is read whole by the server for any window); bodies written before keep their
+// form and read the same. Asked first: the change waits for a lock no dump in progress lets go.
+StoreResult<void> PostgresServiceStore::storeBodiesOutOfLine() {
+  auto storage = database_->run(
+      "SELECT attstorage::text FROM pg_attribute WHERE attrelid = 'service_bodies'::regclass AND attname = 'bytes'");
+  if (!storage) return std::unexpected(postgresStoreFailure("the bodies' table cannot be read", storage.error()));
+  if (storage->count() == 1 && storage->at(0, 0) == "e") return {};
+  if (auto set = database_->run("ALTER TABLE service_bodies ALTER COLUMN bytes SET STORAGE EXTERNAL"); !set)
+    return std::unexpected(postgresStoreFailure("the bodies' table cannot be changed", set.error()));
   return {};
 }
 
@@ -156,17 +176,27 @@ StoreResult<void> PostgresServiceStore::inTransaction(const std::function<StoreR
 
 StoreResult<std::vector<ServiceRow>> PostgresServiceStore::rows() {
   return withSession([&]() -> StoreResult<std::vector<ServiceRow>> {
-    auto read = database_->run("SELECT tbl, key, value FROM service_rows ORDER BY tbl, key");
-    if (!read) return std::unexpected(postgresStoreFailure("the rows cannot be read", read.error()));
+    // Row by row as the server sends them: never every row twice in memory (the server's answer
+    // and the rows made of it).
     std::vector<ServiceRow> rows;
-    rows.reserve(static_cast<std::size_t>(read->count()));
-    for (int i = 0; i < read->count(); ++i)
-      rows.push_back({std::string(read->at(i, 0)), std::string(read->at(i, 1)), std::string(read->at(i, 2))});
+    auto read = database_->each("SELECT tbl, key, value FROM service_rows ORDER BY tbl, key", [&](const auto& row) {
+      rows.push_back({std::string(row.at(0, 0)), std::string(row.at(0, 1)), std::string(row.at(0, 2))});
+    });
+    if (!read) return std::unexpected(postgresStoreFailure("the rows cannot be read", read.error()));
+    if (!databaseBodies_) return rows;
+    // The sizes alone: the server reads them from each value's header, never its bytes.
+    sizesWithRows_.clear();
+    auto sizes = database_->each("SELECT digest, octet_length(bytes)::text FROM service_bodies", [&](const auto& row) {
+      sizesWithRows_.emplace_back(std::string(row.at(0, 0)), std::stoull(std::string(row.at(0, 1))));
+    });
+    if (!sizes) return std::unexpected(postgresStoreFailure("the bodies' sizes cannot be read", sizes.error()));
+    std::ranges::sort(sizesWithRows_);
     return rows;
   });
 }
 
-StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) {
+StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, std::set<std::string>& written) {
+  written.clear();
   if (bodies_) {
     if (auto written = bodies_->write(change.bodies); !written) return written;
     if (change.empty()) return {};
@@ -175,6 +205,8 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) 
     if (!bodies_) {
       for (const auto& body : change.bodies) {
         if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+        // Bytes read from their row are in it already.
+        if (body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
         // The same digest is the same bytes: a body kept already is not sent again.
         auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
         if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
@@ -186,6 +218,7 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) 
                                       {body.digest, view});
             !put)
           return std::unexpected(postgresStoreFailure("body " + body.digest + " cannot be written", put.error()));
+        written.insert(body.digest);
       }
     }
     for (const auto& row : change.written)
@@ -204,27 +237,44 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change) 
 
 StoreResult<void> PostgresServiceStore::commit(const ServiceChange& change) {
   if (change.empty() && change.bodies.empty()) return {};
-  return withSession([&] { return commitOnce(change); });
+  std::set<std::string> written;
+  auto committed = withSession([&] {
+    std::vector<std::pair<std::string, std::size_t>>().swap(sizesWithRows_);
+    return commitOnce(change, written);
+  });
+  // Kept in their rows now: whoever holds them reads them from there, and their memory goes.
+  if (committed && databaseBodies_)
+    for (const auto& body : change.bodies)
+      databaseBodies_->keep(body.bytes, body.digest, written.contains(body.digest));
+  return committed;
+}
+
+StoreResult<std::size_t> PostgresServiceStore::bodySize(const std::string& digest) {
+  return withSession([&]() -> StoreResult<std::size_t> {
+    const auto found =
+        std::ranges::lower_bound(sizesWithRows_, digest, {}, &std::pair<std::string, std::size_t>::first);
+    if (found != sizesWithRows_.end() && found->first == digest) return found->second;
+    auto read = database_->run("SELECT octet_length(bytes)::text FROM service_bodies WHERE digest = $1", {digest});
+    if (!read) return std::unexpected(postgresStoreFailure("body " + digest + " cannot be read", read.error()));
+    if (read->count() != 1) return std::unexpected(StoreFailure{"body " + digest + " is not kept"});
+    return static_cast<std::size_t>(std::stoull(std::string(read->at(0, 0))));
+  });
 }
 
 StoreResult<SharedBytes> PostgresServiceStore::body(const std::string& digest) {
   if (bodies_) return bodies_->read(digest);
   if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-  return withSession([&]() -> StoreResult<SharedBytes> {
-    auto read = database_->run("SELECT bytes FROM service_bodies WHERE digest = $1", {digest});
-    if (!read) return std::unexpected(postgresStoreFailure("body " + digest + " cannot be read", read.error()));
-    if (read->count() != 1) return std::unexpected(StoreFailure{"body " + digest + " is not kept"});
-    const auto bytes = read->at(0, 0);
-    SharedBytes shared(base::Bytes(bytes.begin(), bytes.end()));
-    if (stateRows::digestOf(shared) != digest)
-      return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-    return shared;
-  });
+  auto size = bodySize(digest);
+  if (!size) return std::unexpected(size.error());
+  return databaseBodies_->checked(digest, *size);
 }
 
 StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& digest) {
   if (bodies_) return bodies_->readKept(digest);
-  return body(digest);
+  if (!isBodyDigest(digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+  auto size = bodySize(digest);
+  if (!size) return std::unexpected(size.error());
+  return databaseBodies_->kept(digest, *size);
 }
 
 StoreResult<int> PostgresServiceStore::schema() {
@@ -244,6 +294,8 @@ StoreResult<void> PostgresServiceStore::markSchema() {
 StoreResult<void> PostgresServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
   if (bodies_) return bodies_->keepOnly(named);
   return withSession([&] {
+    // The start that read the sizes has found every body by now.
+    std::vector<std::pair<std::string, std::size_t>>().swap(sizesWithRows_);
     return inTransaction([&]() -> StoreResult<void> {
       auto kept = database_->run("SELECT digest FROM service_bodies");
       if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be listed", kept.error()));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "service/Store/BodyFolder.hpp"
+#include "service/Store/PostgresBodies.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere::service {
@@ -20,6 +21,9 @@ struct PostgresFailure;
 // in one table ("service_rows"), a change committed in one transaction before it answers (with
 // synchronous commit, so the server has it on its disk), and the bodies in a table of their own
 // ("service_bodies", in the same transaction) or in a private folder several computers share.
+// Bodies in the database are never held in memory: a start finds each by its size, and a read
+// takes it from its row a window at a time, checked against its digest at its first read
+// (`PostgresBodies`).
 // One service keeps one database: it holds a lock of the database's as long as it is connected,
 // and a second service waits for it, then gives up. A connection the server ended is made again
 // once per call, which then runs again (every write is a replacement, so running one twice is
@@ -56,17 +60,28 @@ class PostgresServiceStore final : public ServiceStore {
 
  private:
   PostgresServiceStore(std::unique_ptr<PostgresConnection> database, std::optional<BodyFolder> bodies,
-                       std::chrono::milliseconds holdWait);
+                       std::shared_ptr<PostgresBodies> databaseBodies, std::chrono::milliseconds holdWait);
   StoreResult<void> prepareSession();
   StoreResult<int> schemaNow();
+  StoreResult<void> storeBodiesOutOfLine();
   template <typename Call>
   auto withSession(Call call) -> decltype(call());
   StoreResult<void> inTransaction(const std::function<StoreResult<void>()>& steps);
-  StoreResult<void> commitOnce(const ServiceChange& change);
+  // The change in one transaction; `written`: the digests of the bodies it wrote (not kept before).
+  StoreResult<void> commitOnce(const ServiceChange& change, std::set<std::string>& written);
+  // The size of the body in the database: from the sizes `rows` read, or asked for alone. With
+  // the calls' lock held.
+  StoreResult<std::size_t> bodySize(const std::string& digest);
 
   std::mutex calls_;
   std::unique_ptr<PostgresConnection> database_;
   std::optional<BodyFolder> bodies_;
+  // The bodies in the database (none when they go to a folder).
+  std::shared_ptr<PostgresBodies> databaseBodies_;
+  // Every body's size, read with the rows in one statement, for the start (or put-back) that reads
+  // them next; forgotten once the start has found every body, or at the next commit. Sorted by
+  // digest.
+  std::vector<std::pair<std::string, std::size_t>> sizesWithRows_;
   std::chrono::milliseconds holdWait_;
 };
 

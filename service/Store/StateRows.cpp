@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 
 #include "base/Base64.hpp"
 #include "base/EnumText.hpp"
@@ -602,7 +604,7 @@ std::string digestOf(const SharedBytes& bytes) {
 
 std::string keptDigestOf(const SharedBytes& bytes) {
   // The store names each body file by its digest when it writes it, or checks it at start.
-  if (const auto file = bytes.keptFile()) {
+  if (const auto file = bytes.keptPlace()) {
     const auto name = std::filesystem::path(*file).filename().string();
     if (name.size() == 64 &&
         std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
@@ -668,8 +670,19 @@ ServiceChange changes(const Tables& before, const Tables& after) {
 
 KeptRows::KeptRows(const std::vector<ServiceRow>& rows) {
   // A number at its first value has no row (the tables read it as that value without one).
-  for (const auto& [name, value] : stateRowsScalarMap(Tables{})) texts_["scalars"].emplace(name, stateRowsValue(value));
-  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, row.value);
+  for (const auto& [name, value] : stateRowsScalarMap(Tables{}))
+    texts_["scalars"].emplace(name, markOf(stateRowsValue(value)));
+  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+}
+
+KeptRows::TextMark KeptRows::markOf(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("no SHA-256");
+  TextMark mark{};
+  std::copy_n(digest, mark.size(), mark.begin());
+  return mark;
 }
 
 KeptRows::~KeptRows() = default;
@@ -852,7 +865,7 @@ ServiceChange KeptRows::change() {
   ServiceChange out;
   for (const auto& [place, text] : pending_) {
     const auto& [table, key] = place;
-    const std::string* was = nullptr;
+    const TextMark* was = nullptr;
     if (const auto rows = texts_.find(table); rows != texts_.end())
       if (const auto row = rows->second.find(key); row != rows->second.end()) was = &row->second;
     if (!text) {
@@ -864,7 +877,7 @@ ServiceChange KeptRows::change() {
     stateRowsBodiesOut = &bodies;
     std::string now = text();
     stateRowsBodiesOut = nullptr;
-    if (was && *was == now) continue;
+    if (was && *was == markOf(now)) continue;
     out.written.push_back({table, key, std::move(now)});
     for (auto& body : bodies) out.bodies.push_back(std::move(body));
   }
@@ -876,7 +889,7 @@ ServiceChange KeptRows::change() {
 }
 
 void KeptRows::kept(const ServiceChange& committed) {
-  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, row.value);
+  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
   for (const auto& place : committed.removed)
     if (auto rows = texts_.find(place.table); rows != texts_.end()) rows->second.erase(place.key);
   pending_.clear();
@@ -906,7 +919,11 @@ ServiceChange setAside(const std::vector<DamagedRow>& damaged) {
   return change;
 }
 
-Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
+namespace {
+
+// Reads the rows into the tables one by one; `readRow(row)` reads one (false: damaged, with why).
+template <typename Rows>
+Loaded stateRowsLoad(Rows& rows, const BodyReader& body, bool letTextsGo) {
   Loaded loaded;
   Parts parts;
   std::map<std::int64_t, DoubleNotice> notices;
@@ -914,7 +931,7 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
   std::map<std::int64_t, CrashReport> crashes;
   stateRowsBodyReader = &body;
   stateRowsBodiesNamed = &loaded.bodies;
-  for (const auto& row : rows) {
+  for (auto& row : rows) {
     // A row set aside is no record; its bodies stay for whoever mends it.
     if (row.table == "setAside") {
       stateRowsNamedDigests(row.value, loaded.bodies);
@@ -923,6 +940,8 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
     std::string reason;
     try {
       stateRowsRead(loaded.tables, row, parts, notices, events, crashes);
+      if constexpr (!std::is_const_v<Rows>)
+        if (letTextsGo) ServiceRow().value.swap(row.value);
       continue;
     } catch (const Json::exception& failed) {
       // nlohmann's words without its "[json.exception.type_error.302] " in front.
@@ -943,6 +962,16 @@ Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
   loaded.tables.tables.notices = stateRowsListOf(std::move(notices));
   loaded.tables.tables.storedEvents = stateRowsListOf(std::move(events));
   loaded.tables.tables.storedCrashReports = stateRowsListOf(std::move(crashes));
+  return loaded;
+}
+
+}  // namespace
+
+Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) { return stateRowsLoad(rows, body, false); }
+
+Loaded tables(std::vector<ServiceRow>&& rows, const BodyReader& body) {
+  auto loaded = stateRowsLoad(rows, body, true);
+  std::vector<ServiceRow>().swap(rows);
   return loaded;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <map>
@@ -46,6 +48,9 @@ struct Loaded {
   std::vector<DamagedRow> damaged;
 };
 Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body);
+// The same, letting each row's text go once it is read, and the rows after: a start's rows, read
+// once, never all in memory beside the tables they become.
+Loaded tables(std::vector<ServiceRow>&& rows, const BodyReader& body);
 
 // The row's place for a person to read, "<table> <key>": a key that is a secret (an access or
 // recovery token, a hand-over code, a signed address) as "sha256:" and the first 12 hex digits
@@ -97,8 +102,12 @@ class KeptRows {
   void takeRecordings(DoubleDataTables& data);
   void removeKept(const std::string& table, const std::string& prefix);
 
-  // table → key → the row's text, as the store holds it
-  std::map<std::string, std::map<std::string, std::string>> texts_;
+  // A row's text by its digest (the first half of its SHA-256): what a commit compares, without a
+  // copy of every row's text in memory beside the tables.
+  using TextMark = std::array<std::uint8_t, 16>;
+  static TextMark markOf(const std::string& text);
+  // table → key → the mark of the row's text, as the store holds it
+  std::map<std::string, std::map<std::string, TextMark>> texts_;
   // (table, key) → the row's text as taken, or nothing for a row gone
   std::map<std::pair<std::string, std::string>, std::function<std::string()>> pending_;
 };

@@ -90,19 +90,6 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
     return rows ? *rows : std::vector<ServiceRow>{};
   }
 
-  // The body kept under `digest` now holds `other`'s bytes.
-  void alterBody(const std::string& digest, const std::string& other) {
-    if (connection.empty()) {
-      std::ofstream(root / "data" / "bodies" / digest, std::ios::binary | std::ios::trunc) << other;
-      return;
-    }
-    auto database = PostgresConnection::open(connection, "tallowmere-damaged-test");
-    ASSERT_TRUE(database);
-    ASSERT_TRUE((*database)->run(
-        "UPDATE service_bodies SET bytes = (SELECT bytes FROM service_bodies WHERE digest = $1) WHERE digest = $2",
-        {damagedDigest(other), digest}));
-  }
-
   // The kept object's body now holds other bytes of its size.
   void alterKeptObject(const std::string& bytes) {
     ASSERT_EQ(bytes.size(), kept.size());
@@ -139,7 +126,7 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
 
   // One damaged row of each kind.
   std::vector<DamagedCase> damagedCases() {
-    const std::string hello = damagedDigest("hello"), other = damagedDigest("other"), never = damagedDigest("never");
+    const std::string other = damagedDigest("other"), never = damagedDigest("never");
     const std::string accountKey = Wire::idText(account) + "/recordings|";
     const auto object = [](const std::string& digest, int size) {
       return R"({"row": {"kind": "audio", "revision": 1}, "bytes": {"body": ")" + digest + R"(", "size": )" +
@@ -186,22 +173,15 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
          "a body of another size than its row says"},
         {{"tableOfTomorrow", "1", "{}"}, "tableOfTomorrow 1", "a table this service does not know"},
     };
-    // Bodies kept in the database are read into memory at start, and checked as they are read.
-    if (GetParam())
-      cases.push_back({{"objects", accountKey + "81111111-2222-4333-8444-555555555555", object(hello, 5)},
-                       "objects " + accountKey + "81111111-2222-4333-8444-555555555555",
-                       "body " + hello + " does not match its digest"});
     return cases;
   }
 
-  // The rows planted beside what the service keeps, with the bodies they name (one of them altered).
+  // The rows planted beside what the service keeps, with the body they name.
   void plant(const std::vector<DamagedCase>& cases) {
-    const std::string hello = damagedDigest("hello"), other = damagedDigest("other");
     ServiceChange planted;
-    planted.bodies = {{hello, SharedBytes(base::bytesOf("hello"))}, {other, SharedBytes(base::bytesOf("other"))}};
+    planted.bodies = {{damagedDigest("other"), SharedBytes(base::bytesOf("other"))}};
     for (const auto& c : cases) planted.written.push_back(c.row);
     EXPECT_TRUE(openStore()->commit(planted));
-    alterBody(hello, "other");
   }
 
   void remove(const DamagedCase& c) {
@@ -281,15 +261,8 @@ TEST_P(DamagedRows, SetAsideTheyAreKeptWholeAndTheRestIsServed) {
     setAside.emplace(text("table"), text("key"), text("value"));
   }
   EXPECT_EQ(setAside, planted);
-  // The bodies the damaged rows name stay, the altered one as it was found.
-  auto store = openStore();
-  EXPECT_TRUE(store->body(damagedDigest("other")));
-  if (GetParam()) {
-    const auto altered = store->body(damagedDigest("hello"));
-    ASSERT_FALSE(altered);
-    EXPECT_EQ(altered.error().reason, "body " + damagedDigest("hello") + " does not match its digest");
-  }
-  store.reset();
+  // The bodies the damaged rows name stay.
+  EXPECT_TRUE(openStore()->body(damagedDigest("other")));
 
   // The rows set aside stop no later start.
   service->arguments.clear();
@@ -321,14 +294,8 @@ TEST_P(DamagedRows, AnAlteredBodyOfItsSizeIsNamedByCheckAndNeverServed) {
       << damagedText;
   EXPECT_NE(damagedText.find(": 1 damaged"), std::string::npos) << damagedText;
 
-  if (!connection.empty()) {
-    // Read into memory at start, the body is checked there.
-    EXPECT_FALSE(service->start());
-    EXPECT_NE(service->printed().find("body " + digest + " does not match its digest"), std::string::npos)
-        << service->printed();
-    return;
-  }
-  // The start found the file of its size; the read refuses it, and says which body in the log.
+  // The start found the body by its size (its file's, its row's) and read none of it; the read
+  // refuses it, and says which body in the log.
   ASSERT_TRUE(service->start()) << service->printed();
   auto row = service->client().objects().object(token, SyncObjectKind::details, record);
   ASSERT_TRUE(row && row->downloadURL);

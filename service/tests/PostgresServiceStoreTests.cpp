@@ -7,6 +7,7 @@
 
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
+#include "service/Store/StateRows.hpp"
 #include "service/tests/PostgresServer.hpp"
 
 namespace tallowmere::service {
@@ -83,6 +84,39 @@ TEST_F(PostgresStore, AChangeTheServerRefusesLeavesNothingAndTheNextOneLands) {
   rows = (*store)->rows();
   ASSERT_TRUE(rows);
   EXPECT_EQ(*rows, (std::vector<ServiceRow>{{"sessions", "kept", "token-kept"}}));
+}
+
+// A table of bodies made before they were stored out of line (compressed where they compress) is
+// changed to store them so at the next start, and what it held reads as it did, any stretch of it.
+TEST_F(PostgresStore, AnOlderTableOfBodiesIsStoredOutOfLineAndItsBodiesReadAsBefore) {
+  adminRun("CREATE TABLE service_bodies (digest text PRIMARY KEY, bytes bytea NOT NULL)");
+  // Three windows of bytes that compress well, as the server keeps them by default.
+  base::Bytes repeated(3 << 20);
+  for (std::size_t i = 0; i < repeated.size(); ++i) repeated[i] = static_cast<std::uint8_t>(i % 251);
+  const SharedBytes body(repeated);
+  const auto digest = stateRows::digestOf(body);
+  {
+    auto admin = PostgresConnection::open(server->socketConnection(), "tallowmere-tests");
+    ASSERT_TRUE(admin);
+    const std::string_view bytes(reinterpret_cast<const char*>(repeated.data()), repeated.size());
+    ASSERT_TRUE((*admin)->run("INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2)", {digest, bytes}));
+  }
+  auto store = open();
+  ASSERT_TRUE(store) << store.error().reason;
+  auto admin = PostgresConnection::open(server->socketConnection(), "tallowmere-tests");
+  ASSERT_TRUE(admin);
+  auto storage = (*admin)->run(
+      "SELECT attstorage::text FROM pg_attribute WHERE attrelid = 'service_bodies'::regclass AND attname = 'bytes'");
+  ASSERT_TRUE(storage && storage->count() == 1);
+  EXPECT_EQ(storage->at(0, 0), "e") << "uncompressed and out of line";
+  auto kept = (*store)->keptBody(digest);
+  ASSERT_TRUE(kept) << kept.error().reason;
+  for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{0, repeated.size()},
+                                 {(1 << 20) - 5, (2 << 20) + 5},
+                                 {repeated.size() - 1, repeated.size()}})
+    EXPECT_TRUE(kept->copy(from, to) ==
+                base::Bytes(repeated.begin() + std::ptrdiff_t(from), repeated.begin() + std::ptrdiff_t(to)))
+        << from << " to " << to;
 }
 
 struct PostgresDescribed {

@@ -19,6 +19,7 @@
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
 #include "service/tests/PostgresServer.hpp"
+#include "service/tests/SharedBytesProbe.hpp"
 
 namespace tallowmere::service {
 namespace {
@@ -183,6 +184,72 @@ TEST_P(ServiceStoreBehaviour, KeepsBodiesOfEverySizeWholeAndABodyCommittedTwiceO
     ASSERT_TRUE(read) << body.bytes.size() << " bytes: " << read.error().reason;
     EXPECT_TRUE(*read == body.bytes) << body.bytes.size() << " bytes";
   }
+}
+
+// Bytes a commit kept are let go by every holder (the tables share them) and read back from the
+// store whenever asked for, any stretch of them: within a piece, across two pieces of a recording,
+// across the windows a read is made of, to the last byte.
+TEST_P(ServiceStoreBehaviour, ACommittedBodyLeavesMemoryAndEveryStretchReadsBackFromTheStore) {
+  const auto patterned = [](std::size_t size, int seed) {
+    base::Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 131 + seed) ^ (i >> 11));
+    return bytes;
+  };
+  // Longer than a window of a read from the database (1 MiB), and not a whole number of them.
+  const auto firstBytes = patterned((3 << 19) + 5, 1);
+  const auto secondBytes = patterned((1 << 20) + 7, 2);
+  const SharedBytes first(firstBytes), second(secondBytes);
+  const auto whole = SharedBytes::joined({first, second});
+  const SharedBytes heldByTheTables = whole;
+  base::Bytes expected = firstBytes;
+  expected.insert(expected.end(), secondBytes.begin(), secondBytes.end());
+  auto store = reopened();
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->commit({{{stateRows::digestOf(first), first}}, {{"recordingParts", "u/1", "{}"}}, {}}));
+  EXPECT_EQ(probeOf(whole).bytesInMemory(), second.size()) << "the piece not yet committed stays in memory";
+  ASSERT_TRUE(store->commit({{{stateRows::digestOf(second), second}}, {{"recordingParts", "u/2", "{}"}}, {}}));
+
+  struct Case {
+    const char* what;
+    std::size_t from, to;
+  };
+  const std::size_t seam = first.size(), end = expected.size();
+  const Case cases[] = {
+      {"the whole, across both pieces", 0, end},
+      {"the first byte", 0, 1},
+      {"across the first window's end", (1 << 20) - 3, (1 << 20) + 3},
+      {"across the pieces' seam", seam - 10, seam + 10},
+      {"the second piece whole", seam, end},
+      {"the last byte", end - 1, end},
+  };
+  for (const auto& c : cases) {
+    const auto read = heldByTheTables.copy(c.from, c.to);
+    EXPECT_TRUE(read == base::Bytes(expected.begin() + std::ptrdiff_t(c.from), expected.begin() + std::ptrdiff_t(c.to)))
+        << c.what;
+  }
+  EXPECT_EQ(probeOf(heldByTheTables).bytesInMemory(), 0u) << "read from the store, never held again";
+}
+
+// A start finds each body by its size alone and reads none of it: bytes changed behind the store
+// (of the same size) are found as kept, and refused at their first read, never served; the
+// store's checked read (the check command's) refuses them too.
+TEST_P(ServiceStoreBehaviour, AKeptBodyIsFoundByItsSizeAndCheckedAtItsFirstRead) {
+  const auto body = bodyOf("the sealed bytes of an object");
+  ASSERT_TRUE(reopened()->commit({{body}, {{"staged", "k", "{}"}}, {}}));
+  tamper(body.digest, "the sealed bytes of an 0bject");
+  auto store = reopened();
+  ASSERT_NE(store, nullptr);
+  auto found = store->keptBody(body.digest);
+  ASSERT_TRUE(found) << found.error().reason;
+  EXPECT_EQ(found->size(), body.bytes.size());
+  const auto failedBefore = SharedBytes::failedReadsOnThisThread().count;
+  EXPECT_TRUE(found->copy(0, found->size()).empty()) << "never the wrong bytes";
+  EXPECT_EQ(SharedBytes::failedReadsOnThisThread().count, failedBefore + 1);
+  EXPECT_NE(SharedBytes::failedReadsOnThisThread().lastFile.find(body.digest), std::string::npos);
+  EXPECT_FALSE(store->body(body.digest));
+  // Mended, the same holder reads it: a refusal is not remembered as a verdict.
+  tamper(body.digest, "the sealed bytes of an object");
+  EXPECT_TRUE(found->copy() == body.bytes.copy());
 }
 
 TEST_P(ServiceStoreBehaviour, RemovesOnlyTheBodiesNoRowNames) {

@@ -1,0 +1,132 @@
+#include "service/Store/PostgresBodies.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "service/Store/PostgresConnection.hpp"
+#include "service/Store/StateRows.hpp"
+
+namespace tallowmere::service {
+
+namespace {
+
+constexpr std::string_view postgresBodiesTable = "service_bodies/";
+
+// One window of a body's row: the server sends that stretch alone (`substring` counts from 1).
+constexpr const char* postgresBodiesWindow =
+    "SELECT substring(bytes FROM $2::text::integer FOR $3::text::integer) FROM service_bodies WHERE digest = $1";
+
+// The bytes of a body as they lie, unchecked: what its check reads through.
+struct PostgresBodiesAsTheyLie final : SharedBytes::Keeper {
+  explicit PostgresBodiesAsTheyLie(std::shared_ptr<const PostgresBodies> from) : bodies(std::move(from)) {}
+  std::string placeOf(const std::string& digest) const override { return bodies->placeOf(digest); }
+  bool whole(const std::string&, std::size_t) const override { return true; }
+  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
+    return bodies->read(digest, at, count, out);
+  }
+  std::shared_ptr<const PostgresBodies> bodies;
+};
+
+}  // namespace
+
+std::shared_ptr<PostgresBodies> PostgresBodies::over(std::string connection) {
+  return std::shared_ptr<PostgresBodies>(new PostgresBodies(std::move(connection)));
+}
+
+PostgresBodies::PostgresBodies(std::string connection) : connection_(std::move(connection)) {}
+
+PostgresBodies::~PostgresBodies() = default;
+
+std::string PostgresBodies::placeOf(const std::string& digest) const {
+  return std::string(postgresBodiesTable) + digest;
+}
+
+SharedBytes PostgresBodies::kept(const std::string& digest, std::size_t size) {
+  return SharedBytes::keptBy(shared_from_this(), digest, size);
+}
+
+StoreResult<SharedBytes> PostgresBodies::checked(const std::string& digest, std::size_t size) {
+  if (!hashesTo(digest, size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
+  return SharedBytes::keptBy(shared_from_this(), digest, size);
+}
+
+void PostgresBodies::keep(const SharedBytes& bytes, const std::string& digest, bool written) {
+  if (written) {
+    std::lock_guard held(lock_);
+    checked_.insert(digest);
+  }
+  bytes.keepBy(shared_from_this(), digest);
+}
+
+bool PostgresBodies::whole(const std::string& digest, std::size_t size) const {
+  {
+    std::lock_guard held(lock_);
+    if (checked_.contains(digest)) return true;
+  }
+  return hashesTo(digest, size);
+}
+
+bool PostgresBodies::hashesTo(const std::string& digest, std::size_t size) const {
+  const auto asTheyLie =
+      SharedBytes::keptBy(std::make_shared<PostgresBodiesAsTheyLie>(shared_from_this()), digest, size);
+  // A body that cannot be read through does not hash to its digest either.
+  if (stateRows::digestOf(asTheyLie) != digest) return false;
+  std::lock_guard held(lock_);
+  checked_.insert(digest);
+  return true;
+}
+
+bool PostgresBodies::read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const {
+  auto database = takeConnection();
+  if (!database) return false;
+  bool read = true;
+  for (std::size_t done = 0; read && done < count; done += window)
+    read = readWindow(*database, digest, at + done, std::min(window, count - done), out + done);
+  giveBack(std::move(database));
+  return read;
+}
+
+bool PostgresBodies::readWindow(PostgresConnection& database, const std::string& digest, std::size_t at,
+                                std::size_t count, std::uint8_t* out) {
+  const std::string from = std::to_string(at + 1);
+  const std::string asked = std::to_string(count);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto answer = database.run(postgresBodiesWindow, {digest, from, asked});
+    if (answer) {
+      // A row gone, or shorter than its size, is a read that failed.
+      if (answer->count() != 1 || answer->at(0, 0).size() != count) return false;
+      std::memcpy(out, answer->at(0, 0).data(), count);
+      return true;
+    }
+    if (database.standing() || !database.reconnect()) return false;
+  }
+  return false;
+}
+
+std::unique_ptr<PostgresConnection> PostgresBodies::takeConnection() const {
+  std::unique_lock held(lock_);
+  freed_.wait(held, [&] { return !idle_.empty() || open_ < mostConnections; });
+  if (!idle_.empty()) {
+    auto database = std::move(idle_.back());
+    idle_.pop_back();
+    return database;
+  }
+  ++open_;
+  held.unlock();
+  auto opened = PostgresConnection::open(connection_, "tallowmere-service");
+  if (opened) return std::move(*opened);
+  held.lock();
+  --open_;
+  freed_.notify_one();
+  return nullptr;
+}
+
+void PostgresBodies::giveBack(std::unique_ptr<PostgresConnection> connection) const {
+  {
+    std::lock_guard held(lock_);
+    idle_.push_back(std::move(connection));
+  }
+  freed_.notify_one();
+}
+
+}  // namespace tallowmere::service
