@@ -71,6 +71,7 @@ class BenchLibraryApp final : public LibraryApp {
   std::int64_t storeSnapshotVersion() const override { return version; }
   AppModelStoreState storeState() const override { return AppModelStoreState::ok; }
   bool hasRecordStore() const override { return true; }
+  bool transcriptionCanRun() const override { return true; }
   std::map<base::UUID, std::string> receivedNames() override { return {{numbered(1, 17), "Grace"}}; }
   void clearStoreNotice() override {}
   std::vector<base::UUID> searchTranscripts(const std::string& text) override {
