@@ -17,6 +17,7 @@ namespace tallowmere {
 namespace {
 
 constexpr std::size_t recoverySymbolCount = 32;
+constexpr std::size_t recoveryGroupedCount = recoverySymbolCount + recoverySymbolCount / 4 - 1;
 
 // The value a typed character stands for, or -1 when it is no symbol. Characters that are only
 // skipped are handled before this.
@@ -121,9 +122,8 @@ std::optional<RecoveryKey> RecoveryKey::parse(std::string_view typed) {
   return key;
 }
 
-std::string RecoveryKey::characters() const {
-  std::string out;
-  out.reserve(recoverySymbolCount);
+SecretText RecoveryKey::characters() const {
+  SecretText out(recoverySymbolCount);
   std::uint32_t held = 0;
   int heldBits = 0;
   for (auto byte : bytes_) {
@@ -138,24 +138,33 @@ std::string RecoveryKey::characters() const {
   return out;
 }
 
-std::string RecoveryKey::grouped() const {
-  auto symbols = characters();
-  std::string out;
+SecretText RecoveryKey::grouped() const {
+  const auto symbols = characters();
+  SecretText out(recoveryGroupedCount);
   for (std::size_t i = 0; i < symbols.size(); i += 4) {
     if (i > 0) out.push_back(' ');
-    out.append(symbols, i, 4);
+    out.append(symbols.view().substr(i, 4));
   }
   return out;
 }
 
-std::array<std::string, 2> RecoveryKey::lines() const {
-  auto text = grouped();
+std::array<SecretText, 2> RecoveryKey::lines() const {
+  const auto text = grouped();
   const auto half = text.size() / 2;  // the space between the fourth and fifth groups
-  return {text.substr(0, half), text.substr(half + 1)};
+  std::array<SecretText, 2> lines{SecretText(half), SecretText(half)};
+  lines[0].append(text.view().substr(0, half));
+  lines[1].append(text.view().substr(half + 1));
+  return lines;
 }
 
-std::string RecoveryKey::fileText(std::string_view sentence) const {
-  return grouped() + "\n\n" + std::string(sentence) + "\n";
+SecretText RecoveryKey::fileText(std::string_view sentence) const {
+  const auto groups = grouped();
+  SecretText out(groups.size() + 2 + sentence.size() + 1);
+  out.append(groups.view());
+  out.append("\n\n");
+  out.append(sentence);
+  out.append("\n");
+  return out;
 }
 
 bool RecoveryKey::check(std::string_view typed) const {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "base/Bytes.hpp"
+#include "core/Account/SecretText.hpp"
 
 namespace tallowmere {
 
@@ -36,14 +36,15 @@ class RecoveryKey {
   static std::optional<RecoveryKey> parse(std::string_view typed);
 
   base::ByteView bytes() const { return bytes_; }
+  // The text forms are the key too: each is a text that wipes itself.
   // The 32 symbols.
-  std::string characters() const;
+  SecretText characters() const;
   // Eight groups of four apart by single spaces: 39 characters.
-  std::string grouped() const;
+  SecretText grouped() const;
   // The first four groups and the last four, each joined by single spaces.
-  std::array<std::string, 2> lines() const;
+  std::array<SecretText, 2> lines() const;
   // What is written when the person saves the key: the groups, a blank line, the sentence.
-  std::string fileText(std::string_view sentence) const;
+  SecretText fileText(std::string_view sentence) const;
   // True when the typed text reads as this very key.
   bool check(std::string_view typed) const;
 

@@ -43,6 +43,10 @@ RecoveryKey patternedRecoveryKey(std::uint32_t seed) {
 // The needle is one copy of its own.
 base::SecretBytes needleOf(base::ByteView key) { return base::SecretBytes(key.subspan(key.size() / 2)); }
 
+base::SecretBytes needleOfText(std::string_view text) {
+  return needleOf({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
 ObjectBinding copiesBinding() {
   return {copiesAccount,
           *base::UUID::fromText("11111111-2222-4333-8444-555555555555"),
@@ -122,6 +126,30 @@ Left openedRecoveryKeys() {
   return left;
 }
 
+Left writtenRecoveryKeys() {
+  const auto recoveryKey = patternedRecoveryKey(61);
+  for (int i = 0; i < repeats; ++i) {
+    EXPECT_EQ(recoveryKey.characters().size(), 32u);
+    EXPECT_EQ(recoveryKey.grouped().size(), 39u);
+    EXPECT_EQ(recoveryKey.lines()[1].size(), 19u);
+    EXPECT_EQ(recoveryKey.fileText("Keep it safe.").size(), 55u);
+  }
+  Left left;
+  left.needles.push_back({"symbols", needleOfText(recoveryKey.characters().view()), 0});
+  left.needles.push_back({"groups", needleOfText(recoveryKey.grouped().view()), 0});
+  return left;
+}
+
+Left parsedRecoveryKeys() {
+  const auto recoveryKey = patternedRecoveryKey(62);
+  const std::string typed(recoveryKey.grouped().view());
+  for (int i = 0; i < repeats; ++i) EXPECT_EQ(RecoveryKey::parse(typed), recoveryKey);
+  Left left;
+  left.needles.push_back({"recovery key", needleOf(recoveryKey.bytes()), 1});
+  left.holders = holding(recoveryKey);
+  return left;
+}
+
 Left derivedPasswordKeys() {
   Left left;
   const auto salt = patternedKey(31);
@@ -164,6 +192,8 @@ TEST(KeyCopies, NoCopyOutlivesItsHolders) {
       {"AccountKey::make", madeAccountKey},
       {"AccountKey::unwrap", unwrappedAccountKeys},
       {"AccountKey::openRecoveryKey", openedRecoveryKeys},
+      {"RecoveryKey's text forms", writtenRecoveryKeys},
+      {"RecoveryKey::parse", parsedRecoveryKeys},
       {"KeyDerivation::derive", derivedPasswordKeys},
       {"KeyDerivation::recoverySplit", splitRecoveryKeys},
       {"ObjectCipher::open", openedObjectKeys},
