@@ -141,14 +141,13 @@ bool openInto(base::ByteView key, base::ByteView nonce, base::ByteView associate
   std::uint8_t rest[tagCount];
   int written = 0;
   int finalCount = 0;
-  bool opened =
-      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
-      aesgcmAssociate(context.get(), false, associatedData) &&
-      EVP_DecryptUpdate(context.get(), out.data(), &written, ciphertext.data(), static_cast<int>(ciphertext.size())) ==
-          1 &&
-      written == static_cast<int>(ciphertext.size()) &&
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCount), wanted) == 1 &&
-      EVP_DecryptFinal_ex(context.get(), rest, &finalCount) == 1 && finalCount == 0;
+  bool opened = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
+                aesgcmAssociate(context.get(), false, associatedData) &&
+                EVP_DecryptUpdate(context.get(), out.data(), &written, ciphertext.data(),
+                                  static_cast<int>(ciphertext.size())) == 1 &&
+                written == static_cast<int>(ciphertext.size()) &&
+                EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCount), wanted) == 1 &&
+                EVP_DecryptFinal_ex(context.get(), rest, &finalCount) == 1 && finalCount == 0;
   if (!opened) {
     OPENSSL_cleanse(out.data(), out.size());
     ERR_clear_error();

@@ -160,8 +160,7 @@ std::expected<base::Bytes, KeyDerivationFailure> passwordBytes(std::string_view 
 std::expected<PasswordKeys, KeyDerivationFailure> derive(std::string_view password, base::ByteView salt,
                                                          const KDFParameters& parameters) {
   SymmetricKey stretched;
-  if (auto done = stretchInto(password, salt, parameters, stretched.bytes); !done)
-    return std::unexpected(done.error());
+  if (auto done = stretchInto(password, salt, parameters, stretched.bytes); !done) return std::unexpected(done.error());
   return PasswordKeys{hkdfKey(stretched.view(), "tallowmere/password/sign-in"),
                       hkdfKey(stretched.view(), "tallowmere/password/unlock")};
 }

@@ -25,12 +25,6 @@ SecretText& SecretText::operator=(SecretText&& other) noexcept {
   return *this;
 }
 
-SecretText SecretText::copy() const {
-  SecretText copied(size());
-  copied.append(view());
-  return copied;
-}
-
 void SecretText::append(std::string_view more) {
   if (text_.size() + more.size() > text_.capacity()) {
     std::string grown;

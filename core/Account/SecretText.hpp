@@ -7,8 +7,8 @@
 namespace tallowmere {
 
 // A text that is a secret (a recovery key written out): one buffer, wiped when the text goes, before
-// it grows and when it is moved away from, so that no freed or stale memory keeps the text. A copy
-// is made only when asked for (`copy`).
+// it grows and when it is moved away from, so that no freed or stale memory keeps the text. It is
+// never copied.
 class SecretText {
  public:
   SecretText() = default;
@@ -20,7 +20,6 @@ class SecretText {
   SecretText(const SecretText&) = delete;
   SecretText& operator=(const SecretText&) = delete;
 
-  SecretText copy() const;
   void append(std::string_view more);
   void push_back(char character) { append({&character, 1}); }
 

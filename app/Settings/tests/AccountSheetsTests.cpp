@@ -93,7 +93,7 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
   ASSERT_TRUE(settleUntil([&] {
     auto* sheet = partsOf(*window).accountSheet();
     auto* shown = sheet ? sheet->findChild<QLabel*>("account.sheet.recoveryKey") : nullptr;
-    return shown && shown->text().toStdString() == keptKey->lines()[0] + "\n" + keptKey->lines()[1];
+    return shown && shown->text().toStdString() == keptKey->lines()[0].text() + "\n" + keptKey->lines()[1].text();
   })) << "the key is shown";
   settle();
   screenshotOfSheet("account-show-key");

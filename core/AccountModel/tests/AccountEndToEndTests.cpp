@@ -106,7 +106,8 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
   EXPECT_FALSE(model->needsPasswordToUnlock());
 
   callbacks.clear();
-  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), std::nullopt, done); }), AccountOutcome::done());
+  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), std::nullopt, done); }),
+            AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   ASSERT_TRUE(model->accountKey());
   EXPECT_EQ(*model->accountKey(), key);
@@ -141,7 +142,8 @@ TEST_F(AccountRoads, AfterARelaunchUnlockingAsksForThePasswordAgain) {
             AccountOutcome::of(RoadCase::currentPasswordWrong))
       << "the old password";
   EXPECT_EQ(model->state(), AccountState::signedInWith(true));
-  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), newPassword, done); }), AccountOutcome::done());
+  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), newPassword, done); }),
+            AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   EXPECT_TRUE(model->accountKey());
 }

@@ -244,8 +244,9 @@ TEST_F(AccountOperations, WhetherTheKeyIsPresentFollowsTheKeyStoresWrite) {
   service->onReplacePassword = [](auto&&...) { return ServiceDone{}; };
   make();
   ASSERT_TRUE(model->needsPasswordToUnlock()) << "a relaunch lost the kept keys";
-  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped().text(), "correct horse battery", done); }),
-            AccountOutcome::done());
+  EXPECT_EQ(
+      outcome([&](auto done) { model->unlock(account.recoveryKey.grouped().text(), "correct horse battery", done); }),
+      AccountOutcome::done());
   EXPECT_FALSE(probeOf(*model).keyPresent());
   auto lines = logged("storage");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "storage.secrets_unavailable status=-2"), lines.end());
