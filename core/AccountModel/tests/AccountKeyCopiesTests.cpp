@@ -1,5 +1,6 @@
 // The account key is read from the keyring into one held key and handed out by reference: asking
-// for it again and again leaves no further copy of it anywhere in the program's memory.
+// for it again and again leaves no further copy of it anywhere in the program's memory, and a
+// sign-in, which derives the password's keys and opens the key's copy, leaves none once it ends.
 #include "base/SecretBytes.hpp"
 #include "core/Account/tests/KeyCopiesInMemory.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
@@ -33,6 +34,34 @@ TEST_F(AccountKeyCopies, AskingForTheKeyTwentyTimesLeavesNoNewCopyInMemory) {
     ASSERT_EQ(again, first) << "the one held key, by reference";
   }
   EXPECT_EQ(memory.count(needle.view()), before) << "copies of the key were left behind in memory";
+}
+
+// Counted against what still holds each key on purpose: the test's own account, the keyring's item
+// (a local end keeps it) and the search's needle.
+TEST_F(AccountKeyCopies, ASignInLeavesNoCopyOfItsKeysOnceItEnds) {
+  KeyCopiesInMemory memory;
+  if (!memory.usable()) GTEST_SKIP() << "this system does not let a program read its own memory";
+  TestAccount account("correct horse battery");
+  service->onSignInParameters = [&account](const std::string&) {
+    return ServiceResult<SignInParameters>(SignInParameters{account.salt, KDFParameters::standard()});
+  };
+  service->onSignIn = [this, &account](const std::string& email, const base::Bytes&) {
+    return ServiceResult<SignedIn>(SignedIn{serviceSession("access-1", "refresh-1"), account.id, email, false});
+  };
+  service->onKeys = [&account](const std::string&) { return ServiceResult<ServiceKeys>(account.keys()); };
+  auto& model = make();
+  const auto key = account.key.bytes();
+  const base::SecretBytes keyNeedle(key.subspan(key.size() / 2));
+  const auto unlocking = account.passwordKeys.unlockingKey.view();
+  const base::SecretBytes unlockingNeedle(unlocking.subspan(unlocking.size() / 2));
+
+  ASSERT_EQ(outcome([&](auto done) { model.signIn(account.email, "correct horse battery", done); }),
+            AccountOutcome::done());
+  ASSERT_EQ(*model.accountKey(), account.key);
+  model.endLocally();
+  ASSERT_EQ(model.accountKey(), nullptr);
+  EXPECT_EQ(memory.count(keyNeedle.view()), 3u) << "account key, found in " << memory.lastPlaces();
+  EXPECT_EQ(memory.count(unlockingNeedle.view()), 2u) << "unlocking key, found in " << memory.lastPlaces();
 }
 
 TEST_F(AccountKeyCopies, TheHeldKeyGoesWithTheSession) {
