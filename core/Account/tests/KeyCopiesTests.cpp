@@ -15,6 +15,7 @@
 #include "core/Account/KeyDerivation.hpp"
 #include "core/Account/ObjectCipher.hpp"
 #include "core/Account/RecoveryKey.hpp"
+#include "core/Account/SecretText.hpp"
 #include "core/Account/tests/KeyCopiesInMemory.hpp"
 
 namespace {
@@ -140,6 +141,23 @@ Left writtenRecoveryKeys() {
   return left;
 }
 
+// Written a few symbols at a time into room for four, so that it grows from its inner buffer to
+// 30 and then 60 characters: no buffer it left behind keeps the text. The needle is what the
+// buffer of 30 held past the 8 bytes the allocator writes over a freed block.
+Left grownText() {
+  const auto symbols = patternedRecoveryKey(63).characters();
+  {
+    SecretText text(4);
+    for (std::size_t at = 0; at < symbols.size(); at += 3) text.append(symbols.view().substr(at, 3));
+    EXPECT_EQ(text, symbols.view());
+  }
+  const auto early = symbols.view().substr(8, 22);
+  Left left;
+  left.needles.push_back(
+      {"symbols", base::SecretBytes({reinterpret_cast<const std::uint8_t*>(early.data()), early.size()}), 0});
+  return left;
+}
+
 Left parsedRecoveryKeys() {
   const auto recoveryKey = patternedRecoveryKey(62);
   const std::string typed(recoveryKey.grouped().view());
@@ -194,6 +212,7 @@ TEST(KeyCopies, NoCopyOutlivesItsHolders) {
       {"AccountKey::openRecoveryKey", openedRecoveryKeys},
       {"RecoveryKey's text forms", writtenRecoveryKeys},
       {"RecoveryKey::parse", parsedRecoveryKeys},
+      {"SecretText grown", grownText},
       {"KeyDerivation::derive", derivedPasswordKeys},
       {"KeyDerivation::recoverySplit", splitRecoveryKeys},
       {"ObjectCipher::open", openedObjectKeys},
