@@ -96,7 +96,8 @@ test-changed: setup
 	BUILD=$(TEST_DIR) JOBS=$(JOBS) TEST_JOBS=$(TEST_JOBS) bash scripts/test-changed.sh $(TARGETS)
 
 build/bench/build.ninja: | setup
-	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_SERVICE_DOUBLE=ON
+	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_TESTS=OFF -DTALLOWMERE_BENCH=ON \
+	  -DTALLOWMERE_SERVICE_DOUBLE=ON
 
 # Each benchmark with a goal prints it beside its figure ("goal ratio <= 1.5: met" or "missed"), and
 # the run ends with the list of goals, met ones first.

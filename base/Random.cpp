@@ -8,12 +8,16 @@
 
 namespace base {
 
-Bytes randomBytes(std::size_t count) {
-  Bytes out(count);
-  if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
+void fillRandom(std::span<std::uint8_t> bytes) {
+  if (!bytes.empty() && RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
     std::fputs("fatal: the system random source failed\n", stderr);
     std::abort();
   }
+}
+
+Bytes randomBytes(std::size_t count) {
+  Bytes out(count);
+  fillRandom(out);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "core/Account/AESGCM.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
@@ -126,6 +127,32 @@ bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView asso
     return false;
   }
   return true;
+}
+
+bool openInto(base::ByteView key, base::ByteView nonce, base::ByteView associatedData, base::ByteView ciphertext,
+              base::ByteView tag, std::span<std::uint8_t> out) {
+  if (key.size() != keyCount || nonce.size() != nonceCount || tag.size() != tagCount ||
+      out.size() != ciphertext.size() || ciphertext.size() > aesgcmSlice)
+    return false;
+  AESGCMContext context(EVP_CIPHER_CTX_new());
+  if (!context) return false;
+  std::uint8_t wanted[tagCount];
+  std::copy(tag.begin(), tag.end(), wanted);
+  std::uint8_t rest[tagCount];
+  int written = 0;
+  int finalCount = 0;
+  bool opened = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
+                aesgcmAssociate(context.get(), false, associatedData) &&
+                EVP_DecryptUpdate(context.get(), out.data(), &written, ciphertext.data(),
+                                  static_cast<int>(ciphertext.size())) == 1 &&
+                written == static_cast<int>(ciphertext.size()) &&
+                EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCount), wanted) == 1 &&
+                EVP_DecryptFinal_ex(context.get(), rest, &finalCount) == 1 && finalCount == 0;
+  if (!opened) {
+    OPENSSL_cleanse(out.data(), out.size());
+    ERR_clear_error();
+  }
+  return opened;
 }
 
 }  // namespace tallowmere::AESGCM

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 
 #include "base/Bytes.hpp"
 
@@ -40,6 +41,12 @@ Nonce randomNonce();
 // never authenticates.
 [[nodiscard]] bool openAppending(base::ByteView key, base::ByteView nonce, base::ByteView associatedData,
                                  base::ByteView ciphertext, base::ByteView tag, base::Bytes& out);
+
+// Writes the plaintext into `out`, which is exactly as long as the ciphertext, when the box
+// authenticates; otherwise wipes `out` and answers false. For keys: the plaintext goes straight
+// into the key that holds it, never through a buffer that could grow or be left behind.
+[[nodiscard]] bool openInto(base::ByteView key, base::ByteView nonce, base::ByteView associatedData,
+                            base::ByteView ciphertext, base::ByteView tag, std::span<std::uint8_t> out);
 
 }  // namespace AESGCM
 

@@ -6,23 +6,17 @@ namespace tallowmere {
 
 namespace {
 
-constexpr std::size_t keyCopyCount = SymmetricKey::byteCount + AESGCM::tagCount;
-constexpr std::size_t recoveryCopyCount = RecoveryKey::byteCount + AESGCM::tagCount;
-
 base::Bytes recoveryKeyAAD(const base::UUID& accountID) {
   return base::bytesOf("tallowmere/recovery-key/v1|" + lowerIDText(accountID));
 }
 
-// Opens `sealed` when its ciphertext-and-tag is exactly `count` bytes long.
-std::optional<base::Bytes> openSealedOfLength(base::ByteView ciphertext, base::ByteView nonce, std::size_t count,
-                                              const SymmetricKey& key, base::ByteView associatedData) {
-  if (ciphertext.size() != count) return std::nullopt;
-  const auto body = ciphertext.size() - AESGCM::tagCount;
-  base::Bytes plaintext;
-  if (!AESGCM::openAppending(key.view(), nonce, associatedData, ciphertext.first(body), ciphertext.subspan(body),
-                             plaintext))
-    return std::nullopt;
-  return plaintext;
+// Opens a sealed key straight into `out` when its ciphertext-and-tag is exactly as long as the key
+// and its tag.
+bool openSealedInto(base::ByteView ciphertext, base::ByteView nonce, const SymmetricKey& key,
+                    base::ByteView associatedData, std::span<std::uint8_t> out) {
+  if (ciphertext.size() != out.size() + AESGCM::tagCount) return false;
+  return AESGCM::openInto(key.view(), nonce, associatedData, ciphertext.first(out.size()),
+                          ciphertext.subspan(out.size()), out);
 }
 
 }  // namespace
@@ -52,10 +46,10 @@ std::expected<KeyCopy, SealingFailure> AccountKey::wrap(const SymmetricKey& unlo
 
 std::expected<AccountKey, KeyCopyRefused> AccountKey::unwrap(const KeyCopy& copy, const SymmetricKey& unlockingKey,
                                                              const base::UUID& accountID, KeyCopyKind kind) {
-  auto opened = openSealedOfLength(copy.ciphertext, copy.nonce, keyCopyCount, unlockingKey, copyAAD(accountID, kind));
-  auto key = opened ? fromBytes(*opened) : std::nullopt;
-  if (!key) return std::unexpected(KeyCopyRefused{});
-  return *key;
+  AccountKey opened;
+  if (!openSealedInto(copy.ciphertext, copy.nonce, unlockingKey, copyAAD(accountID, kind), opened.key.bytes))
+    return std::unexpected(KeyCopyRefused{});
+  return opened;
 }
 
 std::expected<SealedBytes, SealingFailure> AccountKey::sealRecoveryKey(const RecoveryKey& recoveryKey,
@@ -71,10 +65,11 @@ std::expected<SealedBytes, SealingFailure> AccountKey::sealRecoveryKey(const Rec
 
 std::expected<RecoveryKey, KeyCopyRefused> AccountKey::openRecoveryKey(const SealedBytes& sealed,
                                                                        const base::UUID& accountID) const {
-  auto opened = openSealedOfLength(sealed.ciphertext, sealed.nonce, recoveryCopyCount, key, recoveryKeyAAD(accountID));
-  auto recoveryKey = opened ? RecoveryKey::fromBytes(*opened) : std::nullopt;
-  if (!recoveryKey) return std::unexpected(KeyCopyRefused{});
-  return *recoveryKey;
+  auto opened = RecoveryKey::filledBy([&](std::span<std::uint8_t> bytes) {
+    return openSealedInto(sealed.ciphertext, sealed.nonce, key, recoveryKeyAAD(accountID), bytes);
+  });
+  if (!opened) return std::unexpected(KeyCopyRefused{});
+  return std::move(*opened);
 }
 
 }  // namespace tallowmere

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string_view>
 
 #include "base/Bytes.hpp"
@@ -79,6 +80,8 @@ RecoveryKeys recoverySplit(const RecoveryKey& key);
 
 // HKDF with SHA-256 (extract and expand); an empty salt stands for 32 zero bytes.
 base::Bytes hkdfSHA256(base::ByteView inputKey, base::ByteView salt, base::ByteView info, std::size_t count);
+// The same, written straight into `out` (a key's own bytes) and as long as it is.
+void hkdfSHA256Into(base::ByteView inputKey, base::ByteView salt, base::ByteView info, std::span<std::uint8_t> out);
 
 }  // namespace KeyDerivation
 

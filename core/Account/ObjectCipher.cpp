@@ -44,15 +44,14 @@ std::expected<base::Bytes, KeyCopyRefused> open(base::ByteView sealed, const Obj
   if (sealed.size() < overhead || !std::equal(magic.begin(), magic.end(), sealed.begin()))
     return std::unexpected(KeyCopyRefused{});
   const auto associated = binding.additionalData();
-  base::Bytes objectKey;
-  objectKey.reserve(SymmetricKey::byteCount);
-  if (!AESGCM::openAppending(accountKey.bytes(), sealed.subspan(4, AESGCM::nonceCount), associated,
-                             sealed.subspan(16, SymmetricKey::byteCount), sealed.subspan(48, AESGCM::tagCount),
-                             objectKey))
+  SymmetricKey objectKey;
+  if (!AESGCM::openInto(accountKey.bytes(), sealed.subspan(4, AESGCM::nonceCount), associated,
+                        sealed.subspan(16, SymmetricKey::byteCount), sealed.subspan(48, AESGCM::tagCount),
+                        objectKey.bytes))
     return std::unexpected(KeyCopyRefused{});
   const auto bodyCount = sealed.size() - overhead;
   base::Bytes plaintext;
-  if (!AESGCM::openAppending(objectKey, sealed.subspan(objectKeyBoxEnd, AESGCM::nonceCount), associated,
+  if (!AESGCM::openAppending(objectKey.view(), sealed.subspan(objectKeyBoxEnd, AESGCM::nonceCount), associated,
                              sealed.subspan(objectBodyStart, bodyCount), sealed.last(AESGCM::tagCount), plaintext))
     return std::unexpected(KeyCopyRefused{});
   return plaintext;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Random.hpp"
+#include "base/SecretBytes.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 
 namespace tallowmere {
@@ -16,6 +17,7 @@ namespace tallowmere {
 namespace {
 
 constexpr std::size_t recoverySymbolCount = 32;
+constexpr std::size_t recoveryGroupedCount = recoverySymbolCount + recoverySymbolCount / 4 - 1;
 
 // The value a typed character stands for, or -1 when it is no symbol. Characters that are only
 // skipped are handled before this.
@@ -31,11 +33,29 @@ bool recoverySkipped(UChar32 character) {
   return character == ' ' || character == '-' || character == '\t' || character == '\n';
 }
 
+// Wipes a text's buffer when it goes: the typed key, upper-cased, is the key itself.
+class WipedUnicode {
+ public:
+  explicit WipedUnicode(icu::UnicodeString& text) : text_(text) {}
+  ~WipedUnicode() {
+    if (auto* buffer = text_.getBuffer(text_.length()); buffer) {
+      base::wipe({reinterpret_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(text_.getCapacity()) * 2});
+      text_.releaseBuffer(0);
+    }
+  }
+  WipedUnicode(const WipedUnicode&) = delete;
+  WipedUnicode& operator=(const WipedUnicode&) = delete;
+
+ private:
+  icu::UnicodeString& text_;
+};
+
 // The typed text's symbol values, or none when a character is no symbol. Upper-cased in the root
 // locale, so "i" is always "I" (never the dotted capital of Turkish), and walked grapheme by
 // grapheme so that a letter with a combining accent is one unreadable character.
 std::optional<std::vector<int>> recoveryValues(std::string_view typed) {
   auto text = unicode(typed);
+  const WipedUnicode wipedText(text);
   text.toUpper(icu::Locale::getRoot());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> graphemes(
@@ -43,6 +63,8 @@ std::optional<std::vector<int>> recoveryValues(std::string_view typed) {
   if (U_FAILURE(status)) return std::nullopt;
   graphemes->setText(text);
   std::vector<int> values;
+  // Room for one more than a key has, where reading stops: growing would leave symbols behind.
+  values.reserve(recoverySymbolCount + 1);
   for (int32_t start = graphemes->first(), end = graphemes->next(); end != icu::BreakIterator::DONE;
        start = end, end = graphemes->next()) {
     UChar32 character = text.char32At(start);
@@ -58,7 +80,13 @@ std::optional<std::vector<int>> recoveryValues(std::string_view typed) {
 
 }  // namespace
 
-RecoveryKey RecoveryKey::make() { return *fromBytes(base::randomBytes(byteCount)); }
+RecoveryKey::~RecoveryKey() { base::wipe(bytes_); }
+
+RecoveryKey RecoveryKey::make() {
+  RecoveryKey key;
+  base::fillRandom(key.bytes_);
+  return key;
+}
 
 std::optional<RecoveryKey> RecoveryKey::fromBytes(base::ByteView bytes) {
   if (bytes.size() != byteCount) return std::nullopt;
@@ -69,7 +97,14 @@ std::optional<RecoveryKey> RecoveryKey::fromBytes(base::ByteView bytes) {
 
 std::optional<RecoveryKey> RecoveryKey::parse(std::string_view typed) {
   auto values = recoveryValues(typed);
-  if (!values || values->size() != recoverySymbolCount) return std::nullopt;
+  // The symbols are the key in another form.
+  const auto wiped = [&] {
+    if (values) base::wipe({reinterpret_cast<std::uint8_t*>(values->data()), values->capacity() * sizeof(int)});
+  };
+  if (!values || values->size() != recoverySymbolCount) {
+    wiped();
+    return std::nullopt;
+  }
   RecoveryKey key;
   std::uint32_t held = 0;
   int heldBits = 0;
@@ -83,12 +118,12 @@ std::optional<RecoveryKey> RecoveryKey::parse(std::string_view typed) {
       held &= (1u << heldBits) - 1;
     }
   }
+  wiped();
   return key;
 }
 
-std::string RecoveryKey::characters() const {
-  std::string out;
-  out.reserve(recoverySymbolCount);
+SecretText RecoveryKey::characters() const {
+  SecretText out(recoverySymbolCount);
   std::uint32_t held = 0;
   int heldBits = 0;
   for (auto byte : bytes_) {
@@ -103,24 +138,33 @@ std::string RecoveryKey::characters() const {
   return out;
 }
 
-std::string RecoveryKey::grouped() const {
-  auto symbols = characters();
-  std::string out;
+SecretText RecoveryKey::grouped() const {
+  const auto symbols = characters();
+  SecretText out(recoveryGroupedCount);
   for (std::size_t i = 0; i < symbols.size(); i += 4) {
     if (i > 0) out.push_back(' ');
-    out.append(symbols, i, 4);
+    out.append(symbols.view().substr(i, 4));
   }
   return out;
 }
 
-std::array<std::string, 2> RecoveryKey::lines() const {
-  auto text = grouped();
+std::array<SecretText, 2> RecoveryKey::lines() const {
+  const auto text = grouped();
   const auto half = text.size() / 2;  // the space between the fourth and fifth groups
-  return {text.substr(0, half), text.substr(half + 1)};
+  std::array<SecretText, 2> lines{SecretText(half), SecretText(half)};
+  lines[0].append(text.view().substr(0, half));
+  lines[1].append(text.view().substr(half + 1));
+  return lines;
 }
 
-std::string RecoveryKey::fileText(std::string_view sentence) const {
-  return grouped() + "\n\n" + std::string(sentence) + "\n";
+SecretText RecoveryKey::fileText(std::string_view sentence) const {
+  const auto groups = grouped();
+  SecretText out(groups.size() + 2 + sentence.size() + 1);
+  out.append(groups.view());
+  out.append("\n\n");
+  out.append(sentence);
+  out.append("\n");
+  return out;
 }
 
 bool RecoveryKey::check(std::string_view typed) const {

@@ -11,7 +11,12 @@ namespace tallowmere {
 // Through OpenSSL's wipe, which the compiler cannot leave out as a store nobody reads.
 SymmetricKey::~SymmetricKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
-SymmetricKey SymmetricKey::make() { return *fromBytes(base::randomBytes(byteCount)); }
+// Drawn straight into the key: a buffer of random bytes would be one more copy to wipe.
+SymmetricKey SymmetricKey::make() {
+  SymmetricKey key;
+  base::fillRandom(key.bytes);
+  return key;
+}
 
 std::optional<SymmetricKey> SymmetricKey::fromBytes(base::ByteView bytes) {
   if (bytes.size() != byteCount) return std::nullopt;

@@ -4,7 +4,7 @@
 
 namespace tallowmere::RecoveryKeyFile {
 
-std::string text(const RecoveryKey& key, std::string_view keepSentence) { return key.fileText(keepSentence); }
+SecretText text(const RecoveryKey& key, std::string_view keepSentence) { return key.fileText(keepSentence); }
 
 base::files::FileResult<void> save(const std::filesystem::path& to, std::string_view text) {
   return base::files::writeAtomically(to, text, base::files::Durability::synced, base::files::Access::ownerOnly);

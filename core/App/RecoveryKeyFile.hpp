@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/Files.hpp"
+#include "core/Account/SecretText.hpp"
 
 namespace tallowmere {
 
@@ -16,7 +17,7 @@ class RecoveryKey;
 // whatever the mode of a file it replaces.
 namespace RecoveryKeyFile {
 
-std::string text(const RecoveryKey& key, std::string_view keepSentence);
+SecretText text(const RecoveryKey& key, std::string_view keepSentence);
 [[nodiscard]] base::files::FileResult<void> save(const std::filesystem::path& to, std::string_view text);
 
 }  // namespace RecoveryKeyFile

@@ -16,7 +16,7 @@ std::optional<std::string> nameOf(const char* setting) {
 }
 
 std::optional<std::string> name() {
-#ifdef TALLOWMERE_SERVICE_DOUBLE
+#ifdef TALLOWMERE_DEBUG_SWITCHES
   return nameOf(std::getenv("TALLOWMERE_INSTANCE"));
 #else
   return std::nullopt;

@@ -6,8 +6,8 @@
 
 namespace tallowmere::platform {
 
-// A second computer on the same machine, for trying the service with two programs: a debug build
-// (one with the service double) given TALLOWMERE_INSTANCE=<name> keeps a data folder, settings,
+// A second computer on the same machine, for trying the service with two programs: a Debug build
+// with the service double given TALLOWMERE_INSTANCE=<name> keeps a data folder, settings,
 // keyring items and single-instance name of its own, so that the two never share a lock or a
 // keyring item. Only lower-case letters and digits make a name (at most 16); anything else, and
 // every release build, is the one usual instance.

@@ -16,7 +16,7 @@ std::optional<double> pollSecondsOf(const char* setting) {
 }
 
 std::optional<double> pollSeconds() {
-#ifdef TALLOWMERE_SERVICE_DOUBLE
+#ifdef TALLOWMERE_DEBUG_SWITCHES
   return pollSecondsOf(std::getenv("TALLOWMERE_SYNC_POLL_SECONDS"));
 #else
   return std::nullopt;

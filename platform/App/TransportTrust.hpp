@@ -11,8 +11,6 @@ namespace tallowmere::platform {
 // provider up on loopback; the setting is compiled out of every other build.
 namespace TransportTrust {
 
-// Whether this build reads the setting at all.
-bool readsTestSetting();
 // The file of certificates to trust instead of the system's; none: the system's.
 std::optional<std::filesystem::path> certificateAuthorities();
 

@@ -16,10 +16,11 @@ SecretResult<void> SecretServiceAccountKeyStore::remove(const base::UUID& accoun
   return items_.remove(lowerIDText(account));
 }
 
-// The Secret Service has no synchronised items: the attribute is always false here.
+// The Secret Service has no synchronised items: the attribute is always false here. Only whether
+// the item is there counts, so its key is never read.
 std::optional<AccountKeyStore::Attributes> SecretServiceAccountKeyStore::attributes(const base::UUID& account) {
-  auto read = items_.read(lowerIDText(account));
-  if (!read || !*read) return std::nullopt;
+  auto held = items_.holds(lowerIDText(account));
+  if (!held || !*held) return std::nullopt;
   return Attributes{false, items_.service()};
 }
 

@@ -110,20 +110,27 @@ std::expected<ItemList, SecretFailure> searchItems(ItemsContext& context, const 
   return found;
 }
 
+// The first item found, or none when nothing was; a locked item is a failure, never missing.
+std::expected<gpointer, SecretFailure> firstUnlocked(const ItemList& found) {
+  if (!found) return nullptr;
+  gpointer first = found->data;
+  if (SECRET_IS_ITEM(first) && secret_item_get_locked(SECRET_ITEM(first)))
+    return std::unexpected(SecretFailure{SecretFailure::locked});
+  return first;
+}
+
 }  // namespace
 
 SecretResult<std::optional<base::Bytes>> SecretServiceItems::read(const std::string& account) const {
   ItemsContext context;
   auto found = searchItems(context, service_, &account);
   if (!found) return std::unexpected(found.error());
-  if (!*found) return std::optional<base::Bytes>{};
-
-  auto* first = found->get()->data;
-  if (SECRET_IS_ITEM(first) && secret_item_get_locked(SECRET_ITEM(first)))
-    return std::unexpected(SecretFailure{SecretFailure::locked});
+  auto first = firstUnlocked(*found);
+  if (!first) return std::unexpected(first.error());
+  if (!*first) return std::optional<base::Bytes>{};
 
   GError* raw = nullptr;
-  SecretValue* value = secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(first), nullptr, &raw);
+  SecretValue* value = secret_retrievable_retrieve_secret_sync(SECRET_RETRIEVABLE(*first), nullptr, &raw);
   ErrorHandle error(raw);
   if (error) return std::unexpected(failureOf(error.get()));
   if (!value) return std::unexpected(SecretFailure{SecretFailure::unreadable});
@@ -133,6 +140,15 @@ SecretResult<std::optional<base::Bytes>> SecretServiceItems::read(const std::str
                      reinterpret_cast<const std::uint8_t*>(bytes) + length);
   secret_value_unref(value);
   return std::optional<base::Bytes>{std::move(result)};
+}
+
+SecretResult<bool> SecretServiceItems::holds(const std::string& account) const {
+  ItemsContext context;
+  auto found = searchItems(context, service_, &account);
+  if (!found) return std::unexpected(found.error());
+  auto first = firstUnlocked(*found);
+  if (!first) return std::unexpected(first.error());
+  return *first != nullptr;
 }
 
 SecretResult<void> SecretServiceItems::write(const std::string& account, base::ByteView bytes,

@@ -27,6 +27,9 @@ class SecretServiceItems {
   [[nodiscard]] SecretResult<void> update(const std::string& account, base::ByteView bytes,
                                           const std::string& label) const;
   [[nodiscard]] SecretResult<void> remove(const std::string& account) const;
+  // Whether an unlocked item of the account is there, found without reading its secret: a locked
+  // one is a failure, as for `read`.
+  [[nodiscard]] SecretResult<bool> holds(const std::string& account) const;
   // The account names of every item of this service, locked ones too, in the order the service
   // gives them; an empty list when the search fails.
   std::vector<std::string> accounts() const;

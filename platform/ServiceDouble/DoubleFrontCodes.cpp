@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "core/ServiceDouble/FakeService.hpp"
-#include "platform/App/TransportTrust.hpp"
 
 namespace tallowmere::platform::DoubleFrontCodes {
 
@@ -30,10 +29,13 @@ std::string lineOf(const DoubleSentCode& sent) {
 
 std::optional<std::filesystem::path> testFile() {
   // The same switch as the tests' trusted certificates: compiled in by a test build only.
-  if (!TransportTrust::readsTestSetting()) return std::nullopt;
+#ifdef TALLOWMERE_TEST_BUILD
   const char* file = std::getenv("TALLOWMERE_TEST_DOUBLE_CODES");
   if (!file || *file != '/') return std::nullopt;
   return std::filesystem::path(file);
+#else
+  return std::nullopt;
+#endif
 }
 
 void follow(FakeService& service, std::function<void(const DoubleSentCode&)> shown,

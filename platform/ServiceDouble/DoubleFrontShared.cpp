@@ -16,7 +16,11 @@ std::optional<Reach> reachOf(const char* address, const char* certificate) {
 }
 
 std::optional<Reach> configured() {
+#ifdef TALLOWMERE_DEBUG_SWITCHES
   return reachOf(std::getenv("TALLOWMERE_DOUBLE_ADDRESS"), std::getenv("TALLOWMERE_DOUBLE_CERTIFICATE"));
+#else
+  return std::nullopt;
+#endif
 }
 
 }  // namespace tallowmere::platform::DoubleFrontShared

@@ -7,8 +7,9 @@
 namespace tallowmere::platform {
 
 // The double program (`tallowmere-double`) that several programs share as their service, so that
-// what one computer does on the service the others see. A build with the double (debug and test
-// builds; a release build has none of this) reads two settings of the environment it runs in:
+// what one computer does on the service the others see. A Debug build with the double (debug and
+// test builds; a release, a benchmark build included, reads neither) reads two settings of the
+// environment it runs in:
 // TALLOWMERE_DOUBLE_ADDRESS, the double's https address with a host, and
 // TALLOWMERE_DOUBLE_CERTIFICATE, the whole path of the certificate to trust for it. A program
 // given an address makes no double of its own; without a certificate it trusts what the

@@ -44,14 +44,14 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
   const auto lines = key_.lines();
   keyBox_->setObjectName("account.sheet.recoveryKey");
   keyBox_->setTextFormat(Qt::PlainText);
-  keyBox_->setText(qText(lines[0] + "\n" + lines[1]));
+  keyBox_->setText(qText(lines[0].text()) + "\n" + qText(lines[1].text()));
   keyBox_->setTextInteractionFlags(Qt::NoTextInteraction);
   keyBox_->setAlignment(Qt::AlignCenter);
   auto font = Typography::fixedWidthFont();
   font.setPointSizeF(Typography::title2().pointSizeF());
   keyBox_->setFont(font);
   keyBox_->setAccessibleName(qText(look.strings.fill(
-      L10n::accountKeySpokenFormat, {L10n::Argument::text("characters", spelledOut(key_.characters()))})));
+      L10n::accountKeySpokenFormat, {L10n::Argument::text("characters", spelledOut(key_.characters().text()))})));
   keyBox_->setContentsMargins(14, 14, 14, 14);
   keyBox_->setStyleSheet(QString("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; }")
                              .arg(look.colour(Palette::label).name(QColor::HexArgb),
@@ -63,7 +63,7 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
   auto* copy = accountSecondaryButton(look.words(L10n::accountKeyCopy), look.appearance, "account.sheet.copy");
   auto* saveButton = accountSecondaryButton(look.words(L10n::accountKeySave), look.appearance, "account.sheet.save");
   connect(copy, &QPushButton::clicked, this, [this] {
-    if (clipboard_) clipboard_->copy(key_.grouped());
+    if (clipboard_) clipboard_->copy(key_.grouped().text());
   });
   connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
   buttons->addStretch(1);
@@ -88,7 +88,7 @@ void RecoveryKeyBlock::save() {
   const auto to = files_->chooseTextFile(*this, look_.words(L10n::accountKeyFileName));
   if (!to) return;
   // A file that cannot be written shows nothing: the key is still on screen to copy or save again.
-  (void)RecoveryKeyFile::save(*to, RecoveryKeyFile::text(key_, look_.strings.words(keep_)));
+  (void)RecoveryKeyFile::save(*to, RecoveryKeyFile::text(key_, look_.strings.words(keep_)).view());
 }
 
 }  // namespace tallowmere::app::settings

@@ -62,7 +62,7 @@ TEST_F(AccountRoadsTest, ANewAccountKeepsItsKeySignsOutAndSignsInAgain) {
   struct stat info {};
   ASSERT_EQ(::stat(saved.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600);
-  EXPECT_EQ(base::files::readText(saved).value_or("").rfind(key.grouped() + "\n\n", 0), 0u);
+  EXPECT_EQ(base::files::readText(saved).value_or("").rfind(key.grouped().text() + "\n\n", 0), 0u);
   screenshotOfSheet("account-create-key");
 
   EXPECT_FALSE(inSheet<QAbstractButton>("account.sheet.done")->isEnabled());

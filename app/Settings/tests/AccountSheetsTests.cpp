@@ -93,7 +93,7 @@ TEST_F(AccountSheetsViewTest, ShowingTheKeyWhereTheComputerCannotAskItsOwnerTake
   ASSERT_TRUE(settleUntil([&] {
     auto* sheet = partsOf(*window).accountSheet();
     auto* shown = sheet ? sheet->findChild<QLabel*>("account.sheet.recoveryKey") : nullptr;
-    return shown && shown->text().toStdString() == keptKey->lines()[0] + "\n" + keptKey->lines()[1];
+    return shown && shown->text().toStdString() == keptKey->lines()[0].text() + "\n" + keptKey->lines()[1].text();
   })) << "the key is shown";
   settle();
   screenshotOfSheet("account-show-key");
@@ -208,7 +208,7 @@ TEST_F(AccountSheetsViewTest, AResetByEMailLocksTheAccountUntilTheRecoveryKeyOpe
   screenshotOfSheet("account-enter-key-refused");
   auto* key = inSheet<QLineEdit>("account.field.recoveryKey");
   key->clear();
-  type("account.field.recoveryKey", QString::fromStdString(keptKey->grouped()).toLower().toStdString());
+  type("account.field.recoveryKey", QString::fromStdString(keptKey->grouped().text()).toLower().toStdString());
   pressInSheet("account.sheet.continue");
   ASSERT_TRUE(settleUntil([&] { return account().state().isOpen() && noSheet(); }));
 }
@@ -248,7 +248,7 @@ TEST_F(AccountSheetsViewTest, TheRecoveryKeySheetSaysTheOtherDevicesAreSignedOut
   EXPECT_FALSE(words.contains("stay signed in")) << words.toStdString();
   screenshotOfSheet("account-recover-with-key");
 
-  type("account.field.recoveryKey", keptKey->grouped());
+  type("account.field.recoveryKey", keptKey->grouped().text());
   type("account.field.password", "a new password of some length");
   type("account.field.passwordAgain", "a new password of some length");
   pressInSheet("account.sheet.continue");

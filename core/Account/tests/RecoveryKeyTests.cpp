@@ -37,7 +37,7 @@ TEST(RecoveryKey, TextsOfKnownKeys) {
     EXPECT_EQ(c.key.lines()[1], grouped.substr(20));
     EXPECT_EQ(RecoveryKey::parse(symbols), c.key);
   }
-  EXPECT_EQ(countingRecoveryKey().fileText("k"), countingRecoveryKey().grouped() + "\n\nk\n");
+  EXPECT_EQ(countingRecoveryKey().fileText("k"), countingRecoveryKey().grouped().text() + "\n\nk\n");
   EXPECT_EQ(countingRecoveryKey().fileText("k").size(), 43u);
 }
 
@@ -47,7 +47,7 @@ TEST(RecoveryKey, MadeOnlyFromTwentyBytes) {
   auto made = RecoveryKey::make();
   EXPECT_EQ(made.bytes().size(), 20u);
   EXPECT_NE(RecoveryKey::make(), made);
-  EXPECT_EQ(RecoveryKey::parse(made.grouped()), made);
+  EXPECT_EQ(RecoveryKey::parse(made.grouped().view()), made);
 }
 
 // What a person may type for the key 000G 40R4 0M30 E209 185G R38E 1W81 24GK.
@@ -89,7 +89,7 @@ TEST(RecoveryKey, ParsingRefusesEverythingElse) {
     EXPECT_FALSE(RecoveryKey::parse(typed));
     EXPECT_FALSE(countingRecoveryKey().check(typed));
   }
-  EXPECT_FALSE(countingRecoveryKey().check(RecoveryKey::make().grouped()));
+  EXPECT_FALSE(countingRecoveryKey().check(RecoveryKey::make().grouped().view()));
 }
 
 // Upper-casing follows the root locale's full rules whatever the process's locale: "i" and the

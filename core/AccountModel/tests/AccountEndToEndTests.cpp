@@ -106,7 +106,8 @@ TEST_F(AccountRoads, AResetByEMailLocksTheRecordsUntilTheRecoveryKeyUnlocksThem)
   EXPECT_FALSE(model->needsPasswordToUnlock());
 
   callbacks.clear();
-  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped(), std::nullopt, done); }), AccountOutcome::done());
+  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), std::nullopt, done); }),
+            AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   ASSERT_TRUE(model->accountKey());
   EXPECT_EQ(*model->accountKey(), key);
@@ -137,11 +138,12 @@ TEST_F(AccountRoads, AfterARelaunchUnlockingAsksForThePasswordAgain) {
   make();  // the kept keys are gone with the process
   EXPECT_EQ(model->state(), AccountState::signedInWith(true));
   ASSERT_TRUE(model->needsPasswordToUnlock());
-  EXPECT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped(), roadPassword, done); }),
+  EXPECT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), roadPassword, done); }),
             AccountOutcome::of(RoadCase::currentPasswordWrong))
       << "the old password";
   EXPECT_EQ(model->state(), AccountState::signedInWith(true));
-  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped(), newPassword, done); }), AccountOutcome::done());
+  ASSERT_EQ(run([&](auto done) { model->unlock(recoveryKey.grouped().text(), newPassword, done); }),
+            AccountOutcome::done());
   EXPECT_EQ(model->state(), AccountState::signedInWith(false));
   EXPECT_TRUE(model->accountKey());
 }
@@ -161,7 +163,7 @@ TEST_F(AccountRoads, PasswordChangeAndRecoveryWithTheRecoveryKey) {
   finish([&](auto done) { model->signOut(done); });
 
   // Forgotten: the recovery key, typed in lower case with hyphens, sets a third password.
-  auto typed = recoveryKey.grouped();
+  std::string typed = recoveryKey.grouped().text();
   for (auto& c : typed) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string third = "a third long password";
   keys = std::make_shared<FakeKeychainCloud::LocalOnly>();

@@ -1,98 +1,15 @@
 // The account key is read from the keyring into one held key and handed out by reference: asking
-// for it again and again leaves no further copy of it anywhere in the program's memory. The
-// memory is searched as it is, through /proc/self/mem, freed blocks the allocator still keeps
-// included (the sanitizers' quarantine keeps every freed block as it was left).
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-
+// for it again and again leaves no further copy of it anywhere in the program's memory, and a
+// sign-in, which derives the password's keys and opens the key's copy, leaves none once it ends.
 #include "base/SecretBytes.hpp"
+#include "core/Account/tests/KeyCopiesInMemory.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 
 namespace {
 
 using namespace tallowmere;
 using namespace tallowmere::accounttests;
-
-// How many times `needle` lies in the process's writable memory, outside the search's own buffer.
-// Mappings of 256 MiB or more are the sanitizers' shadow reserves, not data, and are passed over.
-class KeyCopiesInMemory {
- public:
-  KeyCopiesInMemory() {
-    buffer_ =
-        static_cast<std::uint8_t*>(::mmap(nullptr, chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    memory_ = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-  }
-  ~KeyCopiesInMemory() {
-    if (memory_ >= 0) ::close(memory_);
-    if (buffer_ != MAP_FAILED) ::munmap(buffer_, chunk);
-  }
-  KeyCopiesInMemory(const KeyCopiesInMemory&) = delete;
-  KeyCopiesInMemory& operator=(const KeyCopiesInMemory&) = delete;
-
-  bool usable() const { return memory_ >= 0 && buffer_ != MAP_FAILED; }
-
-  std::size_t count(base::ByteView needle) {
-    std::size_t found = 0;
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    const auto own = reinterpret_cast<std::uintptr_t>(buffer_);
-    while (std::getline(maps, line)) {
-      std::istringstream fields(line);
-      std::uintptr_t start = 0, end = 0;
-      char dash = 0;
-      std::string permissions;
-      fields >> std::hex >> start >> dash >> end >> permissions;
-      if (permissions.size() < 2 || permissions[0] != 'r' || permissions[1] != 'w') continue;
-      if (end - start >= (std::uintptr_t{1} << 28)) continue;
-      // The buffer itself holds what it last read: its stretch is left out.
-      if (own >= start && own < end) {
-        found += countIn(start, own, needle) + countIn(own + chunk, end, needle);
-      } else {
-        found += countIn(start, end, needle);
-      }
-    }
-    return found;
-  }
-
- private:
-  static constexpr std::size_t chunk = 1 << 20;
-
-  std::size_t countIn(std::uintptr_t start, std::uintptr_t end, base::ByteView needle) {
-    std::size_t found = 0;
-    const std::size_t overlap = needle.size() - 1;
-    for (std::uintptr_t at = start; at < end;) {
-      const std::size_t want = std::min<std::uintptr_t>(chunk, end - at);
-      const auto got = ::pread(memory_, buffer_, want, static_cast<off_t>(at));
-      if (got <= 0) break;
-      // The C library's search: the process holds hundreds of megabytes, and a search compiled
-      // into this sanitized test takes seconds for each of them.
-      const auto* from = buffer_;
-      const auto* last = buffer_ + got;
-      while (const void* hit = ::memmem(from, static_cast<std::size_t>(last - from), needle.data(), needle.size())) {
-        ++found;
-        from = static_cast<const std::uint8_t*>(hit) + 1;
-      }
-      // Cleared by the C library too: a loop compiled into this test takes longer than the search.
-      std::memset(buffer_, 0, static_cast<std::size_t>(got));
-      if (static_cast<std::size_t>(got) < want || at + got >= end) break;
-      // Step back so that a copy across two chunks is seen once, in the second.
-      at += static_cast<std::uintptr_t>(got) - overlap;
-    }
-    return found;
-  }
-
-  std::uint8_t* buffer_ = static_cast<std::uint8_t*>(MAP_FAILED);
-  int memory_ = -1;
-};
+using tallowmere::testsupport::KeyCopiesInMemory;
 
 class AccountKeyCopies : public AccountModelTest {};
 
@@ -117,6 +34,34 @@ TEST_F(AccountKeyCopies, AskingForTheKeyTwentyTimesLeavesNoNewCopyInMemory) {
     ASSERT_EQ(again, first) << "the one held key, by reference";
   }
   EXPECT_EQ(memory.count(needle.view()), before) << "copies of the key were left behind in memory";
+}
+
+// Counted against what still holds each key on purpose: the test's own account, the keyring's item
+// (a local end keeps it) and the search's needle.
+TEST_F(AccountKeyCopies, ASignInLeavesNoCopyOfItsKeysOnceItEnds) {
+  KeyCopiesInMemory memory;
+  if (!memory.usable()) GTEST_SKIP() << "this system does not let a program read its own memory";
+  TestAccount account("correct horse battery");
+  service->onSignInParameters = [&account](const std::string&) {
+    return ServiceResult<SignInParameters>(SignInParameters{account.salt, KDFParameters::standard()});
+  };
+  service->onSignIn = [this, &account](const std::string& email, const base::Bytes&) {
+    return ServiceResult<SignedIn>(SignedIn{serviceSession("access-1", "refresh-1"), account.id, email, false});
+  };
+  service->onKeys = [&account](const std::string&) { return ServiceResult<ServiceKeys>(account.keys()); };
+  auto& model = make();
+  const auto key = account.key.bytes();
+  const base::SecretBytes keyNeedle(key.subspan(key.size() / 2));
+  const auto unlocking = account.passwordKeys.unlockingKey.view();
+  const base::SecretBytes unlockingNeedle(unlocking.subspan(unlocking.size() / 2));
+
+  ASSERT_EQ(outcome([&](auto done) { model.signIn(account.email, "correct horse battery", done); }),
+            AccountOutcome::done());
+  ASSERT_EQ(*model.accountKey(), account.key);
+  model.endLocally();
+  ASSERT_EQ(model.accountKey(), nullptr);
+  EXPECT_EQ(memory.count(keyNeedle.view()), 3u) << "account key, found in " << memory.lastPlaces();
+  EXPECT_EQ(memory.count(unlockingNeedle.view()), 2u) << "unlocking key, found in " << memory.lastPlaces();
 }
 
 TEST_F(AccountKeyCopies, TheHeldKeyGoesWithTheSession) {

@@ -161,7 +161,7 @@ TEST_F(AccountOperations, NoWayInAdoptsAnotherAccountOverTheOneSignedIn) {
        [&](auto done) { model->startSignUp("new@example.org", "a long password", "a long password", done); }},
       {"recovery",
        [&](auto done) {
-         model->recover(first.email, first.recoveryKey.grouped(), "a long password", "a long password", done);
+         model->recover(first.email, first.recoveryKey.grouped().text(), "a long password", "a long password", done);
        }},
       {"reset by e-mail", [&](auto done) { model->startEmailReset(first.email, done); }},
   };
@@ -216,7 +216,7 @@ TEST_F(AccountOperations, UnlockingWithKeptKeysSealsACopyTheServicesSecretMatche
     return ServiceResult<ServiceKeys>(keys);
   };
   callbacks.clear();
-  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "ignored", done); }),
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped().text(), "ignored", done); }),
             AccountOutcome::done());
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->salt, account.salt);
@@ -244,8 +244,9 @@ TEST_F(AccountOperations, WhetherTheKeyIsPresentFollowsTheKeyStoresWrite) {
   service->onReplacePassword = [](auto&&...) { return ServiceDone{}; };
   make();
   ASSERT_TRUE(model->needsPasswordToUnlock()) << "a relaunch lost the kept keys";
-  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "correct horse battery", done); }),
-            AccountOutcome::done());
+  EXPECT_EQ(
+      outcome([&](auto done) { model->unlock(account.recoveryKey.grouped().text(), "correct horse battery", done); }),
+      AccountOutcome::done());
   EXPECT_FALSE(probeOf(*model).keyPresent());
   auto lines = logged("storage");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "storage.secrets_unavailable status=-2"), lines.end());
@@ -259,12 +260,12 @@ TEST_F(AccountOperations, UnlockingWithoutKeptKeysOrPasswordNeedsThePassword) {
     return ServiceResult<RecoveryOpened>(RecoveryOpened{account.recoveryCopy, account.id.text() + ".t"});
   };
   make();
-  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), std::nullopt, done); }),
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped().text(), std::nullopt, done); }),
             AccountOutcome::of(OpCase::currentPasswordWrong));
   EXPECT_EQ(service->calls(), (std::vector<std::string>{"recoveryOpen", "signInParameters"}));
   EXPECT_EQ(outcome([&](auto done) { model->unlock("not a key", std::nullopt, done); }),
             AccountOutcome::of(OpCase::recoveryKeyWrong));
-  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped(), "a wrong password", done); }),
+  EXPECT_EQ(outcome([&](auto done) { model->unlock(account.recoveryKey.grouped().text(), "a wrong password", done); }),
             AccountOutcome::of(OpCase::currentPasswordWrong));
   EXPECT_EQ(model->state(), AccountState::signedInWith(true));
 }

@@ -31,10 +31,10 @@ class RecoveryKeyFileTest : public ::testing::Test {
 TEST_F(RecoveryKeyFileTest, TheSavedKeyIsReadableByItsOwnerOnlyEvenOverAnOpenFile) {
   const auto key = RecoveryKey::make();
   const auto text = RecoveryKeyFile::text(key, "Keep it somewhere safe.");
-  EXPECT_EQ(text, key.grouped() + "\n\nKeep it somewhere safe.\n");
+  EXPECT_EQ(text, key.grouped().text() + "\n\nKeep it somewhere safe.\n");
 
   const auto fresh = folder_ / "Recovery Key.txt";
-  ASSERT_TRUE(RecoveryKeyFile::save(fresh, text));
+  ASSERT_TRUE(RecoveryKeyFile::save(fresh, text.view()));
   EXPECT_EQ(modeOf(fresh), 0600);
   EXPECT_EQ(base::files::readText(fresh).value_or(""), text);
 
@@ -43,7 +43,7 @@ TEST_F(RecoveryKeyFileTest, TheSavedKeyIsReadableByItsOwnerOnlyEvenOverAnOpenFil
   std::ofstream(open) << "old";
   fs::permissions(open,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-  ASSERT_TRUE(RecoveryKeyFile::save(open, text));
+  ASSERT_TRUE(RecoveryKeyFile::save(open, text.view()));
   EXPECT_EQ(modeOf(open), 0600);
   EXPECT_EQ(base::files::readText(open).value_or(""), text);
 

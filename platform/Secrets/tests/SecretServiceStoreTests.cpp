@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/SecretBytes.hpp"
 #include "base/tests/EnvironmentOverride.hpp"
+#include "core/Account/AccountKey.hpp"
 #include "core/Account/LowerIDText.hpp"
+#include "core/Account/tests/KeyCopiesInMemory.hpp"
 #include "core/Secrets/Identifiers.hpp"
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
@@ -26,6 +29,7 @@ using tallowmere::platform::SecretServiceAccountKeyStore;
 using tallowmere::platform::SecretServiceStore;
 
 using tallowmere::testsupport::EnvironmentOverride;
+using tallowmere::testsupport::KeyCopiesInMemory;
 using tallowmere::testsupport::PrivateKeyring;
 using tallowmere::testsupport::programIsInstalled;
 
@@ -174,6 +178,21 @@ TEST_F(SecretServiceStoreWithKeyring, AccountKeyWritesKeepAnItemsLabel) {
   // Items of the service whose account is no identifier are not accounts.
   ASSERT_TRUE(items.write("not-an-identifier", base::Bytes(32, 3), "Something else"));
   EXPECT_EQ(keys.accountIDs(), std::vector<base::UUID>{account});
+}
+
+// Whether a computer holds an account's key is asked without reading the key: asking again and
+// again leaves no further copy of it in memory.
+TEST_F(SecretServiceStoreWithKeyring, AskingWhetherAKeyIsThereLeavesNoCopyOfIt) {
+  KeyCopiesInMemory memory;
+  if (!memory.usable()) GTEST_SKIP() << "this system does not let a program read its own memory";
+  SecretServiceAccountKeyStore keys("app.tallowmere.account-key.presence");
+  auto account = base::UUID::random();
+  const auto key = AccountKey::make();
+  ASSERT_TRUE(keys.write(account, key.bytes()));
+  const base::SecretBytes needle(key.bytes().subspan(SymmetricKey::byteCount / 2));
+  const auto before = memory.count(needle.view());
+  for (int ask = 0; ask < 5; ++ask) ASSERT_TRUE(keys.attributes(account));
+  EXPECT_EQ(memory.count(needle.view()), before) << "found in " << memory.lastPlaces();
 }
 
 // Last in the suite: the keyring stays locked afterwards.
