@@ -95,8 +95,7 @@ class DurableProgram {
  public:
   DurableProgram(fs::path data, const std::string& storeMembers) : data_(std::move(data)) {
     const int port = freePort();
-    const std::string config =
-        "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port) + storeMembers + "}\n";
+    const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port) + storeMembers + "}\n";
     if (!base::files::writeAtomically(data_ / "service.json", std::string_view(config))) return;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return;
@@ -195,7 +194,8 @@ double durableServiceRate(const DurableProgram& program, const std::vector<std::
   std::barrier together(clients + 1);
   std::atomic<long> total = 0;
   std::atomic<bool> failed = false;
-  const auto seconds = std::chrono::duration_cast<DurableClock::duration>(std::chrono::duration<double>(durableSeconds()));
+  const auto seconds =
+      std::chrono::duration_cast<DurableClock::duration>(std::chrono::duration<double>(durableSeconds()));
   DurableClock::time_point began;
   std::vector<std::thread> threads;
   for (int n = 0; n < clients; ++n)
@@ -273,8 +273,8 @@ print(total / seconds)
 )";
 
 double durableSqliteAnchorRate(const fs::path& file, int clients) {
-  const auto said = durableOutputOf({"python3", "-c", durableSqliteAnchor, file.string(), std::to_string(clients),
-                                     std::to_string(durableSeconds())});
+  const auto said = durableOutputOf(
+      {"python3", "-c", durableSqliteAnchor, file.string(), std::to_string(clients), std::to_string(durableSeconds())});
   return said.empty() ? -1 : std::atof(said.c_str());
 }
 

@@ -81,7 +81,10 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
   for (const auto& body : bodies) {
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
-    // Bytes kept in their file already were written, synced and named before they were kept so.
+    // Bytes kept in their file already were written, synced and named before they were kept so;
+    // bytes a request is writing ahead are, once it is done (never written twice at once).
+    if (body.bytes.keptFile() == file.string()) continue;
+    awaitWriteAhead(body.digest);
     if (body.bytes.keptFile() == file.string()) continue;
     named = true;
     struct stat facts {};
@@ -98,8 +101,7 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
   // may be in place and its name not yet synced: the folder is synced whenever a body not yet
   // kept in its file is named).
   if (wrote || named) {
-    if (auto synced = base::files::syncFolder(folder_); !synced)
-      return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
+    if (auto synced = syncNames(renamedNow(written.size())); !synced) return synced;
   }
   // Every body is in its file now: whoever holds it reads it from there and its memory goes.
   for (const auto& body : bodies) body.bytes.keepInFile((folder_ / body.digest).string());
@@ -110,7 +112,63 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
 }
 
 StoreResult<void> BodyFolder::writeAhead(const SharedBytes& bytes) const {
-  if (auto written = write({ServiceBody{stateRows::keptDigestOf(bytes), bytes}}); !written) return written;
+  const auto digest = stateRows::keptDigestOf(bytes);
+  {
+    std::lock_guard held(syncs_->lock);
+    syncs_->writingAhead.insert(digest);
+  }
+  auto written = writeAheadNow(digest, bytes);
+  std::lock_guard held(syncs_->lock);
+  syncs_->writingAhead.erase(syncs_->writingAhead.find(digest));
+  syncs_->ended.notify_all();
+  return written;
+}
+
+void BodyFolder::awaitWriteAhead(const std::string& digest) const {
+  std::unique_lock held(syncs_->lock);
+  syncs_->ended.wait(held, [&] { return !syncs_->writingAhead.contains(digest); });
+}
+
+StoreResult<void> BodyFolder::writeAheadNow(const std::string& digest, const SharedBytes& bytes) const {
+  const auto file = folder_ / digest;
+  struct stat facts {};
+  // A body in place already may have been renamed there by a write whose sync has not ended: the
+  // sync below covers it too.
+  const bool inPlace = ::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+                       static_cast<std::size_t>(facts.st_size) == bytes.size();
+  if (!inPlace)
+    if (auto put = bodyFolderWriteFile(file, [&](const auto& take) { return bytes.visit(take); }); !put) return put;
+  if (auto synced = syncNames(renamedNow(inPlace ? 0 : 1)); !synced) return synced;
+  bytes.keepInFile(file.string());
+  if (inPlace) return {};
+  std::lock_guard held(checked_->lock);
+  checked_->digests.insert(digest);
+  return {};
+}
+
+std::uint64_t BodyFolder::renamedNow(std::size_t more) const {
+  std::lock_guard held(syncs_->lock);
+  return syncs_->renamed += more;
+}
+
+StoreResult<void> BodyFolder::syncNames(std::uint64_t renamed) const {
+  std::unique_lock held(syncs_->lock);
+  while (syncs_->syncedUpTo < renamed) {
+    if (syncs_->syncing) {
+      syncs_->ended.wait(held);
+      continue;
+    }
+    syncs_->syncing = true;
+    const auto covers = syncs_->renamed;
+    held.unlock();
+    auto synced = base::files::syncFolder(folder_);
+    held.lock();
+    syncs_->syncing = false;
+    if (synced) syncs_->syncedUpTo = std::max(syncs_->syncedUpTo, covers);
+    syncs_->ended.notify_all();
+    if (!synced)
+      return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
+  }
   return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -26,7 +28,9 @@ class BodyFolder {
   StoreResult<void> write(const std::vector<ServiceBody>& bodies) const;
   // One body, on the disk under its digest with its name synced before it answers (unless it is
   // kept already), read from there by every holder afterwards; safe beside `write` on another
-  // thread (each file is made under a fresh name and renamed into place).
+  // thread (each file is made under a fresh name and renamed into place). Bodies written ahead at
+  // once share the folder's syncs: one begun after a body's rename covers it, so that many
+  // requests' bodies cost one sync of their names, and none of it falls to the commit.
   StoreResult<void> writeAhead(const SharedBytes& bytes) const;
   // The body under the digest, read whole here to check it and from its file whenever it is asked
   // for afterwards; a failure when there is none or it does not match its digest.
@@ -50,14 +54,35 @@ class BodyFolder {
     std::mutex lock;
     std::set<std::string> digests;
   };
+  // The folder's syncs, shared by every copy of it: each body renamed into place is counted, and a
+  // sync that began once `renamed` had reached a count covers every rename up to it. The digests
+  // being written ahead are noted, so that a commit that names one waits for it instead of
+  // writing and syncing the same file again beside it.
+  struct Syncs {
+    std::mutex lock;
+    std::condition_variable ended;
+    std::uint64_t renamed = 0;
+    std::uint64_t syncedUpTo = 0;
+    bool syncing = false;
+    std::multiset<std::string> writingAhead;
+  };
   explicit BodyFolder(std::filesystem::path folder)
-      : folder_(std::move(folder)), checked_(std::make_shared<Checked>()) {}
+      : folder_(std::move(folder)), checked_(std::make_shared<Checked>()), syncs_(std::make_shared<Syncs>()) {}
+  StoreResult<void> writeAheadNow(const std::string& digest, const SharedBytes& bytes) const;
+  // Returns once no write ahead of the digest is under way.
+  void awaitWriteAhead(const std::string& digest) const;
+  // The count of renames once `more` are added to it.
+  std::uint64_t renamedNow(std::size_t more) const;
+  // Waits until a sync of the folder that began after that many renames has ended, making one
+  // when none is under way.
+  StoreResult<void> syncNames(std::uint64_t renamed) const;
   // Whether the body's file holds bytes of its digest, read once for this process.
   bool whole(const std::string& digest, std::size_t size) const;
   // The same read now, and remembered when it does.
   bool hashesTo(const std::string& digest, std::size_t size) const;
   std::filesystem::path folder_;
   std::shared_ptr<Checked> checked_;
+  std::shared_ptr<Syncs> syncs_;
 };
 
 // Whether the text is a body's name: the lower-case hex SHA-256 of its bytes.

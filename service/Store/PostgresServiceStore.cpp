@@ -227,6 +227,11 @@ StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& diges
   return body(digest);
 }
 
+StoreResult<void> PostgresServiceStore::writeAhead(const SharedBytes& bytes) {
+  if (bodies_) return bodies_->writeAhead(bytes);
+  return {};
+}
+
 StoreResult<int> PostgresServiceStore::schema() {
   return withSession([&] { return schemaNow(); });
 }

@@ -40,9 +40,10 @@ class ServiceStore {
   // reads and checks them here.
   virtual StoreResult<SharedBytes> keptBody(const std::string& digest) { return body(digest); }
   // A body a request has just put in the tables, written ahead of the commit that names it, on
-  // the request's own thread: bodies that come at once go to the disk side by side, and the commit
-  // finds them kept (their holders read them from their files from then on). A store that keeps
-  // its bodies in its database does nothing here.
+  // the request's own thread: bodies that come at once go to the disk side by side (their names
+  // synced together), and the commit finds them kept (their holders read them from their files
+  // from then on), so the one thread that commits writes rows only. A store that keeps its bodies
+  // in its database does nothing here.
   virtual StoreResult<void> writeAhead(const SharedBytes& bytes) {
     (void)bytes;
     return {};
