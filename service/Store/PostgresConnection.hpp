@@ -2,6 +2,8 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,12 @@ bool postgresServerNotUpYet(const std::string& connection);
 // Takes every copy of the secret out of a message.
 std::string withoutSecret(std::string message, const std::string& secret);
 
+// One statement of several sent together: its SQL text (the program's own) and its bound values.
+struct PostgresStatement {
+  const char* sql;
+  std::vector<std::string_view> values;
+};
+
 // One libpq connection, used by one thread at a time. Every value is sent as a bound parameter
 // in binary form (its bytes, for bytea and text columns alike); SQL texts are the program's own.
 class PostgresConnection {
@@ -69,6 +77,9 @@ class PostgresConnection {
   PostgresConnection& operator=(const PostgresConnection&) = delete;
 
   PostgresOutcome<PostgresRows> run(const char* sql, const std::vector<std::string_view>& values = {});
+  // The statements sent at once and answered at once (libpq's pipeline), in one round trip to the
+  // server instead of one each: the first failure, the statements after it not run.
+  PostgresOutcome<void> runTogether(const std::vector<PostgresStatement>& statements);
   // Whether the connection still stands (a server that went away or ended it leaves it broken).
   bool standing() const;
   // Connects again with the same settings, after the connection broke.
@@ -77,6 +88,9 @@ class PostgresConnection {
  private:
   PostgresConnection(pg_conn* connection, std::string password);
   PostgresFailure connectionFailure() const;
+  PostgresOutcome<void> runPipeline(std::span<const PostgresStatement> statements);
+  // The failure a result of a statement says, or none when it succeeded.
+  std::optional<PostgresFailure> resultFailure(pg_result* result) const;
 
   pg_conn* connection_;
   std::string password_;
