@@ -31,12 +31,13 @@ StoreResult<std::size_t> bodyFolderFileSize(const std::filesystem::path& file) {
   return static_cast<std::size_t>(facts.st_size);
 }
 
-// Writes the body whole to a fresh file beside its place, piece by piece from its own buffers (a
-// body of many pieces, such as a recording joined from its parts, is never copied into memory),
-// syncs it and renames it into place; the folder's entry is synced by the caller.
-StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
+// Writes the body whole to a fresh file beside its place (a spare one made ahead, when there is
+// one), piece by piece from its own buffers (a body of many pieces, such as a recording joined
+// from its parts, is never copied into memory), syncs it and renames it into place; the folder's
+// entry is synced by the caller.
+StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, SpareFiles& spares,
                                       const std::function<bool(const std::function<bool(base::ByteView)>&)>& visit) {
-  const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
+  auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
   const auto failed = [&](const std::string& what) {
     const int number = errno;
     ::unlink(fresh.c_str());
@@ -44,7 +45,16 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
         StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " + std::strerror(number),
                      number == ENOSPC || number == EDQUOT});
   };
-  base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  base::FileDescriptor fd;
+  if (auto spare = spares.take()) {
+    fd = base::FileDescriptor(::open(spare->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() >= 0)
+      fresh = std::move(*spare);
+    else
+      ::unlink(spare->c_str());
+  }
+  if (fd.get() < 0)
+    fd = base::FileDescriptor(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return failed("made");
   // Straight from the bytes' own buffers (a body of many pieces is never joined in memory).
   bool wrote = true;
@@ -92,7 +102,7 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
         static_cast<std::size_t>(facts.st_size) == body.bytes.size())
       continue;
-    if (auto put = bodyFolderWriteFile(file, [&](const auto& take) { return body.bytes.visit(take); }); !put)
+    if (auto put = bodyFolderWriteFile(file, *spares_, [&](const auto& take) { return body.bytes.visit(take); }); !put)
       return put;
     wrote = true;
     written.push_back(body.digest);
@@ -137,7 +147,8 @@ StoreResult<void> BodyFolder::writeAheadNow(const std::string& digest, const Sha
   const bool inPlace = ::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
                        static_cast<std::size_t>(facts.st_size) == bytes.size();
   if (!inPlace)
-    if (auto put = bodyFolderWriteFile(file, [&](const auto& take) { return bytes.visit(take); }); !put) return put;
+    if (auto put = bodyFolderWriteFile(file, *spares_, [&](const auto& take) { return bytes.visit(take); }); !put)
+      return put;
   if (auto synced = syncNames(renamedNow(inPlace ? 0 : 1)); !synced) return synced;
   bytes.keepInFile(file.string());
   if (inPlace) return {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/Store/ServiceStore.hpp"
+#include "service/Store/SpareFiles.hpp"
 
 namespace tallowmere::service {
 
@@ -66,8 +67,13 @@ class BodyFolder {
     bool syncing = false;
     std::multiset<std::string> writingAhead;
   };
+  // Spare files a write takes instead of making one; a few more than the writes usually at once.
+  static constexpr std::size_t spareFiles = 32;
   explicit BodyFolder(std::filesystem::path folder)
-      : folder_(std::move(folder)), checked_(std::make_shared<Checked>()), syncs_(std::make_shared<Syncs>()) {}
+      : folder_(std::move(folder)),
+        checked_(std::make_shared<Checked>()),
+        syncs_(std::make_shared<Syncs>()),
+        spares_(std::make_shared<SpareFiles>(folder_, spareFiles)) {}
   StoreResult<void> writeAheadNow(const std::string& digest, const SharedBytes& bytes) const;
   // Returns once no write ahead of the digest is under way.
   void awaitWriteAhead(const std::string& digest) const;
@@ -83,6 +89,7 @@ class BodyFolder {
   std::filesystem::path folder_;
   std::shared_ptr<Checked> checked_;
   std::shared_ptr<Syncs> syncs_;
+  std::shared_ptr<SpareFiles> spares_;
 };
 
 // Whether the text is a body's name: the lower-case hex SHA-256 of its bytes.
