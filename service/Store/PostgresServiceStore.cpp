@@ -5,6 +5,7 @@
 
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/StateRows.hpp"
+#include "service/Store/UnflushedChanges.hpp"
 
 namespace tallowmere::service {
 
@@ -51,9 +52,12 @@ StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const Post
 }
 
 // Every row the change writes or removes, as statements sent together: a commit of many
-// requests' rows costs about what one row's does.
+// requests' rows costs about what one row's does. Sent within its transaction: one that may wait
+// for the next flush answers once its commit is in the server's log, unsynced (the next synchronous
+// commit syncs the log up to itself, and so every commit before it).
 std::vector<PostgresStatement> postgresStoreRowSteps(const ServiceChange& change) {
   std::vector<PostgresStatement> steps;
+  if (changeMayWaitForFlush(change)) steps.push_back({"SET LOCAL synchronous_commit = off", {}});
   for (const auto& row : change.written)
     steps.push_back(
         {"INSERT INTO service_rows (tbl, key, value) VALUES ($1, $2, $3) "

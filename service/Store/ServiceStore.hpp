@@ -21,9 +21,10 @@ struct StoreFailure {
 template <typename T>
 using StoreResult = std::expected<T, StoreFailure>;
 
-// Where the service keeps what it is given. A change is durable once `commit` answers: its bodies
-// are on the disk before its rows, and its rows and removals land together or not at all, so that
-// a process killed at any moment leaves either the state before the change or the state after it.
+// Where the service keeps what it is given. A change is durable once `commit` answers (one that
+// `changeMayWaitForFlush` once the next commit that may not has answered): its bodies are on the
+// disk before its rows, and its rows and removals land together or not at all, so that a process
+// killed at any moment leaves either the state before the change or the state after it.
 class ServiceStore {
  public:
   virtual ~ServiceStore() = default;
