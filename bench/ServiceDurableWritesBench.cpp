@@ -8,7 +8,9 @@
 // them, a file on the same file system as the service's data folder); on PostgreSQL, pgbench with a
 // script inserting one row, on the same private server the service keeps its rows in (set as the
 // service's tests set theirs: bench/PrivatePostgres.hpp). The figures: objects a second, the
-// anchor's rows a second, and their ratio. Goal with 8 clients: at least half the anchor's.
+// anchor's rows a second, and their ratio. Goal with 8 clients: at least half the anchor's. Beside
+// them, the bound a write meets that is not the disk's: the same program with its SQLite store in
+// a folder of memory (tmpfs), where every flush returns at once, written by as many clients.
 //
 // BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
 #include <arpa/inet.h>
@@ -62,12 +64,13 @@ double durableSeconds() {
 
 std::string durableEmail(int n) { return "writer-" + std::to_string(n) + "@example.com"; }
 
-// A folder of the run's, removed once everything on it has ended.
+// A folder of the run's under `under`, removed once everything on it has ended.
 struct DurableFolder {
-  fs::path path = [] {
-    char pattern[] = "/tmp/tallowmere-durable-XXXXXX";
-    return fs::path(::mkdtemp(pattern));
-  }();
+  explicit DurableFolder(const std::string& under = "/tmp") {
+    std::string pattern = under + "/tallowmere-durable-XXXXXX";
+    path = ::mkdtemp(pattern.data());
+  }
+  fs::path path;
   ~DurableFolder() {
     std::error_code ignored;
     fs::remove_all(path, ignored);
@@ -303,21 +306,43 @@ double durablePostgresAnchorRate(const bench::PrivatePostgres& server, const fs:
   return at == std::string::npos ? -1 : std::atof(said.c_str() + at + 6);
 }
 
-// Both stretches of the program and of its anchor, in turns, with the ratios and the goal.
+// The same program doing the same work with nothing it flushes costing anything: its SQLite store
+// in a folder of memory (tmpfs, where a sync returns at once), the rest as on the disk.
+struct DurableBound {
+  DurableFolder root{"/dev/shm"};
+  std::vector<std::string> tokens;
+  std::unique_ptr<DurableProgram> program;
+
+  DurableBound() {
+    auto store = service::SQLiteServiceStore::open(root.path / "data");
+    if (!store) return;
+    tokens = durableSignUp(std::move(*store));
+    program = std::make_unique<DurableProgram>(root.path / "data", "");
+  }
+  bool serving() const { return program && program->serving(); }
+};
+
+// The stretches of the program, of its bound and of its anchor, in turns, with the ratios and the goal.
 template <typename Anchor>
 void durableMeasure(benchmark::State& state, const DurableProgram& program, const std::vector<std::string>& tokens,
                     Anchor anchor) {
+  const DurableBound bound;
+  if (!bound.serving()) return state.SkipWithError("the service program did not start on memory");
   for (auto _ : state) {
     bool met = true;
     for (const int clients : {1, durableMostClients}) {
       const double objects = durableServiceRate(program, tokens, clients);
+      const double unflushed = durableServiceRate(*bound.program, bound.tokens, clients);
       const double rows = anchor(clients);
-      if (objects < 0) return state.SkipWithError("a write through the service failed");
+      if (objects < 0 || unflushed < 0) return state.SkipWithError("a write through the service failed");
       if (rows <= 0) return state.SkipWithError("the anchor did not run");
       const auto named = std::to_string(clients);
       state.counters["objectsPerSecond" + named] = objects;
       state.counters["anchorRowsPerSecond" + named] = rows;
       state.counters["ratio" + named] = objects / rows;
+      // What bounds a write that is not the disk: the program on memory, and its own ratio.
+      state.counters["boundObjectsPerSecond" + named] = unflushed;
+      state.counters["boundRatio" + named] = unflushed / rows;
       if (clients == durableMostClients) met = objects / rows >= durableGoal;
     }
     char label[96];
