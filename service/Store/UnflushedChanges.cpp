@@ -18,10 +18,11 @@ bool unflushedUploadTable(const std::string& table) {
 
 }  // namespace
 
+// Rows written only: a removal lets the bodies of what it removes go from their folder (an upload
+// aborted, refused or swept away), and a row that came back after a crash would name a body gone.
 bool changeMayWaitForFlush(const ServiceChange& change) {
-  return std::ranges::all_of(change.written, [](const ServiceRow& row) { return unflushedUploadTable(row.table); }) &&
-         std::ranges::all_of(change.removed,
-                             [](const ServiceRowPlace& place) { return unflushedUploadTable(place.table); });
+  return change.removed.empty() &&
+         std::ranges::all_of(change.written, [](const ServiceRow& row) { return unflushedUploadTable(row.table); });
 }
 
 }  // namespace tallowmere::service

@@ -163,6 +163,7 @@ TEST_F(FlushedCommits, AnUploadsStartAndStorageWritesWaitForItsCommitWhichFlushe
   const base::Bytes recording(252, 0x3c);
   StartedUpload single;
   base::UUID recordingUpload;
+  base::UUID abandoned;
   std::vector<UploadPartAddress> parts;
   std::int64_t revision = 0;
   const FlushStep steps[] = {
@@ -226,6 +227,18 @@ TEST_F(FlushedCommits, AnUploadsStartAndStorageWritesWaitForItsCommitWhichFlushe
              .putPart(base::Bytes(recording.begin() + 204, recording.end()), parts[1].url)
              .has_value();
        }},
+      {"a second recording upload's start", false,
+       [&] {
+         auto started = client->recordings().startRecordingUpload(
+             token, RecordingUpload{SyncObjectKind::audio, base::UUID::random(), record, flushNow(), flushNow(), "m4a",
+                                    1, std::ssize(recording), 0, 100});
+         if (started) abandoned = *started;
+         return started.has_value();
+       }},
+      {"its part addresses", false,
+       [&] { return client->recordings().partAddresses(token, abandoned, 1, 1).has_value(); }},
+      // Its parts' bodies go from their folder once the rows are gone: the rows may not come back.
+      {"its abort", true, [&] { return client->recordings().abortUpload(token, abandoned).has_value(); }},
       {"the recording's commit", true,
        [&] { return client->objects().commitUpload(token, recordingUpload).has_value(); }},
       {"a tombstone of the details", true,
