@@ -10,6 +10,7 @@
 
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/DoubleSigned.hpp"
 #include "service/Store/StateRows.hpp"
 
 namespace tallowmere::service {
@@ -23,21 +24,31 @@ bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
                                      request.path.starts_with("/report-storage/") || request.path.starts_with("/s/"));
 }
 
-// The part of an upload in parts that a storage write just put in the tables, if it was one.
-std::optional<SharedBytes> keptServicePartPut(ServiceRules& rules, const DoubleHttpRequest& request) {
+// The body a storage write just put in the tables, if it was one: a part of an upload in parts, an
+// upload's staged body, or a share's part.
+std::optional<SharedBytes> keptServiceBodyPut(ServiceRules& rules, const DoubleHttpRequest& request) {
   constexpr std::string_view storage = "/storage/";
   if (request.method != "PUT" || !request.path.starts_with(storage)) return std::nullopt;
   const std::string token = request.path.substr(storage.size());
-  std::optional<SharedBytes> part;
+  std::optional<SharedBytes> body;
+  const auto bodyIn = [&](const KeptTable<std::string, SharedBytes>& table, const std::string& key) {
+    const auto bytes = table.rows().find(key);
+    if (bytes != table.rows().end()) body = bytes->second;
+  };
   rules.withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) {
     const auto address = data.partAddressesSigned.rows().find(tokenDigest(token));
-    if (address == data.partAddressesSigned.rows().end()) return;
+    if (address == data.partAddressesSigned.rows().end()) {
+      const auto opened = data.signedAddresses.find(token);
+      if (opened && opened->use == DoubleAddressUse::upload) bodyIn(data.staged, opened->key);
+      if (opened && opened->use == DoubleAddressUse::partWrite) bodyIn(data.shareParts, opened->key);
+      return;
+    }
     const auto pending = data.pendingRecordings.rows().find(address->second.uploadID);
     if (pending == data.pendingRecordings.rows().end()) return;
     const auto bytes = pending->second.parts.find(address->second.part);
-    if (bytes != pending->second.parts.end()) part = bytes->second;
+    if (bytes != pending->second.parts.end()) body = bytes->second;
   });
-  return part;
+  return body;
 }
 
 // The digests among `candidates` (digest → size) that a body of the tables still holds, whole or as
@@ -110,7 +121,7 @@ KeptService::~KeptService() {
     std::lock_guard held(keeping_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  asked_.notify_one();
   committer_.join();
 }
 
@@ -217,11 +228,11 @@ DoubleHttpAnswer KeptService::serveKept(DoubleHttpRequest request) {
       return DoubleRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
     return answer;
   }
-  // A part taken goes to the disk here, beside the other parts in flight, and is named by the file
-  // it is in from then on (the commit neither hashes nor writes it again); should this fail, the
-  // commit writes it, or answers that it could not.
+  // A body taken goes to the disk here, synced beside the other bodies in flight, so that the
+  // commit only syncs their names, once for all of them (it neither hashes nor writes them again);
+  // should this fail, the commit writes it, or answers that it could not.
   if (answer.status / 100 == 2)
-    if (const auto part = keptServicePartPut(*rules_, request)) (void)store_->writeAhead(*part);
+    if (const auto body = keptServiceBodyPut(*rules_, request)) (void)store_->writeAhead(*body);
   if (const auto kept = keep(putBackBefore); kept != Kept::yes) return refusal(kept);
   return answer;
 }
@@ -241,9 +252,9 @@ KeptService::Kept KeptService::settled() {
   std::unique_lock held(keeping_);
   if (!unsure_) return Kept::yes;
   // A round of its own, which puts the tables back before it commits anything.
-  const auto mine = ++asked_;
-  changed_.notify_all();
-  changed_.wait(held, [&] { return done_ >= mine; });
+  const auto mine = ++askedUpTo_;
+  asked_.notify_one();
+  done_.wait(held, [&] { return doneUpTo_ >= mine; });
   if (!unsure_) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
 }
@@ -251,9 +262,9 @@ KeptService::Kept KeptService::settled() {
 KeptService::Kept KeptService::keep(std::uint64_t putBackBefore) {
   std::unique_lock held(keeping_);
   // The request's change is in the tables already: any commit that takes its copy from here on holds it.
-  const auto mine = ++asked_;
-  changed_.notify_all();
-  changed_.wait(held, [&] { return done_ >= mine; });
+  const auto mine = ++askedUpTo_;
+  asked_.notify_one();
+  done_.wait(held, [&] { return doneUpTo_ >= mine; });
   if (keptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
 }
@@ -266,10 +277,10 @@ std::uint64_t KeptService::putBackCount() const {
 void KeptService::commitWhileAsked() {
   std::unique_lock held(keeping_);
   while (true) {
-    changed_.wait(held, [&] { return stopping_ || asked_ > done_; });
+    asked_.wait(held, [&] { return stopping_ || askedUpTo_ > doneUpTo_; });
     // Requests still waiting when the service stops are kept first: they changed the tables.
-    if (asked_ == done_) return;
-    const auto upTo = asked_;
+    if (askedUpTo_ == doneUpTo_) return;
+    const auto upTo = askedUpTo_;
     const bool unsure = unsure_;
     held.unlock();
     // Tables left unsure are put back before anything more is kept: a commit never writes the
@@ -281,7 +292,7 @@ void KeptService::commitWhileAsked() {
     // Put back before any waiting request is told: a request served from here on is not lost.
     const bool putBack = sure && !kept && !putBackKept();
     held.lock();
-    done_ = upTo;
+    doneUpTo_ = upTo;
     if (kept) {
       keptUpTo_ = upTo;
       lastFailure_.clear();
@@ -293,7 +304,7 @@ void KeptService::commitWhileAsked() {
     // changed the tables that went, one that reads it after changes those that stay.
     if ((unsure && sure) || putBack) ++putBack_;
     unsure_ = !kept && !putBack;
-    changed_.notify_all();
+    done_.notify_all();
   }
 }
 

@@ -128,11 +128,14 @@ class KeptService {
   // Bodies of uploads swept away, waiting for the commit that removes their rows.
   std::vector<SharedBytes> sweptWaiting_;
   // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
-  // next number `asked_`; a commit that began after it ends with `done_` at least that number.
+  // next number `askedUpTo_` and tells the commit thread (`asked_`); a commit that began after it
+  // ends with `doneUpTo_` at least that number and tells the waiting requests (`done_`), so that a
+  // request asking wakes only the commit thread, not every request waiting on a commit.
   mutable std::mutex keeping_;
-  std::condition_variable changed_;
-  std::uint64_t asked_ = 0;
-  std::uint64_t done_ = 0;
+  std::condition_variable asked_;
+  std::condition_variable done_;
+  std::uint64_t askedUpTo_ = 0;
+  std::uint64_t doneUpTo_ = 0;
   std::uint64_t keptUpTo_ = 0;  // the last number whose commit succeeded
   std::uint64_t putBack_ = 0;   // the times the tables were put back after a failed commit
   bool lastFull_ = false;       // the last failed commit found no room

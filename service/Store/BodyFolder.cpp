@@ -31,12 +31,13 @@ StoreResult<std::size_t> bodyFolderFileSize(const std::filesystem::path& file) {
   return static_cast<std::size_t>(facts.st_size);
 }
 
-// Writes the body whole to a fresh file beside its place, piece by piece from its own buffers (a
-// body of many pieces, such as a recording joined from its parts, is never copied into memory),
-// syncs it and renames it into place; the folder's entry is synced by the caller.
-StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
+// Writes the body whole to a fresh file beside its place (a spare one made ahead, when there is
+// one), piece by piece from its own buffers (a body of many pieces, such as a recording joined
+// from its parts, is never copied into memory), syncs it and renames it into place; the folder's
+// entry is synced by the caller.
+StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file, SpareFiles& spares,
                                       const std::function<bool(const std::function<bool(base::ByteView)>&)>& visit) {
-  const auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
+  auto fresh = file.parent_path() / ("." + file.filename().string() + "." + base::UUID::random().text());
   const auto failed = [&](const std::string& what) {
     const int number = errno;
     ::unlink(fresh.c_str());
@@ -44,7 +45,16 @@ StoreResult<void> bodyFolderWriteFile(const std::filesystem::path& file,
         StoreFailure{"body " + file.filename().string() + " cannot be " + what + ": " + std::strerror(number),
                      number == ENOSPC || number == EDQUOT});
   };
-  base::FileDescriptor fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  base::FileDescriptor fd;
+  if (auto spare = spares.take()) {
+    fd = base::FileDescriptor(::open(spare->c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() >= 0)
+      fresh = std::move(*spare);
+    else
+      ::unlink(spare->c_str());
+  }
+  if (fd.get() < 0)
+    fd = base::FileDescriptor(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return failed("made");
   // Straight from the bytes' own buffers (a body of many pieces is never joined in memory).
   bool wrote = true;
@@ -102,7 +112,11 @@ struct BodyFolder::Files final : SharedBytes::Keeper {
   mutable std::set<std::string> checked;  // the digests whose files were read whole and matched, or written here
 };
 
-BodyFolder::BodyFolder(std::shared_ptr<Files> files) : folder_(files->folder), files_(std::move(files)) {}
+BodyFolder::BodyFolder(std::shared_ptr<Files> files)
+    : folder_(files->folder),
+      files_(std::move(files)),
+      syncs_(std::make_shared<Syncs>()),
+      spares_(std::make_shared<SpareFiles>(folder_, spareFiles)) {}
 
 bool isBodyDigest(const std::string& name) {
   return name.size() == 64 &&
@@ -121,7 +135,10 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
   for (const auto& body : bodies) {
     if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
     const auto file = folder_ / body.digest;
-    // Bytes kept in their file already were written, synced and named before they were kept so.
+    // Bytes kept in their file already were written, synced and named before they were kept so;
+    // bytes a request is writing ahead are, once it is done (never written twice at once).
+    if (body.bytes.keptPlace() == file.string()) continue;
+    awaitWriteAhead(body.digest);
     if (body.bytes.keptPlace() == file.string()) continue;
     named = true;
     struct stat facts {};
@@ -129,7 +146,7 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
     if (::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
         static_cast<std::size_t>(facts.st_size) == body.bytes.size())
       continue;
-    if (auto put = bodyFolderWriteFile(file, [&](const auto& take) { return body.bytes.visit(take); }); !put)
+    if (auto put = bodyFolderWriteFile(file, *spares_, [&](const auto& take) { return body.bytes.visit(take); }); !put)
       return put;
     wrote = true;
     written.push_back(body.digest);
@@ -138,8 +155,7 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
   // may be in place and its name not yet synced: the folder is synced whenever a body not yet
   // kept in its file is named).
   if (wrote || named) {
-    if (auto synced = base::files::syncFolder(folder_); !synced)
-      return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
+    if (auto synced = syncNames(renamedNow(written.size())); !synced) return synced;
   }
   // What this process wrote is whole (a file found in place is checked when it is read).
   for (const auto& digest : written) files_->remember(digest);
@@ -149,7 +165,63 @@ StoreResult<void> BodyFolder::write(const std::vector<ServiceBody>& bodies) cons
 }
 
 StoreResult<void> BodyFolder::writeAhead(const SharedBytes& bytes) const {
-  if (auto written = write({ServiceBody{stateRows::keptDigestOf(bytes), bytes}}); !written) return written;
+  const auto digest = stateRows::keptDigestOf(bytes);
+  {
+    std::lock_guard held(syncs_->lock);
+    syncs_->writingAhead.insert(digest);
+  }
+  auto written = writeAheadNow(digest, bytes);
+  std::lock_guard held(syncs_->lock);
+  syncs_->writingAhead.erase(syncs_->writingAhead.find(digest));
+  syncs_->ended.notify_all();
+  return written;
+}
+
+void BodyFolder::awaitWriteAhead(const std::string& digest) const {
+  std::unique_lock held(syncs_->lock);
+  syncs_->ended.wait(held, [&] { return !syncs_->writingAhead.contains(digest); });
+}
+
+StoreResult<void> BodyFolder::writeAheadNow(const std::string& digest, const SharedBytes& bytes) const {
+  const auto file = folder_ / digest;
+  struct stat facts {};
+  // A body in place already may have been renamed there by a write whose sync has not ended: the
+  // sync below covers it too.
+  const bool inPlace = ::lstat(file.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+                       static_cast<std::size_t>(facts.st_size) == bytes.size();
+  if (!inPlace)
+    if (auto put = bodyFolderWriteFile(file, *spares_, [&](const auto& take) { return bytes.visit(take); }); !put)
+      return put;
+  if (auto synced = syncNames(renamedNow(inPlace ? 0 : 1)); !synced) return synced;
+  // What this process wrote is whole (a file found in place is checked when it is read).
+  if (!inPlace) files_->remember(digest);
+  bytes.keepBy(files_, digest);
+  return {};
+}
+
+std::uint64_t BodyFolder::renamedNow(std::size_t more) const {
+  std::lock_guard held(syncs_->lock);
+  return syncs_->renamed += more;
+}
+
+StoreResult<void> BodyFolder::syncNames(std::uint64_t renamed) const {
+  std::unique_lock held(syncs_->lock);
+  while (syncs_->syncedUpTo < renamed) {
+    if (syncs_->syncing) {
+      syncs_->ended.wait(held);
+      continue;
+    }
+    syncs_->syncing = true;
+    const auto covers = syncs_->renamed;
+    held.unlock();
+    auto synced = base::files::syncFolder(folder_);
+    held.lock();
+    syncs_->syncing = false;
+    if (synced) syncs_->syncedUpTo = std::max(syncs_->syncedUpTo, covers);
+    syncs_->ended.notify_all();
+    if (!synced)
+      return std::unexpected(StoreFailure{"the bodies folder cannot be synced: " + synced.error().message()});
+  }
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -27,6 +28,27 @@ std::string postgresPassword(const std::string& connection) {
     if (std::string_view(option->keyword) == "password" && option->val) return option->val;
   return {};
 }
+
+// A statement's values as libpq is handed them: each as its bytes, in binary form.
+struct PostgresBound {
+  std::vector<const char*> pointers;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+
+  static std::expected<PostgresBound, PostgresFailure> of(const std::vector<std::string_view>& values) {
+    PostgresBound bound;
+    bound.formats.assign(values.size(), 1);
+    for (const auto& value : values) {
+      if (value.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::unexpected(PostgresFailure{"a value past what one parameter carries", ""});
+      // A zero-length value still needs a pointer, or libpq sends NULL.
+      bound.pointers.push_back(value.data() ? value.data() : "");
+      bound.lengths.push_back(static_cast<int>(value.size()));
+    }
+    return bound;
+  }
+  int count() const { return static_cast<int>(pointers.size()); }
+};
 
 }  // namespace
 
@@ -136,26 +158,74 @@ PostgresOutcome<void> PostgresConnection::each(const char* sql, const std::funct
 }
 
 PostgresOutcome<PostgresRows> PostgresConnection::run(const char* sql, const std::vector<std::string_view>& values) {
-  std::vector<const char*> pointers;
-  std::vector<int> lengths;
-  const std::vector<int> formats(values.size(), 1);
-  for (const auto& value : values) {
-    if (value.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-      return std::unexpected(PostgresFailure{"a value past what one parameter carries", ""});
-    // A zero-length value still needs a pointer, or libpq sends NULL.
-    pointers.push_back(value.data() ? value.data() : "");
-    lengths.push_back(static_cast<int>(value.size()));
-  }
-  PostgresRows answered(PQexecParams(connection_, sql, static_cast<int>(values.size()), nullptr, pointers.data(),
-                                     lengths.data(), formats.data(), 1));
+  auto bound = PostgresBound::of(values);
+  if (!bound) return std::unexpected(bound.error());
+  PostgresRows answered(PQexecParams(connection_, sql, bound->count(), nullptr, bound->pointers.data(),
+                                     bound->lengths.data(), bound->formats.data(), 1));
   pg_result* result = answered.result_;
   if (!result) return std::unexpected(connectionFailure());
+  if (auto failed = resultFailure(result)) return std::unexpected(*failed);
+  return answered;
+}
+
+std::optional<PostgresFailure> PostgresConnection::resultFailure(pg_result* result) const {
   const auto status = PQresultStatus(result);
-  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return answered;
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return std::nullopt;
   const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-  if (!primary) return std::unexpected(connectionFailure());
-  return std::unexpected(PostgresFailure{withoutSecret(primary, password_), state ? state : ""});
+  if (!primary) return connectionFailure();
+  return PostgresFailure{withoutSecret(primary, password_), state ? state : ""};
+}
+
+PostgresOutcome<void> PostgresConnection::runTogether(const std::vector<PostgresStatement>& statements) {
+  // A few hundred at a time: the server's answers to them fit the socket's buffers, so that a
+  // blocking connection that sends them all before it reads never waits on a server waiting on it.
+  constexpr std::size_t together = 256;
+  for (std::size_t from = 0; from < statements.size(); from += together) {
+    const std::span batch(statements.data() + from, std::min(together, statements.size() - from));
+    if (auto ran = runPipeline(batch); !ran) return ran;
+  }
+  return {};
+}
+
+PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresStatement> statements) {
+  if (PQenterPipelineMode(connection_) != 1) return std::unexpected(connectionFailure());
+  std::optional<PostgresFailure> failed;
+  std::size_t sent = 0;
+  for (const auto& statement : statements) {
+    auto bound = PostgresBound::of(statement.values);
+    if (!bound) {
+      failed = bound.error();
+      break;
+    }
+    if (PQsendQueryParams(connection_, statement.sql, bound->count(), nullptr, bound->pointers.data(),
+                          bound->lengths.data(), bound->formats.data(), 1) != 1) {
+      failed = connectionFailure();
+      break;
+    }
+    ++sent;
+  }
+  if (PQpipelineSync(connection_) != 1 && !failed) failed = connectionFailure();
+  // Each statement sent answers its result and a null; after a failure the rest answer that the
+  // pipeline was aborted. The sync's own result ends it.
+  for (std::size_t answered = 0; answered < sent; ++answered) {
+    pg_result* result = PQgetResult(connection_);
+    if (!result) {
+      if (!failed) failed = connectionFailure();
+      break;
+    }
+    if (!failed && PQresultStatus(result) != PGRES_PIPELINE_ABORTED) failed = resultFailure(result);
+    PQclear(result);
+    while (pg_result* rest = PQgetResult(connection_)) PQclear(rest);
+  }
+  for (pg_result* result; (result = PQgetResult(connection_)) != nullptr;) {
+    const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+    PQclear(result);
+    if (synced) break;
+  }
+  PQexitPipelineMode(connection_);
+  if (failed) return std::unexpected(*failed);
+  return {};
 }
 
 }  // namespace tallowmere::service

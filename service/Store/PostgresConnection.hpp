@@ -3,6 +3,8 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,12 @@ bool postgresServerNotUpYet(const std::string& connection);
 // Takes every copy of the secret out of a message.
 std::string withoutSecret(std::string message, const std::string& secret);
 
+// One statement of several sent together: its SQL text (the program's own) and its bound values.
+struct PostgresStatement {
+  const char* sql;
+  std::vector<std::string_view> values;
+};
+
 // One libpq connection, used by one thread at a time. Every value is sent as a bound parameter
 // in binary form (its bytes, for bytea and text columns alike); SQL texts are the program's own.
 class PostgresConnection {
@@ -73,6 +81,9 @@ class PostgresConnection {
   // The same for a statement of many rows, handed to `row` one at a time as they come (row 0 of
   // each), so that they are never all in memory at once.
   PostgresOutcome<void> each(const char* sql, const std::function<void(const PostgresRows&)>& row);
+  // The statements sent at once and answered at once (libpq's pipeline), in one round trip to the
+  // server instead of one each: the first failure, the statements after it not run.
+  PostgresOutcome<void> runTogether(const std::vector<PostgresStatement>& statements);
   // Whether the connection still stands (a server that went away or ended it leaves it broken).
   bool standing() const;
   // Connects again with the same settings, after the connection broke.
@@ -81,6 +92,9 @@ class PostgresConnection {
  private:
   PostgresConnection(pg_conn* connection, std::string password);
   PostgresFailure connectionFailure() const;
+  PostgresOutcome<void> runPipeline(std::span<const PostgresStatement> statements);
+  // The failure a result of a statement says, or none when it succeeded.
+  std::optional<PostgresFailure> resultFailure(pg_result* result) const;
 
   pg_conn* connection_;
   std::string password_;

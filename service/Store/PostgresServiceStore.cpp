@@ -5,6 +5,7 @@
 
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/StateRows.hpp"
+#include "service/Store/UnflushedChanges.hpp"
 
 namespace tallowmere::service {
 
@@ -48,6 +49,23 @@ StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const Post
     if (!goOn) return std::unexpected(postgresStoreFailure("the database cannot be reached", database.error()));
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, left));
   }
+}
+
+// Every row the change writes or removes, as statements sent together: a commit of many
+// requests' rows costs about what one row's does. Sent within its transaction: one that may wait
+// for the next flush answers once its commit is in the server's log, unsynced (the next synchronous
+// commit syncs the log up to itself, and so every commit before it).
+std::vector<PostgresStatement> postgresStoreRowSteps(const ServiceChange& change) {
+  std::vector<PostgresStatement> steps;
+  if (changeMayWaitForFlush(change)) steps.push_back({"SET LOCAL synchronous_commit = off", {}});
+  for (const auto& row : change.written)
+    steps.push_back(
+        {"INSERT INTO service_rows (tbl, key, value) VALUES ($1, $2, $3) "
+         "ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value",
+         {row.table, row.key, row.value}});
+  for (const auto& place : change.removed)
+    steps.push_back({"DELETE FROM service_rows WHERE tbl = $1 AND key = $2", {place.table, place.key}});
+  return steps;
 }
 
 }  // namespace
@@ -201,36 +219,37 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, 
     if (auto written = bodies_->write(change.bodies); !written) return written;
     if (change.empty()) return {};
   }
-  return inTransaction([&]() -> StoreResult<void> {
-    if (!bodies_) {
-      for (const auto& body : change.bodies) {
-        if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-        // Bytes read from their row are in it already.
-        if (body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
-        // The same digest is the same bytes: a body kept already is not sent again.
-        auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
-        if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
-        if (kept->count() > 0) continue;
-        const auto bytes = body.bytes.copy();
-        const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (auto put = database_->run("INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) "
-                                      "ON CONFLICT (digest) DO NOTHING",
-                                      {body.digest, view});
-            !put)
-          return std::unexpected(postgresStoreFailure("body " + body.digest + " cannot be written", put.error()));
-        written.insert(body.digest);
-      }
+  auto steps = postgresStoreRowSteps(change);
+  if (bodies_ || change.bodies.empty()) {
+    // The transaction's begin and commit go with its rows: the whole change in one round trip.
+    steps.insert(steps.begin(), PostgresStatement{"BEGIN", {}});
+    steps.push_back({"COMMIT", {}});
+    if (auto done = database_->runTogether(steps); !done) {
+      if (database_->standing()) (void)database_->run("ROLLBACK");
+      return std::unexpected(postgresStoreFailure("the change cannot be committed", done.error()));
     }
-    for (const auto& row : change.written)
-      if (auto put = database_->run("INSERT INTO service_rows (tbl, key, value) VALUES ($1, $2, $3) "
-                                    "ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value",
-                                    {row.table, row.key, row.value});
+    return {};
+  }
+  return inTransaction([&]() -> StoreResult<void> {
+    for (const auto& body : change.bodies) {
+      if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+      // Bytes read from their row are in it already.
+      if (body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
+      // The same digest is the same bytes: a body kept already is not sent again.
+      auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
+      if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
+      if (kept->count() > 0) continue;
+      const auto bytes = body.bytes.copy();
+      const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (auto put = database_->run("INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) "
+                                    "ON CONFLICT (digest) DO NOTHING",
+                                    {body.digest, view});
           !put)
-        return std::unexpected(postgresStoreFailure("a row cannot be written", put.error()));
-    for (const auto& place : change.removed)
-      if (auto gone = database_->run("DELETE FROM service_rows WHERE tbl = $1 AND key = $2", {place.table, place.key});
-          !gone)
-        return std::unexpected(postgresStoreFailure("a row cannot be removed", gone.error()));
+        return std::unexpected(postgresStoreFailure("body " + body.digest + " cannot be written", put.error()));
+      written.insert(body.digest);
+    }
+    if (auto put = database_->runTogether(steps); !put)
+      return std::unexpected(postgresStoreFailure("the rows cannot be written", put.error()));
     return {};
   });
 }
@@ -275,6 +294,11 @@ StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& diges
   auto size = bodySize(digest);
   if (!size) return std::unexpected(size.error());
   return databaseBodies_->kept(digest, *size);
+}
+
+StoreResult<void> PostgresServiceStore::writeAhead(const SharedBytes& bytes) {
+  if (bodies_) return bodies_->writeAhead(bytes);
+  return {};
 }
 
 StoreResult<int> PostgresServiceStore::schema() {

@@ -52,6 +52,8 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<void> commit(const ServiceChange& change) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
+  // With a shared folder of bodies: the body in it, as the SQLite store writes ahead.
+  StoreResult<void> writeAhead(const SharedBytes& bytes) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
   StoreResult<void> dropBodies(const std::set<std::string>& digests) override;
   // The version in the table service_schema (none there: 0).

@@ -4,6 +4,7 @@
 
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "service/Store/PrivateFolder.hpp"
+#include "service/Store/UnflushedChanges.hpp"
 
 namespace tallowmere::service {
 
@@ -31,7 +32,8 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
     return std::unexpected(StoreFailure{file.string() + " is not a file (a link is refused)"});
   auto database = SQLiteConnection::open(file.string(), false);
   if (!database) return std::unexpected(sqliteStoreFailure("the database cannot be opened", database.error()));
-  // A commit answers only once it is in the log on the disk; the log is folded back by SQLite.
+  // A commit answers only once it is in the log on the disk (or, when it may wait, once the log is
+  // written, synced by the next flushed commit); the log is folded back by SQLite.
   for (const char* setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
     if (auto set = (*database)->rows(setting); !set)
       return std::unexpected(sqliteStoreFailure(std::string("the database refuses ") + setting, set.error()));
@@ -62,6 +64,7 @@ StoreResult<std::vector<ServiceRow>> SQLiteServiceStore::rows() {
 StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   if (auto written = bodies_.write(change.bodies); !written) return written;
   if (change.empty()) return {};
+  if (auto level = flushLevelFor(change); !level) return level;
   auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
     for (const auto& row : change.written)
       if (auto put =
@@ -74,6 +77,17 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
     return {};
   });
   if (!committed) return std::unexpected(sqliteStoreFailure("the change cannot be committed", committed.error()));
+  return {};
+}
+
+// In the write-ahead log a commit under NORMAL is written but not synced; the next one under FULL
+// syncs the log, and with it every commit before it.
+StoreResult<void> SQLiteServiceStore::flushLevelFor(const ServiceChange& change) {
+  const bool flushed = !changeMayWaitForFlush(change);
+  if (flushed == flushing_) return {};
+  if (auto set = database_->execute(flushed ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"); !set)
+    return std::unexpected(sqliteStoreFailure("the database refuses its flush level", set.error()));
+  flushing_ = flushed;
   return {};
 }
 

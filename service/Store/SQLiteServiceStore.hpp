@@ -13,8 +13,9 @@ class SQLiteConnection;
 namespace tallowmere::service {
 
 // The embedded store: one SQLite database ("service.sqlite", write-ahead log, every commit synced
-// to the disk before it answers) and a folder of bodies ("bodies/", one file per digest, written
-// whole to a fresh file, synced and renamed into place), both in a private data folder (0700).
+// to the disk before it answers but those that may wait for the next, `changeMayWaitForFlush`) and
+// a folder of bodies ("bodies/", one file per digest, written whole to a fresh file, synced and
+// renamed into place), both in a private data folder (0700).
 // Bodies live on the disk only: once a commit has written one, every table that names it reads
 // it from its file (`SharedBytes::keepInFile`), and the bodies read at start are never loaded.
 class SQLiteServiceStore final : public ServiceStore {
@@ -36,9 +37,12 @@ class SQLiteServiceStore final : public ServiceStore {
 
  private:
   SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);
+  // Sets the connection's synchronous level for the change: FULL unless it may wait for the next flush.
+  StoreResult<void> flushLevelFor(const ServiceChange& change);
 
   std::unique_ptr<SQLiteConnection> database_;
   BodyFolder bodies_;
+  bool flushing_ = true;  // the connection is at synchronous=FULL
 };
 
 }  // namespace tallowmere::service

@@ -21,9 +21,10 @@ struct StoreFailure {
 template <typename T>
 using StoreResult = std::expected<T, StoreFailure>;
 
-// Where the service keeps what it is given. A change is durable once `commit` answers: its bodies
-// are on the disk before its rows, and its rows and removals land together or not at all, so that
-// a process killed at any moment leaves either the state before the change or the state after it.
+// Where the service keeps what it is given. A change is durable once `commit` answers (one that
+// `changeMayWaitForFlush` once the next commit that may not has answered): its bodies are on the
+// disk before its rows, and its rows and removals land together or not at all, so that a process
+// killed at any moment leaves either the state before the change or the state after it.
 class ServiceStore {
  public:
   virtual ~ServiceStore() = default;
@@ -40,9 +41,10 @@ class ServiceStore {
   // reads and checks them here.
   virtual StoreResult<SharedBytes> keptBody(const std::string& digest) { return body(digest); }
   // A body a request has just put in the tables, written ahead of the commit that names it, on
-  // the request's own thread: bodies that come at once go to the disk side by side, and the commit
-  // finds them kept (their holders read them from their files from then on). A store that keeps
-  // its bodies in its database does nothing here.
+  // the request's own thread: bodies that come at once go to the disk side by side (their names
+  // synced together), and the commit finds them kept (their holders read them from their files
+  // from then on), so the one thread that commits writes rows only. A store that keeps its bodies
+  // in its database does nothing here.
   virtual StoreResult<void> writeAhead(const SharedBytes& bytes) {
     (void)bytes;
     return {};

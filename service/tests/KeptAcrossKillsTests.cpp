@@ -3,6 +3,7 @@
 // embedded SQLite one, and PostgreSQL (a server the test program starts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -55,9 +56,11 @@ class KeptAcrossKills : public ::testing::TestWithParam<KeptStore> {
     return session ? session->accessToken : std::string();
   }
 
-  // A details object of its own record, uploaded whole: its revision, or none.
-  std::optional<std::int64_t> storeDetails(const base::UUID& record, const base::Bytes& bytes) {
-    auto& objects = service->client().objects();
+  // A details object of its own record, uploaded whole (through the client given, or the
+  // service's own): its revision, or none.
+  std::optional<std::int64_t> storeDetails(const base::UUID& record, const base::Bytes& bytes,
+                                           HttpsServiceClient* through = nullptr) {
+    auto& objects = (through ? *through : service->client()).objects();
     const SyncUpload upload{SyncObjectKind::details, record, record, keptNow(), keptNow(), "sealed", 1,
                             std::ssize(bytes),       0};
     auto started = objects.startUpload(token, upload);
@@ -115,6 +118,51 @@ TEST_P(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting)
   auto page = service->client().objects().changes(token, 0, 500);
   ASSERT_TRUE(page);
   EXPECT_GE(page->changes.size(), acknowledged.size());
+}
+
+// Eight computers of the account write at once, so that the service commits their changes in
+// groups, a group's bodies written ahead on their requests' threads; the kill lands once every one
+// of them has been answered a few times, while they all go on writing.
+TEST_P(KeptAcrossKills, EveryWriteAcknowledgedToEightConcurrentWritersOutlivesAKill) {
+  constexpr int writers = 8;
+  constexpr std::size_t acknowledgedEach = 3;
+  std::vector<KeptWrite> acknowledged;
+  for (int kill = 0; kill < 2; ++kill) {
+    std::mutex lock;
+    std::condition_variable told;
+    std::vector<std::size_t> answered(writers, 0);
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+      threads.emplace_back([&, writer, client = std::shared_ptr(service->newClient())] {
+        for (;;) {
+          const auto record = base::UUID::random();
+          base::Bytes bytes(4096);
+          for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + writer);
+          const auto named = base::bytesOf(record.text());
+          std::copy(named.begin(), named.end(), bytes.begin());
+          if (!storeDetails(record, bytes, client.get())) return;  // the service is gone
+          std::lock_guard held(lock);
+          acknowledged.push_back({record, std::move(bytes)});
+          ++answered[writer];
+          told.notify_all();
+        }
+      });
+    }
+    bool everyOneAnswered = false;
+    {
+      std::unique_lock held(lock);
+      everyOneAnswered = told.wait_for(held, std::chrono::minutes(2), [&] {
+        return std::all_of(answered.begin(), answered.end(), [&](std::size_t n) { return n >= acknowledgedEach; });
+      });
+    }
+    service->kill();
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(everyOneAnswered);
+    ASSERT_TRUE(service->start()) << service->failure;
+    for (const auto& write : acknowledged)
+      EXPECT_TRUE(bodyOf(SyncObjectKind::details, write.record) == write.bytes)
+          << "acknowledged and not kept: " << write.record.text();
+  }
 }
 
 TEST_P(KeptAcrossKills, AnUploadInPartsGoesOnAfterARestartFromThePartsItHolds) {

@@ -110,9 +110,16 @@ TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBod
   for (const auto& body : completed.bodies) named.insert(body.digest);
   EXPECT_EQ(named, (std::set<std::string>{stateRows::digestOf(first), stateRows::digestOf(second)}))
       << "only the parts' bodies, already kept";
-  const auto filesBefore = std::distance(std::filesystem::directory_iterator(root / "data" / "bodies"), {});
+  // Bodies only: the spare files a write takes are made beside them on a thread of their own.
+  const auto bodyFiles = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "data" / "bodies"))
+      if (!entry.path().filename().string().starts_with(".")) names.insert(entry.path().filename().string());
+    return names;
+  };
+  const auto filesBefore = bodyFiles();
   ASSERT_TRUE(store->commit(completed));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "data" / "bodies"), {}), filesBefore);
+  EXPECT_EQ(bodyFiles(), filesBefore);
 
   auto rows = open()->rows();
   ASSERT_TRUE(rows);

@@ -197,13 +197,15 @@ std::optional<ServiceSession> ServiceProcess::signUp(const std::string& email, c
 }
 
 HttpsServiceClient& ServiceProcess::client() {
-  if (!client_) {
-    platform::CurlServiceTransport::Settings settings;
-    settings.certificateAuthorities = folder_ / "certificate.pem";
-    client_ = std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(address_), "1.0", "1",
-                                                   std::make_shared<platform::CurlServiceTransport>(settings));
-  }
+  if (!client_) client_ = newClient();
   return *client_;
+}
+
+std::unique_ptr<HttpsServiceClient> ServiceProcess::newClient() const {
+  platform::CurlServiceTransport::Settings settings;
+  settings.certificateAuthorities = folder_ / "certificate.pem";
+  return std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(address_), "1.0", "1",
+                                              std::make_shared<platform::CurlServiceTransport>(settings));
 }
 
 }  // namespace tallowmere::service::testing

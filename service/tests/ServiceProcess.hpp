@@ -48,6 +48,8 @@ class ServiceProcess {
   pid_t pid() const { return pid_; }
   const std::filesystem::path& folder() const { return folder_; }
   HttpsServiceClient& client();
+  // A client of its own (connections of its own) for one more thread that writes beside the others.
+  std::unique_ptr<HttpsServiceClient> newClient() const;
   // Everything the program printed so far (to its end, once it was stopped or killed).
   const std::string& printed() const { return printed_; }
   std::string failure;

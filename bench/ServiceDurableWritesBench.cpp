@@ -1,0 +1,387 @@
+// Durable writes through tallowmere-service, the program itself, beside their anchors in the same
+// run: 1 and 8 clients, each a computer of an account of its own on connections of its own through
+// the program's client, writing 4 KiB objects (upload start, storage write of the body, commit)
+// over loopback HTTPS for a few seconds each; every one acknowledged only once it is on the disk.
+//
+// The anchors write one 4 KiB row a transaction with the same clients: on SQLite, python3's sqlite3
+// module (one process a client, journal_mode=WAL and synchronous=FULL as the service's store sets
+// them, a file on the same file system as the service's data folder); on PostgreSQL, pgbench with a
+// script inserting one row, on the same private server the service keeps its rows in (set as the
+// service's tests set theirs: bench/PrivatePostgres.hpp). The figures: objects a second, the
+// anchor's rows a second, and their ratio. Goal with 8 clients: at least half the anchor's. Beside
+// them, the bound a write meets that is not the disk's: the same program with its SQLite store in
+// a folder of memory (tmpfs), where every flush returns at once, written by as many clients.
+//
+// BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Files.hpp"
+#include "bench/DoubleBenchSignUp.hpp"
+#include "bench/PrivatePostgres.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "service/Keeping/KeptService.hpp"
+#include "service/Store/PostgresServiceStore.hpp"
+#include "service/Store/SQLiteServiceStore.hpp"
+#include "testsupport/BuiltPrograms.hpp"
+
+namespace {
+
+using namespace tallowmere;
+namespace fs = std::filesystem;
+using DurableClock = std::chrono::steady_clock;
+
+constexpr std::size_t durableObjectSize = 4096;
+constexpr int durableMostClients = 8;
+constexpr double durableGoal = 0.5;
+
+double durableSeconds() {
+  const char* set = std::getenv("BENCH_DURABLE_SECONDS");
+  return set ? std::atof(set) : 3.0;
+}
+
+std::string durableEmail(int n) { return "writer-" + std::to_string(n) + "@example.com"; }
+
+// A folder of the run's under `under`, removed once everything on it has ended.
+struct DurableFolder {
+  explicit DurableFolder(const std::string& under = "/tmp") {
+    std::string pattern = under + "/tallowmere-durable-XXXXXX";
+    path = ::mkdtemp(pattern.data());
+  }
+  fs::path path;
+  ~DurableFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+// The accounts the clients write as, signed up by the service's rules in process over the store the
+// program then opens: their access tokens.
+std::vector<std::string> durableSignUp(std::unique_ptr<service::ServiceStore> store) {
+  auto kept = service::KeptService::open(std::move(store), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+  if (!kept) std::abort();
+  std::vector<std::string> tokens;
+  for (int n = 0; n < durableMostClients; ++n)
+    tokens.push_back(bench::signUpOnTheDouble((*kept)->rules(), durableEmail(n), base::UUID::random()));
+  // Any request through the service commits what the rules took in.
+  DoubleHttpRequest asking;
+  asking.method = "GET";
+  asking.path = "/v1/keys";
+  (void)(*kept)->serve(asking);
+  return tokens;
+}
+
+// The program on its data folder and a port free a moment ago, its output read and dropped.
+class DurableProgram {
+ public:
+  DurableProgram(fs::path data, const std::string& storeMembers) : data_(std::move(data)) {
+    const int port = freePort();
+    const std::string config = "{\"host\": \"127.0.0.1\", \"port\": " + std::to_string(port) + storeMembers + "}\n";
+    if (!base::files::writeAtomically(data_ / "service.json", std::string_view(config))) return;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(ends[1], STDOUT_FILENO);
+      ::execl(TALLOWMERE_SERVICE_PROGRAM, TALLOWMERE_SERVICE_PROGRAM, "--data", data_.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::string read;
+    const std::string serving = "tallowmere-service serves at ";
+    while (read.find(serving) == std::string::npos || read.find('\n', read.find(serving)) == std::string::npos) {
+      pollfd waiting{ends[0], POLLIN, 0};
+      char buffer[4096];
+      const auto count = ::poll(&waiting, 1, 120'000) > 0 ? ::read(ends[0], buffer, sizeof buffer) : 0;
+      if (count <= 0) {
+        ::close(ends[0]);
+        return;
+      }
+      read.append(buffer, static_cast<std::size_t>(count));
+    }
+    const auto from = read.find(serving) + serving.size();
+    address_ = read.substr(from, read.find('\n', from) - from);
+    drain_ = std::thread([output = ends[0]] {
+      char buffer[4096];
+      while (::read(output, buffer, sizeof buffer) > 0) {
+      }
+      ::close(output);
+    });
+  }
+  ~DurableProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (drain_.joinable()) drain_.join();
+  }
+  DurableProgram(const DurableProgram&) = delete;
+  DurableProgram& operator=(const DurableProgram&) = delete;
+
+  bool serving() const { return !address_.empty(); }
+  pid_t pid() const { return pid_; }
+
+  std::shared_ptr<HttpsServiceClient> client() const {
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = data_ / "certificate.pem";
+    return std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(address_), "1", "1",
+                                                std::make_shared<platform::CurlServiceTransport>(trusting));
+  }
+
+ private:
+  static int freePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof bound;
+    const bool picked = ::bind(probe, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0 &&
+                        ::getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &length) == 0;
+    ::close(probe);
+    return picked ? int(ntohs(bound.sin_port)) : 0;
+  }
+
+  fs::path data_;
+  pid_t pid_ = -1;
+  std::string address_;
+  std::thread drain_;
+};
+
+// One client's writes until the deadline: the objects acknowledged, or -1 after a call that failed.
+long durableClientWrites(HttpsServiceClient& client, const std::string& token, DurableClock::time_point until,
+                         int seed) {
+  base::Bytes bytes(durableObjectSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + seed * 7 + 17);
+  long written = 0;
+  while (DurableClock::now() < until) {
+    // Every body distinct: bodies of the same bytes are kept once.
+    for (std::size_t i = 0; i < sizeof written; ++i) bytes[i] = static_cast<std::uint8_t>(written >> (8 * i));
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    const auto record = base::UUID::random();
+    auto started = client.objects().startUpload(
+        token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
+    if (!started || !client.objects().putObject(bytes, started->url) ||
+        !client.objects().commitUpload(token, started->uploadID))
+      return -1;
+    ++written;
+  }
+  return written;
+}
+
+// The program's objects a second with this many clients, each on its own account; -1 on a failure.
+double durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients) {
+  std::vector<std::shared_ptr<HttpsServiceClient>> connected;
+  for (int n = 0; n < clients; ++n) connected.push_back(program.client());
+  std::barrier together(clients + 1);
+  std::atomic<long> total = 0;
+  std::atomic<bool> failed = false;
+  const auto seconds =
+      std::chrono::duration_cast<DurableClock::duration>(std::chrono::duration<double>(durableSeconds()));
+  DurableClock::time_point began;
+  std::vector<std::thread> threads;
+  for (int n = 0; n < clients; ++n)
+    threads.emplace_back([&, n] {
+      together.arrive_and_wait();
+      const long written = durableClientWrites(*connected[n], tokens[n], began + seconds, n);
+      if (written < 0) failed = true;
+      total += written;
+    });
+  began = DurableClock::now();
+  together.arrive_and_wait();
+  for (auto& thread : threads) thread.join();
+  const double elapsed = std::chrono::duration<double>(DurableClock::now() - began).count();
+  return failed ? -1 : double(total) / elapsed;
+}
+
+// The command's standard output, or empty when it did not run.
+std::string durableOutputOf(const std::vector<std::string>& arguments) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(count));
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : std::string();
+}
+
+// python3's sqlite3 writing one 4 KiB row a transaction from each of `clients` processes, for the
+// seconds given, started together; it prints the rows a second of them all.
+constexpr const char* durableSqliteAnchor = R"(
+import os, sqlite3, sys, time
+path, clients, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+setup = sqlite3.connect(path)
+setup.execute('PRAGMA journal_mode=WAL')
+setup.execute('CREATE TABLE IF NOT EXISTS anchor (id INTEGER PRIMARY KEY, body BLOB NOT NULL)')
+setup.commit()
+setup.close()
+start = time.time() + 0.5
+pipes = []
+for n in range(clients):
+    read, write = os.pipe()
+    if os.fork() == 0:
+        os.close(read)
+        db = sqlite3.connect(path, timeout=60, isolation_level=None)
+        db.execute('PRAGMA synchronous=FULL')
+        body = bytearray(os.urandom(4096))
+        time.sleep(max(0, start - time.time()))
+        rows = 0
+        while time.time() < start + seconds:
+            body[0:8] = rows.to_bytes(8, 'little')
+            db.execute('BEGIN IMMEDIATE')
+            db.execute('INSERT INTO anchor (body) VALUES (?)', (bytes(body),))
+            db.execute('COMMIT')
+            rows += 1
+        os.write(write, str(rows).encode())
+        os._exit(0)
+    os.close(write)
+    pipes.append(read)
+total = sum(int(os.read(p, 64) or b'0') for p in pipes)
+for _ in pipes: os.wait()
+print(total / seconds)
+)";
+
+double durableSqliteAnchorRate(const fs::path& file, int clients) {
+  const auto said = durableOutputOf(
+      {"python3", "-c", durableSqliteAnchor, file.string(), std::to_string(clients), std::to_string(durableSeconds())});
+  return said.empty() ? -1 : std::atof(said.c_str());
+}
+
+// pgbench inserting one 4 KiB row a transaction (kept out of line and uncompressed, as a body of
+// random bytes is) from each of `clients` connections: its transactions a second.
+double durablePostgresAnchorRate(const bench::PrivatePostgres& server, const fs::path& folder, int clients) {
+  auto admin = service::PostgresConnection::open(server.connection(), "bench");
+  if (!admin ||
+      !(*admin)->run("CREATE TABLE IF NOT EXISTS anchor_rows (id bigserial PRIMARY KEY, body bytea NOT NULL)") ||
+      !(*admin)->run("ALTER TABLE anchor_rows ALTER COLUMN body SET STORAGE EXTERNAL"))
+    return -1;
+  std::string hex;
+  for (std::size_t i = 0; i < durableObjectSize; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>((i * 131 + 17) & 0xff));
+    hex += pair;
+  }
+  const auto script = folder / "insert.sql";
+  std::ofstream(script) << "INSERT INTO anchor_rows (body) VALUES ('\\x" << hex << "'::bytea);\n";
+  const auto seconds = std::to_string(std::max(1, static_cast<int>(durableSeconds() + 0.5)));
+  const auto said = durableOutputOf({std::string(bench::PrivatePostgres::programs) + "/pgbench", "-n", "-h",
+                                     server.socketFolder(), "-p", std::to_string(bench::PrivatePostgres::port), "-U",
+                                     "tallowmere", "-c", std::to_string(clients), "-j", std::to_string(clients), "-T",
+                                     seconds, "-f", script.string(), "tallowmere"});
+  const auto at = said.find("tps = ");
+  return at == std::string::npos ? -1 : std::atof(said.c_str() + at + 6);
+}
+
+// The same program doing the same work with nothing it flushes costing anything: its SQLite store
+// in a folder of memory (tmpfs, where a sync returns at once), the rest as on the disk.
+struct DurableBound {
+  DurableFolder root{"/dev/shm"};
+  std::vector<std::string> tokens;
+  std::unique_ptr<DurableProgram> program;
+
+  DurableBound() {
+    auto store = service::SQLiteServiceStore::open(root.path / "data");
+    if (!store) return;
+    tokens = durableSignUp(std::move(*store));
+    program = std::make_unique<DurableProgram>(root.path / "data", "");
+  }
+  bool serving() const { return program && program->serving(); }
+};
+
+// The stretches of the program, of its bound and of its anchor, in turns, with the ratios and the goal.
+template <typename Anchor>
+void durableMeasure(benchmark::State& state, const DurableProgram& program, const std::vector<std::string>& tokens,
+                    Anchor anchor) {
+  const DurableBound bound;
+  if (!bound.serving()) return state.SkipWithError("the service program did not start on memory");
+  for (auto _ : state) {
+    bool met = true;
+    for (const int clients : {1, durableMostClients}) {
+      const double objects = durableServiceRate(program, tokens, clients);
+      const double unflushed = durableServiceRate(*bound.program, bound.tokens, clients);
+      const double rows = anchor(clients);
+      if (objects < 0 || unflushed < 0) return state.SkipWithError("a write through the service failed");
+      if (rows <= 0) return state.SkipWithError("the anchor did not run");
+      const auto named = std::to_string(clients);
+      state.counters["objectsPerSecond" + named] = objects;
+      state.counters["anchorRowsPerSecond" + named] = rows;
+      state.counters["ratio" + named] = objects / rows;
+      // What bounds a write that is not the disk: the program on memory, and its own ratio.
+      state.counters["boundObjectsPerSecond" + named] = unflushed;
+      state.counters["boundRatio" + named] = unflushed / rows;
+      if (clients == durableMostClients) met = objects / rows >= durableGoal;
+    }
+    char label[96];
+    std::snprintf(label, sizeof label, "goal 8 clients >= %.1f of the anchor: %s", durableGoal, met ? "met" : "missed");
+    state.SetLabel(label);
+    state.counters["goalMet"] = met ? 1 : 0;
+    state.SetIterationTime(1);
+  }
+}
+
+void durableWritesOnSQLiteBesidePythonSqlite3(benchmark::State& state) {
+  const DurableFolder root;
+  auto store = service::SQLiteServiceStore::open(root.path / "data");
+  if (!store) return state.SkipWithError("the store did not open");
+  const auto tokens = durableSignUp(std::move(*store));
+  const DurableProgram program(root.path / "data", "");
+  if (!program.serving()) return state.SkipWithError("the service program did not start");
+  durableMeasure(state, program, tokens,
+                 [&](int clients) { return durableSqliteAnchorRate(root.path / "anchor.sqlite", clients); });
+}
+BENCHMARK(durableWritesOnSQLiteBesidePythonSqlite3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void durableWritesOnPostgresBesidePgbench(benchmark::State& state) {
+  const DurableFolder root;
+  const bench::PrivatePostgres server;
+  if (!server.ready()) return state.SkipWithError("the private PostgreSQL did not start");
+  service::PostgresServiceStore::Settings settings;
+  settings.connection = server.connection();
+  auto store = service::PostgresServiceStore::open(settings);
+  if (!store) return state.SkipWithError("the store did not open");
+  const auto tokens = durableSignUp(std::move(*store));
+  fs::create_directories(root.path / "data");
+  fs::permissions(root.path / "data", fs::perms::owner_all);
+  const DurableProgram program(root.path / "data", ", \"database\": \"" + server.connection() + "\"");
+  if (!program.serving()) return state.SkipWithError("the service program did not start");
+  state.counters["postgresFsync"] = server.fsyncOn() ? 1 : 0;
+  durableMeasure(state, program, tokens,
+                 [&](int clients) { return durablePostgresAnchorRate(server, root.path, clients); });
+}
+BENCHMARK(durableWritesOnPostgresBesidePgbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Only what must outlive a crash waits for the disk: an upload's start, its part addresses and
+// the storage writes of its bytes are answered once their rows are written to the store's log, and
+// the commit of the upload (like every other change) is answered only once the log is synced, which
+// carries the unsynced rows before it to the disk with it. Counted as the syncs of SQLite's
+// write-ahead log, through a file system layer that passes everything on, on the service behind
+// its real front with the program's own client.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "base/Files.hpp"
+#include "core/Service/ServiceEnvironment.hpp"
+#include "core/Service/Wire.hpp"
+#include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceFront/BoundedFront.hpp"
+#include "service/Keeping/KeptService.hpp"
+#include "service/Store/SQLiteServiceStore.hpp"
+#include "testsupport/LoopbackCertificate.hpp"
+#include "testsupport/TemporaryFolder.hpp"
+
+namespace tallowmere::service::testing {
+namespace {
+
+// The process's default SQLite file system, wrapped: every call passed on, each sync of a
+// write-ahead log counted.
+class LogSyncCounter {
+ public:
+  LogSyncCounter() {
+    real_ = sqlite3_vfs_find(nullptr);
+    counting_ = *real_;
+    counting_.szOsFile = static_cast<int>(sizeof(CountedFile)) + real_->szOsFile;
+    counting_.zName = "tallowmere-log-sync-counter";
+    counting_.pAppData = this;
+    counting_.xOpen = &LogSyncCounter::open;
+    sqlite3_vfs_register(&counting_, 1);
+  }
+  ~LogSyncCounter() {
+    sqlite3_vfs_register(real_, 1);
+    sqlite3_vfs_unregister(&counting_);
+  }
+  LogSyncCounter(const LogSyncCounter&) = delete;
+  LogSyncCounter& operator=(const LogSyncCounter&) = delete;
+
+  int syncs() const { return syncs_.load(); }
+
+ private:
+  struct CountedFile {
+    sqlite3_file base;
+    LogSyncCounter* counter;
+    bool log;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static CountedFile& counted(sqlite3_file* file) { return *reinterpret_cast<CountedFile*>(file); }
+  static sqlite3_file* real(sqlite3_file* file) { return counted(file).real(); }
+
+  static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* self = static_cast<LogSyncCounter*>(vfs->pAppData);
+    auto& wrapped = counted(file);
+    wrapped.counter = self;
+    wrapped.log = (flags & SQLITE_OPEN_WAL) != 0;
+    const int opened = self->real_->xOpen(self->real_, name, wrapped.real(), flags, outFlags);
+    wrapped.base.pMethods = wrapped.real()->pMethods ? &methods : nullptr;
+    return opened;
+  }
+  static int sync(sqlite3_file* file, int flags) {
+    if (counted(file).log) ++counted(file).counter->syncs_;
+    return real(file)->pMethods->xSync(real(file), flags);
+  }
+
+  static constexpr sqlite3_io_methods methods = {
+      3,
+      [](sqlite3_file* f) {
+        const int closed = real(f)->pMethods->xClose(real(f));
+        f->pMethods = nullptr;
+        return closed;
+      },
+      [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); },
+      [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        return real(f)->pMethods->xWrite(real(f), b, n, o);
+      },
+      [](sqlite3_file* f, sqlite3_int64 s) { return real(f)->pMethods->xTruncate(real(f), s); },
+      &LogSyncCounter::sync,
+      [](sqlite3_file* f, sqlite3_int64* s) { return real(f)->pMethods->xFileSize(real(f), s); },
+      [](sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); },
+      [](sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); },
+      [](sqlite3_file* f, int* r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); },
+      [](sqlite3_file* f, int o, void* a) { return real(f)->pMethods->xFileControl(real(f), o, a); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+      [](sqlite3_file* f, int p, int s, int e, void volatile** m) {
+        return real(f)->pMethods->xShmMap(real(f), p, s, e, m);
+      },
+      [](sqlite3_file* f, int o, int n, int l) { return real(f)->pMethods->xShmLock(real(f), o, n, l); },
+      [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); },
+      [](sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); },
+      [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return real(f)->pMethods->xFetch(real(f), o, n, p); },
+      [](sqlite3_file* f, sqlite3_int64 o, void* p) { return real(f)->pMethods->xUnfetch(real(f), o, p); },
+  };
+
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs counting_{};
+  std::atomic<int> syncs_ = 0;
+};
+
+const ServiceDevice flushLaptop{*base::UUID::fromText("11111111-2222-4333-8444-666666666666"), "linux", std::nullopt,
+                                std::nullopt, "Framework 13"};
+
+std::string flushNow() { return Wire::momentText(std::chrono::system_clock::now()); }
+
+class FlushedCommits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto store = SQLiteServiceStore::open(folder.path() / "data");
+    ASSERT_TRUE(store) << store.error().reason;
+    auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/",
+                                    [this](const DoubleSentCode& sent) { code = sent.code; });
+    ASSERT_TRUE(opened) << opened.error();
+    kept = std::move(*opened);
+    front = std::make_unique<platform::BoundedFront>(
+        [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+        platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
+        *base::files::readText(certificate.keyFile()));
+    const auto address = "https://127.0.0.1:" + std::to_string(front->port()) + "/";
+    kept->rules().serveAt(address);
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = certificate.certificateFile();
+    client = std::make_unique<HttpsServiceClient>(*ServiceEnvironment::configured(address), "1", "1",
+                                                  std::make_shared<platform::CurlServiceTransport>(trusting));
+  }
+  void TearDown() override {
+    if (kept) kept->releaseHolds();
+    front.reset();
+    kept.reset();
+  }
+
+  LogSyncCounter counter;
+  testsupport::TemporaryFolder folder{"flushed-commits"};
+  testsupport::LoopbackCertificate certificate;
+  std::string code;
+  std::unique_ptr<KeptService> kept;
+  std::unique_ptr<platform::BoundedFront> front;
+  std::unique_ptr<HttpsServiceClient> client;
+};
+
+// One request of a computer's, in the order a computer sends them, and whether its answer waits
+// for the log to be synced.
+struct FlushStep {
+  const char* what;
+  bool flushed;
+  std::function<bool()> send;
+};
+
+TEST_F(FlushedCommits, AnUploadsStartAndStorageWritesWaitForItsCommitWhichFlushesThemWithIt) {
+  std::optional<base::UUID> challenge;
+  std::string token;
+  const auto record = base::UUID::random();
+  const base::Bytes body(4096, 0x5a);
+  // A sealed file of 252 bytes at a part size of 100: two parts, of 204 and 48 bytes.
+  const base::Bytes recording(252, 0x3c);
+  StartedUpload single;
+  base::UUID recordingUpload;
+  base::UUID abandoned;
+  std::vector<UploadPartAddress> parts;
+  std::int64_t revision = 0;
+  const FlushStep steps[] = {
+      {"a sign-up's code", true,
+       [&] {
+         auto started = client->account().signUpStart("ada@example.org");
+         if (started) challenge = *started;
+         return started.has_value();
+       }},
+      {"a sign-up", true,
+       [&] {
+         SignUpRequest request;
+         request.challengeID = *challenge;
+         request.code = code;
+         request.accountID = base::UUID::random();
+         request.signInSecret = base::bytesOf("secret");
+         request.device = flushLaptop;
+         auto session = client->account().signUpComplete(request);
+         if (session) token = session->accessToken;
+         return session.has_value();
+       }},
+      {"an upload's start", false,
+       [&] {
+         auto started =
+             client->objects().startUpload(token, SyncUpload{SyncObjectKind::details, record, record, flushNow(),
+                                                             flushNow(), "sealed", 1, std::ssize(body), 0});
+         if (started) single = *started;
+         return started.has_value();
+       }},
+      {"the storage write of its body", false,
+       [&] { return client->objects().putObject(body, single.url).has_value(); }},
+      {"its commit", true,
+       [&] {
+         auto committed = client->objects().commitUpload(token, single.uploadID);
+         if (committed) revision = *committed;
+         return committed.has_value();
+       }},
+      {"a recording upload's start", false,
+       [&] {
+         auto started = client->recordings().startRecordingUpload(
+             token, RecordingUpload{SyncObjectKind::audio, base::UUID::random(), record, flushNow(), flushNow(), "m4a",
+                                    1, std::ssize(recording), 0, 100});
+         if (started) recordingUpload = *started;
+         return started.has_value();
+       }},
+      {"its part addresses", false,
+       [&] {
+         auto addresses = client->recordings().partAddresses(token, recordingUpload, 1, 2);
+         if (addresses) parts = *addresses;
+         return addresses && addresses->size() == 2;
+       }},
+      {"its first part", false,
+       [&] {
+         return client->recordings()
+             .putPart(base::Bytes(recording.begin(), recording.begin() + 204), parts[0].url)
+             .has_value();
+       }},
+      {"its last part", false,
+       [&] {
+         return client->recordings()
+             .putPart(base::Bytes(recording.begin() + 204, recording.end()), parts[1].url)
+             .has_value();
+       }},
+      {"a second recording upload's start", false,
+       [&] {
+         auto started = client->recordings().startRecordingUpload(
+             token, RecordingUpload{SyncObjectKind::audio, base::UUID::random(), record, flushNow(), flushNow(), "m4a",
+                                    1, std::ssize(recording), 0, 100});
+         if (started) abandoned = *started;
+         return started.has_value();
+       }},
+      {"its part addresses", false,
+       [&] { return client->recordings().partAddresses(token, abandoned, 1, 1).has_value(); }},
+      // Its parts' bodies go from their folder once the rows are gone: the rows may not come back.
+      {"its abort", true, [&] { return client->recordings().abortUpload(token, abandoned).has_value(); }},
+      {"the recording's commit", true,
+       [&] { return client->objects().commitUpload(token, recordingUpload).has_value(); }},
+      {"a tombstone of the details", true,
+       [&] {
+         return client->objects()
+             .tombstone(token, SyncObjectKind::details, record, record, revision, flushNow(), std::nullopt, {})
+             .has_value();
+       }},
+      {"a sign-out", true, [&] { return client->account().signOut(token).has_value(); }},
+  };
+  for (const auto& step : steps) {
+    const int before = counter.syncs();
+    ASSERT_TRUE(step.send()) << step.what;
+    // The answer came after its commit: nothing of it is left to sync.
+    const int synced = counter.syncs() - before;
+    if (step.flushed)
+      EXPECT_GE(synced, 1) << step.what << " was answered before the log was synced";
+    else
+      EXPECT_EQ(synced, 0) << step.what << " waited for the log to be synced";
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::service::testing
