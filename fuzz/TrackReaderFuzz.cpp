@@ -1,6 +1,6 @@
 // The readers of tracks and movies that other computers wrote, over any file: a track opens with
-// a rate a track may have and a length that is not negative, never reads more frames than that
-// length, and seeks anywhere within it; a movie opens only with a video stream it has.
+// a rate a track may have and a length that is not negative, gives exactly that many frames, and
+// from a seek to any frame exactly the frames left; a movie opens only with a video stream it has.
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,10 +45,12 @@ void readTrack(const std::filesystem::path& file) {
   require(reader.sampleRate() >= CAFWriter::lowestSampleRate && reader.sampleRate() <= CAFWriter::highestSampleRate,
           "a track's rate is one a track may have");
   require(reader.frames() >= 0, "a track's length is not negative");
-  require(readOn(reader, reader.frames()) <= reader.frames(), "a track gives no more frames than its length");
-  const std::int64_t middle = reader.frames() / 2;
-  if (!reader.seek(middle)) return;
-  require(readOn(reader, reader.frames()) <= reader.frames() - middle, "from a seek on, no more than is left");
+  require(readOn(reader, reader.frames()) == reader.frames(), "a track gives exactly its length");
+  for (const std::int64_t at : {reader.frames() / 2, reader.frames() - 1, reader.frames()}) {
+    if (at < 0) continue;
+    reader.seek(at);
+    require(readOn(reader, reader.frames()) == reader.frames() - at, "from a seek on, exactly what is left");
+  }
 }
 
 void openMovie(const std::filesystem::path& file) {

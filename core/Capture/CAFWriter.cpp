@@ -182,6 +182,9 @@ constexpr std::uint32_t floatFlag = 1;         // the samples are floating point
 constexpr std::uint32_t littleEndianFlag = 2;  // integer samples are little-endian
 constexpr std::int64_t descSize = 32;
 constexpr std::int64_t editCountSize = 4;
+constexpr std::uint64_t fileVersion = 1;
+// More than a second of frames at the highest rate in one packet is no track's layout.
+constexpr std::uint64_t maxFramesPerPacket = 1 << 20;
 // A file of countless empty chunks must not hold a scan up.
 constexpr int mostChunksBeforeData = 64;
 
@@ -200,11 +203,14 @@ std::optional<CAFWriter::Facts> describedFormat(const std::uint8_t* desc) {
   // Also refuses zero, negative and not-a-number rates.
   if (!(facts.sampleRate >= CAFWriter::lowestSampleRate && facts.sampleRate <= CAFWriter::highestSampleRate))
     return std::nullopt;
-  if (std::memcmp(desc + 8, "lpcm", 4) != 0 || framesPerPacket != 1) return std::nullopt;
+  if (std::memcmp(desc + 8, "lpcm", 4) != 0 || framesPerPacket < 1 || framesPerPacket > maxFramesPerPacket)
+    return std::nullopt;
   if (facts.channels < 1 || facts.channels > 64 || facts.bitsPerChannel % 8 != 0) return std::nullopt;
   const bool wholeSamples = facts.isFloat ? facts.bitsPerChannel == 32 || facts.bitsPerChannel == 64
                                           : facts.bitsPerChannel >= 8 && facts.bitsPerChannel <= 32;
-  if (!wholeSamples || bytesPerPacket != facts.channels * facts.bitsPerChannel / 8) return std::nullopt;
+  // Samples lie frame after frame however many frames a packet groups.
+  const auto frameBytes = facts.channels * facts.bitsPerChannel / 8;
+  if (!wholeSamples || bytesPerPacket != std::int64_t(framesPerPacket) * frameBytes) return std::nullopt;
   return facts;
 }
 
@@ -221,7 +227,8 @@ std::optional<CAFWriter::Facts> CAFWriter::inspect(const files::Path& url) {
   std::uint8_t h[8 + 12 + descSize];
   if (const auto got = base::readAll(fd.get(), h, sizeof h); !got || *got < sizeof h) return std::nullopt;
   // The description comes first, as every CAF has it.
-  if (std::memcmp(h, "caff", 4) != 0 || std::memcmp(h + 8, "desc", 4) != 0) return std::nullopt;
+  if (std::memcmp(h, "caff", 4) != 0 || readBigEndian(h + 4, 2) != fileVersion || std::memcmp(h + 8, "desc", 4) != 0)
+    return std::nullopt;
   if (static_cast<std::int64_t>(readBigEndian(h + 12, 8)) != descSize) return std::nullopt;
   auto facts = describedFormat(h + 20);
   if (!facts) return std::nullopt;

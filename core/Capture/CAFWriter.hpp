@@ -72,11 +72,11 @@ class CAFWriter {
   // Writes the data size and closes the file; when writing the size fails the file stays open.
   [[nodiscard]] base::files::FileResult<void> finish();
 
-  // The format and frame count of a track file, or nothing when it is not a readable track (linear
-  // PCM of whole bytes, one frame a packet). The program's own tracks count every whole frame the
-  // file holds, also past a data size a crash left behind; another CAF's frames are its data
-  // chunk's bytes over the bytes of a frame, up to what the file holds. A symbolic link is not
-  // followed.
+  // The format and frame count of a track file, or nothing when it is not a readable track (a CAF
+  // of version 1 with linear PCM of whole bytes, one frame a packet or several). The program's own
+  // tracks count every whole frame the file holds, also past a data size a crash left behind;
+  // another CAF's frames are its data chunk's bytes over the bytes of a frame, up to what the file
+  // holds. A symbolic link is not followed.
   static std::optional<Facts> inspect(const base::files::Path& url);
   // Makes the file, one of the program's own format, hold exactly `frames` frames and a correct
   // data size; a file that is not a readable track (a track of another format is none here) is

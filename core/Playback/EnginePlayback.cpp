@@ -166,7 +166,7 @@ void EnginePlayback::begin(std::uint64_t generation, std::vector<Stretch> stretc
     mix->finished = std::move(finished);
     const int rate = sink_->sampleRate();
     for (auto& stretch : stretches) {
-      if (!stretch.reader->seek(stretch.startFrame)) continue;  // an unreadable track stays silent
+      stretch.reader->seek(stretch.startFrame);
       if (stretch.reader->sampleRate() != rate) {
         stretch.resampler = RateConverter::make(stretch.reader->sampleRate(), rate);
         if (!stretch.resampler) continue;

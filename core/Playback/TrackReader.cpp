@@ -1,196 +1,86 @@
 #include "core/Playback/TrackReader.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
-#include <optional>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/samplefmt.h>
-}
-
-#include "core/Capture/CAFWriter.hpp"
-#include "core/Media/LocalMediaInput.hpp"
+#include <bit>
+#include <cerrno>
 
 namespace tallowmere {
 
-struct TrackReader::Decoding {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  int stream = -1;
-
-  ~Decoding() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-  }
-  AVRational timeBase() const { return format->streams[stream]->time_base; }
-};
-
 namespace {
 
-bool isPCM(AVCodecID id) {
-  static constexpr std::array<AVCodecID, 10> allowed{
-      AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S16BE, AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S24BE, AV_CODEC_ID_PCM_S32LE,
-      AV_CODEC_ID_PCM_S32BE, AV_CODEC_ID_PCM_F32LE, AV_CODEC_ID_PCM_F32BE, AV_CODEC_ID_PCM_F64LE, AV_CODEC_ID_PCM_S8};
-  return std::find(allowed.begin(), allowed.end(), id) != allowed.end();
-}
-
-// One sample of channel `channel` of frame `index` as a float from -1 to 1.
-float sampleAt(const AVFrame& frame, int channel, int index) {
-  const auto format = AVSampleFormat(frame.format);
-  const int channels = frame.ch_layout.nb_channels;
-  const bool planar = av_sample_fmt_is_planar(format);
-  const std::uint8_t* plane = frame.extended_data[planar ? channel : 0];
-  const int at = planar ? index : index * channels + channel;
-  switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-      return (float(plane[at]) - 128.0f) / 128.0f;
-    case AV_SAMPLE_FMT_S16:
-      return float(reinterpret_cast<const std::int16_t*>(plane)[at]) / 32768.0f;
-    case AV_SAMPLE_FMT_S32:
-      return float(double(reinterpret_cast<const std::int32_t*>(plane)[at]) / 2147483648.0);
-    case AV_SAMPLE_FMT_FLT:
-      return reinterpret_cast<const float*>(plane)[at];
-    case AV_SAMPLE_FMT_DBL:
-      return float(reinterpret_cast<const double*>(plane)[at]);
-    default:
-      return 0;
+// The unsigned integer of `bytes` bytes at `from`, in the track's byte order.
+std::uint64_t unsignedAt(const std::uint8_t* from, int bytes, bool bigEndian) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) {
+    const int byte = bigEndian ? i : bytes - 1 - i;
+    value = (value << 8) | from[byte];
   }
+  return value;
 }
 
-// The frames of the opened track, by its own format. The program's own tracks (mono 16-bit, the
-// samples right after a 68-byte header) know their exact length, also one left open by a crash
-// (`CAFWriter::inspect`); another CAF's length is what its header gives, or, for one whose data
-// runs to the end of the file (left open on another computer), the bytes after the header over
-// the bytes of a frame.
-std::optional<std::int64_t> trackFrames(const TrackReader::Decoding& d, const std::filesystem::path& url) {
-  const AVCodecParameters& parameters = *d.format->streams[d.stream]->codecpar;
-  const int rate = parameters.sample_rate;
-  // Nothing was read yet: the demuxer stands at the first sample.
-  const std::int64_t start = avio_tell(d.format->pb);
-  const bool programsOwn = parameters.codec_id == AV_CODEC_ID_PCM_S16LE && parameters.ch_layout.nb_channels == 1 &&
-                           start == CAFWriter::headerSize;
-  if (programsOwn)
-    if (const auto facts = CAFWriter::inspect(url); facts && facts->sampleRate == rate) return facts->frames;
-  const auto duration = d.format->streams[d.stream]->duration;
-  if (duration != AV_NOPTS_VALUE && duration >= 0) return av_rescale_q(duration, d.timeBase(), AVRational{1, rate});
-  const int frameBytes = parameters.block_align;
-  const int expected = parameters.ch_layout.nb_channels * av_get_bits_per_sample(parameters.codec_id) / 8;
-  if (frameBytes <= 0 || frameBytes != expected) return std::nullopt;
-  const std::int64_t size = avio_size(d.format->pb);
-  if (start < 0 || size < start) return std::nullopt;
-  return (size - start) / frameBytes;
+// Reads `bytes` bytes at `offset`, retried over short reads; answers how many came (fewer at the
+// end of the file or on a failure).
+std::size_t readAt(int fd, std::uint8_t* into, std::size_t bytes, std::int64_t offset) {
+  std::size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::pread(fd, into + got, bytes - got, off_t(offset + std::int64_t(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  return got;
 }
 
 }  // namespace
 
+TrackReader::TrackReader(base::FileDescriptor file, const CAFWriter::Facts& facts)
+    : file_(std::move(file)), facts_(facts), frameBytes_(facts.channels * facts.bitsPerChannel / 8) {}
+
 std::expected<std::unique_ptr<TrackReader>, TrackReader::Failure> TrackReader::open(const std::filesystem::path& url) {
-  std::unique_ptr<TrackReader> reader(new TrackReader());
-  reader->decoding_ = std::make_unique<Decoding>();
-  Decoding& d = *reader->decoding_;
-  // The CAF header says all there is to know; probing the stream would only estimate its length.
-  if (LocalMediaInput::open(d.format, url.c_str(), "caf") < 0) return std::unexpected(Failure::cannotOpen);
-  d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (d.stream < 0) return std::unexpected(Failure::cannotOpen);
-  const AVCodecParameters* parameters = d.format->streams[d.stream]->codecpar;
-  const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
-  if (!isPCM(parameters->codec_id) || !decoder) return std::unexpected(Failure::cannotOpen);
-  d.codec = avcodec_alloc_context3(decoder);
-  d.packet = av_packet_alloc();
-  d.frame = av_frame_alloc();
-  if (!d.codec || !d.packet || !d.frame || avcodec_parameters_to_context(d.codec, parameters) < 0 ||
-      avcodec_open2(d.codec, decoder, nullptr) < 0)
+  // Without waiting and without following a link: a pipe or device under a track's name must not
+  // hold the open, and only a plain file is read.
+  base::FileDescriptor file(::open(url.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
     return std::unexpected(Failure::cannotOpen);
-  const int rate = parameters->sample_rate;
-  if (rate < CAFWriter::lowestSampleRate || rate > CAFWriter::highestSampleRate ||
-      parameters->ch_layout.nb_channels < 1)
-    return std::unexpected(Failure::cannotOpen);
-  reader->sampleRate_ = rate;
-  const auto length = trackFrames(d, url);
-  if (!length) return std::unexpected(Failure::cannotOpen);
-  reader->frames_ = *length;
-  return reader;
+  // The file's own header says whether it is a track, where its samples lie, how they are laid out
+  // and how many frames it holds, also for one left open by a crash.
+  const auto facts = CAFWriter::inspect(url);
+  if (!facts) return std::unexpected(Failure::notATrack);
+  return std::unique_ptr<TrackReader>(new TrackReader(std::move(file), *facts));
 }
 
-TrackReader::~TrackReader() = default;
+void TrackReader::seek(std::int64_t frame) { nextFrame_ = std::clamp<std::int64_t>(frame, 0, facts_.frames); }
 
-bool TrackReader::seek(std::int64_t frame) {
-  Decoding& d = *decoding_;
-  frame = std::clamp<std::int64_t>(frame, 0, frames_);
-  const auto timestamp = av_rescale_q(frame, AVRational{1, sampleRate_}, d.timeBase());
-  if (av_seek_frame(d.format, d.stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0) return false;
-  avcodec_flush_buffers(d.codec);
-  decoded_.clear();
-  decodedOffset_ = 0;
-  ended_ = false;
-  nextFrame_ = -1;  // known from the first decoded frame's time
-  skip_ = frame;    // the frame wanted, until the first frame tells where the seek landed
-  return true;
-}
-
-bool TrackReader::decodeMore() {
-  Decoding& d = *decoding_;
-  for (;;) {
-    const int received = avcodec_receive_frame(d.codec, d.frame);
-    if (received == 0) {
-      const AVFrame& frame = *d.frame;
-      std::int64_t at = nextFrame_;
-      if (at < 0) {
-        const auto pts = frame.best_effort_timestamp;
-        at = pts == AV_NOPTS_VALUE ? skip_ : av_rescale_q(pts, d.timeBase(), AVRational{1, sampleRate_});
-        skip_ = std::max<std::int64_t>(0, skip_ - at);
-      }
-      const int channels = std::max(1, frame.ch_layout.nb_channels);
-      for (int i = 0; i < frame.nb_samples; ++i) {
-        float sum = 0;
-        for (int c = 0; c < channels; ++c) sum += sampleAt(frame, c, i);
-        decoded_.push_back(sum / float(channels));
-      }
-      nextFrame_ = at + frame.nb_samples;
-      av_frame_unref(d.frame);
-      return true;
-    }
-    if (received == AVERROR_EOF) return false;
-    if (received != AVERROR(EAGAIN)) return false;
-    const int readResult = av_read_frame(d.format, d.packet);
-    if (readResult < 0) {
-      avcodec_send_packet(d.codec, nullptr);  // drain what the decoder still holds
-      continue;
-    }
-    const bool ours = d.packet->stream_index == d.stream;
-    const int sent = ours ? avcodec_send_packet(d.codec, d.packet) : 0;
-    av_packet_unref(d.packet);
-    if (sent < 0 && sent != AVERROR(EAGAIN)) return false;
-  }
+float TrackReader::sampleAt(const std::uint8_t* bytes) const {
+  const int width = int(facts_.bitsPerChannel / 8);
+  const std::uint64_t raw = unsignedAt(bytes, width, facts_.isBigEndian);
+  if (facts_.isFloat) return width == 4 ? std::bit_cast<float>(std::uint32_t(raw)) : float(std::bit_cast<double>(raw));
+  // Sign-extend the integer, then scale it to -1 ... 1.
+  const int unused = 64 - 8 * width;
+  const auto value = std::int64_t(raw << unused) >> unused;
+  return float(double(value) / double(std::int64_t{1} << (8 * width - 1)));
 }
 
 std::int64_t TrackReader::read(std::vector<float>& output, std::int64_t most) {
-  std::int64_t given = 0;
-  while (given < most && !ended_) {
-    if (decodedOffset_ >= decoded_.size()) {
-      decoded_.clear();
-      decodedOffset_ = 0;
-      if (!decodeMore()) {
-        ended_ = true;
-        break;
-      }
-    }
-    // Drop what a seek decoded before the frame asked for.
-    const auto dropped = std::min<std::int64_t>(skip_, std::int64_t(decoded_.size() - decodedOffset_));
-    decodedOffset_ += std::size_t(dropped);
-    skip_ -= dropped;
-    const auto take = std::min<std::int64_t>(most - given, std::int64_t(decoded_.size() - decodedOffset_));
-    output.insert(output.end(), decoded_.begin() + std::ptrdiff_t(decodedOffset_),
-                  decoded_.begin() + std::ptrdiff_t(decodedOffset_) + std::ptrdiff_t(take));
-    decodedOffset_ += std::size_t(take);
-    given += take;
+  const std::int64_t wanted = std::clamp<std::int64_t>(most, 0, facts_.frames - nextFrame_);
+  buffer_.resize(std::size_t(wanted * frameBytes_));
+  const std::size_t got =
+      readAt(file_.get(), buffer_.data(), buffer_.size(), facts_.dataOffset + nextFrame_ * frameBytes_);
+  const std::int64_t frames = std::int64_t(got) / frameBytes_;
+  const int sampleBytes = int(facts_.bitsPerChannel / 8);
+  for (std::int64_t k = 0; k < frames; ++k) {
+    const std::uint8_t* frame = buffer_.data() + k * frameBytes_;
+    float sum = 0;
+    for (std::int64_t c = 0; c < facts_.channels; ++c) sum += sampleAt(frame + c * sampleBytes);
+    output.push_back(sum / float(facts_.channels));
   }
-  return given;
+  nextFrame_ += frames;
+  return frames;
 }
 
 }  // namespace tallowmere

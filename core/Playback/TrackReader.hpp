@@ -6,42 +6,43 @@
 #include <memory>
 #include <vector>
 
+#include "base/FileDescriptor.hpp"
+#include "core/Capture/CAFWriter.hpp"
+
 namespace tallowmere {
 
-// Reads one audio track file (a CAF of PCM samples) with FFmpeg as mono float samples at the
-// file's own rate, from any frame on. Only the CAF demuxer, PCM decoders and plain files are
-// allowed: a track may come from another device or a person's drop.
+// Reads one audio track file (a CAF of linear PCM samples, as `CAFWriter::inspect` describes it)
+// as mono float samples at the file's own rate, from any frame on. The samples are read straight
+// from the file's bytes, one frame after another, so a seek lands on the very frame asked for and
+// the track gives exactly the frames its header and size say. Plain files only: a track may come
+// from another device or a person's drop.
 class TrackReader {
  public:
-  enum class Failure { cannotOpen };
+  // `notATrack`: the file is no CAF of linear PCM samples (whatever its name or first bytes say);
+  // `cannotOpen`: it cannot be opened as a plain file.
+  enum class Failure { notATrack, cannotOpen };
 
   [[nodiscard]] static std::expected<std::unique_ptr<TrackReader>, Failure> open(const std::filesystem::path& url);
-  ~TrackReader();
   TrackReader(const TrackReader&) = delete;
   TrackReader& operator=(const TrackReader&) = delete;
 
-  int sampleRate() const { return sampleRate_; }
-  std::int64_t frames() const { return frames_; }
+  int sampleRate() const { return int(facts_.sampleRate); }
+  std::int64_t frames() const { return facts_.frames; }
 
-  // The next `read` starts at this frame; false when the file cannot be positioned.
-  bool seek(std::int64_t frame);
+  // The next `read` starts at this frame (clamped to the track).
+  void seek(std::int64_t frame);
   // Appends up to `most` frames; answers how many (0 at the end of the file or on a read failure).
   std::int64_t read(std::vector<float>& output, std::int64_t most);
 
-  struct Decoding;
-
  private:
-  TrackReader() = default;
-  bool decodeMore();
+  TrackReader(base::FileDescriptor file, const CAFWriter::Facts& facts);
+  float sampleAt(const std::uint8_t* bytes) const;
 
-  std::unique_ptr<Decoding> decoding_;
-  int sampleRate_ = 0;
-  std::int64_t frames_ = 0;
-  std::int64_t skip_ = 0;       // frames still to drop after a seek that landed early
-  std::int64_t nextFrame_ = 0;  // the frame the next decoded sample is
-  std::vector<float> decoded_;  // decoded, not yet read
-  std::size_t decodedOffset_ = 0;
-  bool ended_ = false;
+  base::FileDescriptor file_;
+  CAFWriter::Facts facts_;
+  std::int64_t frameBytes_ = 0;
+  std::int64_t nextFrame_ = 0;
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace tallowmere
