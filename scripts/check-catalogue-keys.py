@@ -3,7 +3,10 @@
 
 A key is asked for when the program's own sources (app/, core/, platform/, not their tests) name the
 key's member of core/Localization/Keys/*.inc or the dotted key itself, or when a lookup builds the key
-from a dotted prefix and a case's text (`words("library.undo." + ...)`). Two lists beside this file name
+from a dotted prefix and a case's text (`words("library.undo." + ...)`). A sentence builder of
+core/Localization/Sentences asks for the keys it names only while code that runs calls it: product code
+outside the builders (as `L10n::name(`, or by its bare name within core/Localization), or a builder
+that is itself called so. Two lists beside this file name
 the keys that may stay unasked, each with its reason after a '#':
   check-catalogue-keys-not-here.txt  words of what this desktop does not have;
   check-catalogue-keys-awaiting.txt  words of work under way on another branch, emptied when it lands.
@@ -20,6 +23,11 @@ here = pathlib.Path(__file__).resolve().parent
 member_pattern = re.compile(r'TALLOWMERE_(?:FORMAT_)?KEY\((\w+),\s*"([^"]+)"')
 prefix_lookup = re.compile(r'(?:words|fill)\(\s*"([\w.]+\.)"\s*\+')
 product_folders = ("app", "core", "platform")
+sentences_folder = pathlib.PurePath("core/Localization/Sentences")
+# A definition at namespace scope whose body opens at the end of its signature and closes with a
+# '}' alone at the start of a line, as the project's format lays builders out.
+definition = re.compile(r"^(?![ \t#/}]|namespace\b|using\b)[^;{}]*?\b(\w+)\([^;{}]*?\)\s*(?:const\s*)?\{[ \t]*\n(.*?)^\}",
+                        re.M | re.S)
 
 
 def listed(path):
@@ -34,6 +42,7 @@ def listed(path):
 
 
 def product_sources(root):
+    """(path relative to the root, text) of each product source."""
     for folder in product_folders:
         for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".cpp", ".hpp", ".inc"):
@@ -41,7 +50,36 @@ def product_sources(root):
             parts = path.relative_to(root).parts
             if "tests" in parts or path.parent.name == "Keys" or path.stem == "KeyRegistry":
                 continue
-            yield path.read_text(errors="replace")
+            yield pathlib.PurePath(*parts), path.read_text(errors="replace")
+
+
+def called(name, text, bare):
+    pattern = rf"\b{name}\s*\(" if bare else rf"\bL10n::{name}\s*\("
+    return re.search(pattern, text) is not None
+
+
+def running_sources(root):
+    """The product sources that run: everything but the bodies of builders that nothing running calls."""
+    others, localization, bodies = [], [], {}
+    for path, text in product_sources(root):
+        if path.parent != sentences_folder:
+            others.append(text)
+            if path.parts[:2] == ("core", "Localization"):
+                localization.append(text)
+            continue
+        if path.suffix == ".hpp":
+            continue  # declarations only
+        for found in definition.finditer(text):
+            bodies[found.group(1)] = bodies.get(found.group(1), "") + "\n" + found.group(2)
+        others.append(definition.sub("", text))
+    outside, inside = "\n".join(others), "\n".join(localization)
+    live = {name for name in bodies if called(name, outside, False) or called(name, inside, True)}
+    while True:
+        reached = {name for name in bodies if name not in live and any(called(name, bodies[b], True) for b in live)}
+        if not reached:
+            break
+        live |= reached
+    return outside + "\n" + "\n".join(bodies[name] for name in sorted(live))
 
 
 def unasked_keys(root):
@@ -50,7 +88,7 @@ def unasked_keys(root):
     for inc in (root / "core/Localization/Keys").glob("*.inc"):
         for member, key in member_pattern.findall(inc.read_text()):
             members.setdefault(key, []).append(member)
-    sources = "\n".join(product_sources(root))
+    sources = running_sources(root)
     names = set(re.findall(r"\b\w+\b", sources))
     prefixes = tuple(prefix_lookup.findall(sources))
     unasked = []
@@ -90,15 +128,27 @@ def self_test():
         (root / "resources/strings").mkdir(parents=True)
         (root / "core/Localization/Keys").mkdir(parents=True)
         (root / "app/Tests/tests").mkdir(parents=True)
+        (root / "core/Localization/Sentences").mkdir(parents=True)
         (root / "resources/strings/en.json").write_text(json.dumps(
-            {"a.byMember": "", "a.byLiteral": "", "a.undo.one": "", "a.onlyInTests": "", "a.never": ""}))
+            {"a.byMember": "", "a.byLiteral": "", "a.undo.one": "", "a.onlyInTests": "", "a.never": "",
+             "a.called": "", "a.calledByCalled": "", "a.uncalled": "", "a.byUncalled": ""}))
         (root / "core/Localization/Keys/K.inc").write_text(
-            'TALLOWMERE_KEY(byMember, "a.byMember")\nTALLOWMERE_KEY(onlyInTests, "a.onlyInTests")\n')
+            'TALLOWMERE_KEY(byMember, "a.byMember")\nTALLOWMERE_KEY(onlyInTests, "a.onlyInTests")\n'
+            'TALLOWMERE_KEY(calledKey, "a.called")\nTALLOWMERE_KEY(deeperKey, "a.calledByCalled")\n'
+            'TALLOWMERE_KEY(uncalledKey, "a.uncalled")\nTALLOWMERE_KEY(byUncalledKey, "a.byUncalled")\n')
+        (root / "core/Localization/Sentences/S.hpp").write_text(
+            "std::string told(const Strings& s);\nstd::string untold(const Strings& s);\n")
+        (root / "core/Localization/Sentences/S.cpp").write_text(
+            "namespace {\n\nstd::string deeper(const Strings& s) {\n  return s.words(deeperKey);\n}\n\n"
+            "std::string byUncalled(const Strings& s) {\n  return s.words(byUncalledKey);\n}\n\n}  // namespace\n\n"
+            "std::string told(const Strings& s) {\n  return s.words(calledKey) + deeper(s);\n}\n\n"
+            "std::string untold(const Strings& s) {\n  return s.words(uncalledKey) + byUncalled(s);\n}\n")
         (root / "app/Tests/View.cpp").write_text(
-            'f(L10n::byMember); g("a.byLiteral"); strings.words("a.undo." + text);\n')
-        (root / "app/Tests/tests/ViewTests.cpp").write_text("f(L10n::onlyInTests);\n")
+            'f(L10n::byMember); g("a.byLiteral"); strings.words("a.undo." + text); h(L10n::told(strings));\n'
+            "meeting.untold();\n")
+        (root / "app/Tests/tests/ViewTests.cpp").write_text("f(L10n::onlyInTests); L10n::untold(strings);\n")
         found = unasked_keys(root)
-        if found != ["a.onlyInTests", "a.never"]:
+        if found != ["a.onlyInTests", "a.never", "a.uncalled", "a.byUncalled"]:
             print(f"check-catalogue-keys self-test: found {found}", file=sys.stderr)
             return False
         (root / "lists").mkdir()

@@ -14,8 +14,12 @@ in the tests, a hook installed once). This reads the sources, not the objects, s
   stands before it; a call of a static member, `Class::name(...)`, is a use);
 - it is reached by the tests when its name appears in a test source (tests/, testsupport/, bench/, fuzz/).
 
-Names are matched as words, so a member that shares its name with another one the product uses counts
-as used: the check can miss a test-only member, but what it lists is one.
+Names are matched as words. Where several classes declare a member of one name, a source's words count
+only for those of them the source can see (it names the class, is or includes, at any depth, the header
+that declares it), or for all of them when it sees none (generic code). So `MeetingModel::summary` is not
+taken as used by a file that sees only another class with a `summary`. A member that shares its name
+with another of a class the same source sees still counts as used: the check can miss a test-only
+member, but what it lists is one.
 
     scripts/check-test-only-members.py            # fails on a member not in the known list, or on one
                                                   # listed there that the product now reaches
@@ -155,16 +159,89 @@ def is_definition(text, start):
     return not re.search(r"\b(return|co_return|co_await|throw|else|case)$", before)
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def declarations(text):
+    """How often a source declares each member name in a class."""
+    declared = {}
+    for _, name, _ in member_functions(text):
+        declared[name] = declared.get(name, 0) + 1
+    return declared
+
+
+def member_calls(text, name, classes):
+    """How often a source calls or takes a member `name`: `x.name(`, `x->name(`, a bare `name(` (inside a
+    class or its own functions), `Class::name(` that is no definition, `&Class::name`; a declaration of
+    the name counts here too, and is taken off by the caller."""
+    count = len(re.findall(rf"(?:\.|->)\s*{name}\s*\(", text))
+    count += len(re.findall(rf"(?<![\w:.>~\s])\s*\b{name}\s*\(", text))
+    parameters = set(re.findall(r"\b(?:typename|class)\s+(\w+)\s*[,>=]", text))
+    for match in re.finditer(rf"(&?)\b(\w+)::{name}\b(\s*\()?", text):
+        # A class's own, or a template parameter's (`T::name()` in generic code).
+        if match.group(2) in parameters and match.group(3) or match.group(2) in classes and (
+                match.group(1) or match.group(3) and not is_definition(text, match.start())):
+            count += 1
+    return count
+
+
+def reached_headers(direct):
+    """Each source's headers of this tree, through the headers they include in turn."""
+    reached = {}
+
+    def walk(path, seen):
+        for header in direct.get(path, ()):
+            if header not in seen:
+                seen.add(header)
+                if header in reached:
+                    seen |= reached[header]
+                else:
+                    walk(header, seen)
+
+    for path in direct:
+        seen = set()
+        walk(path, seen)
+        reached[path] = seen
+    return reached
+
+
+def shared_name_uses(product, includes, headers_of, shared):
+    """For each name several classes declare: the uses each of them gets from the sources that see it."""
+    uses = {name: {} for name in shared}
+    for path, text in product.items():
+        words = word_counts([text])
+        names = [name for name in shared if words.get(name)]
+        if not names:
+            continue
+        declared = declarations(text)
+        for name in names:
+            classes = shared[name]
+            # Only calls: a name several classes share is as often a variable's or a field's.
+            used = member_calls(text, name, classes) - declared.get(name, 0)
+            if used <= 0:
+                continue
+            seen = [c for c in classes if c in words or path in headers_of[c] or includes[path] & headers_of[c]]
+            # A source that sees none of them (generic code, a template's `T::name`) may use any.
+            for class_name in seen or classes:
+                uses[name][class_name] = uses[name].get(class_name, 0) + used
+    return uses
+
+
 def test_only_members():
-    sources = {path: spoken((ROOT / path).read_text(errors="replace")) for path in tracked_sources()}
+    raw = {path: (ROOT / path).read_text(errors="replace") for path in tracked_sources()}
+    sources = {path: spoken(text) for path, text in raw.items()}
     product = {path: text for path, text in sources.items() if not TEST_PLACES.search(path)}
     tests = [text for path, text in sources.items() if TEST_PLACES.search(path)]
+    includes = reached_headers({path: set(INCLUDE.findall(raw[path])) for path in product})
 
     members = set()
+    headers_of = {}
     for path, text in product.items():
         if path.endswith(".hpp") and path.startswith(SCANNED):
-            members.update((class_name, name) for class_name, name, access in member_functions(text)
-                           if access == "public")
+            for class_name, name, access in member_functions(text):
+                headers_of.setdefault(class_name, set()).add(path)
+                if access == "public":
+                    members.add((class_name, name))
     names = {name for _, name in members}
     classes_of = {}
     for class_name, name in members:
@@ -184,9 +261,12 @@ def test_only_members():
             if match.group(2) in own and match.group(1) in classes_of.get(match.group(2), ()) and \
                     is_definition(text, match.start()):
                 own[match.group(2)] += 1
+    shared = shared_name_uses(product, includes, headers_of,
+                              {name: classes for name, classes in classes_of.items() if len(classes) > 1})
     found = set()
     for class_name, name in members:
-        if product_words.get(name, 0) - own[name] <= 0 and test_words.get(name, 0) > 0:
+        used = shared[name].get(class_name, 0) if name in shared else product_words.get(name, 0) - own[name]
+        if used <= 0 and test_words.get(name, 0) > 0:
             found.add(f"{class_name}::{name}")
     return sorted(found)
 

@@ -42,9 +42,10 @@ DestructiveQuestionSheet::DestructiveQuestionSheet(Question question, QWidget* p
   cancel_->setObjectName("question.cancel");
   act_ = new QPushButton(question_.act, this);
   act_->setObjectName(question_.actIdentifier);
-  // Cancel is the default button: Return never destroys anything.
-  act_->setAutoDefault(false);
-  cancel_->setDefault(true);
+  // The act is the default button: Return answers the question with it, Escape cancels. The
+  // keyboard still reaches Cancel with Tab and Space.
+  cancel_->setAutoDefault(false);
+  act_->setDefault(true);
   connect(cancel_, &QPushButton::clicked, this, [this] { answer({}); });
   connect(act_, &QPushButton::clicked, this, [this] { answer(question_.confirm); });
   buttons->addWidget(cancel_);

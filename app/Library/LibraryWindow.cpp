@@ -292,10 +292,7 @@ QWidget* LibraryWindow::makeListPane() {
           },
       .mergeRefusal = [this](const std::set<base::UUID>& ids) { return library_->output().mergeRefusal(ids); },
       .exportRecord = [this] { exportRecord(); },
-      .canShare =
-          [this](const base::UUID& id) {
-            return library_->sharing().shareAvailability(id) == ShareAvailability::available;
-          },
+      .shareAvailability = [this](const base::UUID& id) { return library_->sharing().shareAvailability(id); },
       .shareRecord = [this] { shareRecord(); },
       .viewOnWeb = [this](const base::UUID& id) { viewOnWeb(id, WebOpenSource::recordMenu); }};
   auto* searchRow = new QHBoxLayout;

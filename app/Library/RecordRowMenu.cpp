@@ -75,8 +75,8 @@ RecordRowMenu::Pill RecordRowMenu::pill(const LibraryRow& row, const LibraryActi
   pill.offersNameVoices = row.state.is<State::VoicesToName>();
   if (pill.offersPlay) pill.play = shownThen(model, row.id, model.togglePlayback);
   if (pill.offersNameVoices) pill.nameVoices = shownThen(model, row.id, model.openFirstUnnamed);
-  // Only a record with a transcript has something to export; the button stays for the others, disabled.
-  if (pill.offersPlay) pill.exportRecord = shownThen(model, row.id, model.exportRecord);
+  // Every record exports: its recording, and its transcript where it has one.
+  pill.exportRecord = shownThen(model, row.id, model.exportRecord);
   pill.deleteRecord = deleting(actions, {row.id});
   return pill;
 }
@@ -96,10 +96,13 @@ std::vector<RecordRowMenu::Item> RecordRowMenu::items(const LibraryRow& row, con
   }
   if (row.canTranscribe()) items.push_back({L10n::toolbarTranscribe, shownThen(model, row.id, model.transcribe)});
   items.push_back({L10n::toolbarExport, acts.exportRecord});
-  // Shared as the open record, shown alone first; disabled while it cannot be shared.
+  // Shared as the open record, shown alone first; disabled while it cannot be shared, with why.
+  const auto availability = model.shareAvailability ? model.shareAvailability(row.id) : ShareAvailability::selection;
   std::function<void()> share;
-  if (model.canShare && model.canShare(row.id)) share = shownThen(model, row.id, model.shareRecord);
+  if (availability == ShareAvailability::available) share = shownThen(model, row.id, model.shareRecord);
   items.push_back({L10n::menuShare, share});
+  if (availability == ShareAvailability::signedOut) items.push_back({L10n::shareUnavailableSignedOut, {}});
+  if (availability == ShareAvailability::notFinal) items.push_back({L10n::shareUnavailableNotFinal, {}});
   // Offered only for a record the web application can show.
   if (actions.web.available && model.viewOnWeb && actions.web.available(row.id))
     items.push_back({L10n::accountViewOnWeb, [open = model.viewOnWeb, id = row.id] { open(id); }});

@@ -8,6 +8,7 @@
 #include "app/Library/LibraryActions.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Library/Media/RecordedVideo.hpp"
+#include "core/Library/ShareAvailability.hpp"
 #include "core/Localization/Key.hpp"
 #include "core/Merge/MergeRefusal.hpp"
 
@@ -18,7 +19,8 @@ namespace tallowmere::app {
 // is over it. A right click on a row of a multi-selection offers merge and delete for the
 // selection (with the reason when they cannot be merged); any other row offers the acts on its own
 // record that its state allows. Acts on the open record show the row's record alone first. An act
-// the program cannot carry out yet is shown, disabled.
+// the program cannot carry out yet is shown, disabled; under a Share that cannot be made now, a
+// disabled line says why.
 struct RecordRowMenu {
   struct Item {
     L10n::Key words;
@@ -43,8 +45,8 @@ struct RecordRowMenu {
     std::function<std::optional<MergeRefusal>(const std::set<base::UUID>&)> mergeRefusal;
     // Exports the open record (the export sheet).
     std::function<void()> exportRecord;
-    // Whether the record can be shared now, and sharing the open record (the share sheet).
-    std::function<bool(const base::UUID&)> canShare;
+    // Whether the record can be shared now, or why not, and sharing the open record (the share sheet).
+    std::function<ShareAvailability(const base::UUID&)> shareAvailability;
     std::function<void()> shareRecord;
     // Opens the record in the web application (the window tells a handover that failed).
     std::function<void(const base::UUID&)> viewOnWeb;
@@ -52,9 +54,9 @@ struct RecordRowMenu {
 
   // The buttons of a row's pill; an act the program cannot carry out yet is none.
   struct Pill {
-    std::function<void()> play;          // only for a record that can be played
-    std::function<void()> nameVoices;    // only while voices wait for names
-    std::function<void()> exportRecord;  // only for a record with a transcript
+    std::function<void()> play;        // only for a record that can be played
+    std::function<void()> nameVoices;  // only while voices wait for names
+    std::function<void()> exportRecord;
     std::function<void()> deleteRecord;
     bool offersPlay = false;
     bool offersNameVoices = false;

@@ -13,6 +13,7 @@
 #include "core/App/SetupModel.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MeetingSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app {
@@ -67,13 +68,7 @@ void LimitWindow::follow() {
   raise();
   activateWindow();
   setFocus(Qt::ActiveWindowFocusReason);
-  const auto title = strings_.fill(
-      L10n::limitTitleFormat,
-      {L10n::Argument::text("length", DisplayFormats::maximumLength(prompt->reachedSeconds, strings_.locale()))});
-  const auto unless =
-      strings_.fill(L10n::limitAnnounceUnlessFormat, {L10n::Argument::count("seconds", prompt->secondsLeft)});
-  say(strings_.fill(L10n::limitAnnounceJoinFormat,
-                    {L10n::Argument::text("title", title), L10n::Argument::text("unless", unless)}));
+  say(L10n::limitAnnouncement(strings_, prompt->reachedSeconds, prompt->secondsLeft));
   // The appearance sentence already said how long is left.
   announced_ = {std::int64_t(std::floor(model_->environment().recording.countdownSeconds))};
 }

@@ -1,6 +1,9 @@
 #include "app/Panel/PanelView.hpp"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +27,7 @@
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/MeetingSentences.hpp"
 #include "core/Localization/Strings.hpp"
 #include "core/Meeting/MeetingModel.hpp"
 #include "core/Panel/PanelFacts.hpp"
@@ -187,13 +191,17 @@ void PanelView::build() {
 
   fallback_ = new QWidget(card);
   auto* fallbackColumn = cardBand(fallback_, appearance_);
+  auto* fallbackLine = dottedLine(fallback_, Palette::warningDot, appearance_);
+  fallbackDot_ = static_cast<QLabel*>(fallbackLine->itemAt(0)->widget());
+  fallbackDot_->setObjectName("panel.fallback.dot");
   fallbackText_ = plainLabel("", Typography::callout(), fallback_);
   fallbackText_->setObjectName("panel.fallback.band");
+  fallbackLine->addWidget(fallbackText_, 1);
   fallbackRetry_ = new QPushButton(qText(strings_.words(L10n::fallbackRetry)), fallback_);
   fallbackRetry_->setObjectName("panel.fallback.retry");
   fallbackRetry_->setFont(Typography::callout());
   connect(fallbackRetry_, &QPushButton::clicked, this, [this] { model_->recording().tryEarphonesAgain(); });
-  fallbackColumn->addWidget(fallbackText_);
+  fallbackColumn->addLayout(fallbackLine);
   fallbackColumn->addWidget(fallbackRetry_, 0, Qt::AlignLeft);
   cardColumn->addWidget(fallback_);
 
@@ -255,6 +263,20 @@ void PanelView::build() {
   column->addWidget(startHint_);
   meetingDetails_ = menuRow(strings_.words(L10n::meetingDetails), "panel.meetingDetails", "");
   connect(meetingDetails_, &QPushButton::clicked, this, [this] { run(actions_.openMeetingDetails); });
+  meetingDetailsTitle_ = meetingDetails_->findChild<QLabel*>();
+  meetingDetailsDetail_ = plainLabel("", Typography::callout(), meetingDetails_);
+  meetingDetailsDetail_->setObjectName("panel.meetingDetails.detail");
+  meetingDetailsDetail_->setWordWrap(false);
+  meetingDetailsDetail_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  paint(meetingDetailsDetail_, Palette::tertiaryLabel, appearance_);
+  // Under the title: beside it, the panel's width leaves the sentence no room.
+  auto* rowLine = static_cast<QHBoxLayout*>(meetingDetails_->layout());
+  rowLine->removeWidget(meetingDetailsTitle_);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(1);
+  lines->addWidget(meetingDetailsTitle_);
+  lines->addWidget(meetingDetailsDetail_);
+  rowLine->insertLayout(0, lines, 1);
   discard_ = menuRow(strings_.words(L10n::discard), "panel.discard", "");
   connect(discard_, &QPushButton::clicked, this, [this] { run(actions_.askToDiscard); });
   column->addWidget(meetingDetails_);
@@ -319,6 +341,7 @@ void PanelView::build() {
     PanelFacts::switchOpenAtLogin(*model_);
     // The check mark follows the login item's real state, not the click.
     openAtLogin_->setChecked(model_->state().opensAtLogin);
+    refreshSources();
   });
   auto* quit = menuRow(strings_.words(L10n::quit), "panel.quit", strings_.words(L10n::quitShortcut));
   connect(quit, &QPushButton::clicked, this, [this] { run(actions_.quit); });
@@ -361,6 +384,7 @@ void PanelView::refreshState() {
   showIf(finish_, running);
   showIf(meetingDetails_, running);
   showIf(discard_, running);
+  refreshMeetingDetails();
   showIf(start_, !running);
   showIf(startHint_, !running && model_->recording().bothSourcesAreOff());
   const bool canStart = model_->recording().canStartRecording();
@@ -394,6 +418,24 @@ void PanelView::refreshState() {
   }
 }
 
+// The meeting-details row tells how many attend and how well they are heard, on one line under its
+// title, cut off at its end where the row is too narrow; a screen reader hears the whole of it.
+void PanelView::refreshMeetingDetails() {
+  const auto& meeting = model_->recording().meeting();
+  const auto summary = model_->isRecordingOrPaused() && meeting ? meeting->summary() : std::nullopt;
+  const auto detail =
+      summary ? qText(L10n::meetingDetailsDetail(strings_, summary->attendees, summary->notHeard, summary->wellSampled))
+              : QString();
+  showIf(meetingDetailsDetail_, summary.has_value());
+  // A button sizes itself by its own text only: the second line needs the room said.
+  const int height = summary ? 44 : 26;
+  if (meetingDetails_->minimumHeight() != height) meetingDetails_->setMinimumHeight(height);
+  if (meetingDetails_->accessibleDescription() != detail) meetingDetails_->setAccessibleDescription(detail);
+  const auto room = std::max(0, width() - 28);
+  setTextIf(meetingDetailsDetail_,
+            QFontMetrics(meetingDetailsDetail_->font()).elidedText(detail, Qt::ElideRight, room));
+}
+
 // While recording: the band of a microphone that fell back to the built-in one (prominent until
 // the panel closed once over it), else the note that it came back.
 void PanelView::refreshFallback() {
@@ -407,10 +449,12 @@ void PanelView::refreshFallback() {
   if (returned) {
     setTextIf(fallbackText_, strings_.words(L10n::fallbackReturned));
     fallbackText_->setObjectName("panel.fallback.returned");
+    showIf(fallbackDot_, false);
     paint(fallbackText_, Palette::secondaryLabel, appearance_);
     return;
   }
   fallbackText_->setObjectName("panel.fallback.band");
+  showIf(fallbackDot_, !state.fallbackBandRead);
   if (state.fallbackBandRead) {
     setTextIf(fallbackText_,
               strings_.fill(L10n::fallbackReadFormat,
@@ -508,6 +552,9 @@ void PanelView::refreshSources() {
   camera_->setSwitchEnabled(!model_->setup().capture().cameras().empty());
   camera_->setDetail(PanelFacts::cameraDetail(*model_, strings_));
   if (openAtLogin_->isChecked() != state.opensAtLogin) openAtLogin_->setChecked(state.opensAtLogin);
+  // What a screen reader hears of the checkable row: on or off.
+  const auto loginValue = qText(strings_.words(state.opensAtLogin ? L10n::toggleOn : L10n::toggleOff));
+  if (openAtLogin_->accessibleDescription() != loginValue) openAtLogin_->setAccessibleDescription(loginValue);
 }
 
 void PanelView::keyPressEvent(QKeyEvent* event) {

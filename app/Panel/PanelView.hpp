@@ -57,6 +57,7 @@ class PanelView : public QWidget {
   // "Open Sound Settings" for the sound page, "Open Settings" for the desktop's own settings.
   static L10n::Key pageButton(SystemSettingsPage page);
   void refreshFallback();
+  void refreshMeetingDetails();
   void refreshSources();
   void showWarnings(const std::vector<std::string>& warnings);
 
@@ -76,7 +77,8 @@ class PanelView : public QWidget {
   QPushButton* startGlyph_ = nullptr;      // ready to record
   QVBoxLayout* warningsBox_ = nullptr;
   std::vector<std::string> shownWarnings_;
-  QWidget* fallback_ = nullptr;  // the microphone fell back, or came back
+  QWidget* fallback_ = nullptr;    // the microphone fell back, or came back
+  QLabel* fallbackDot_ = nullptr;  // while the band is unread
   QLabel* fallbackText_ = nullptr;
   QPushButton* fallbackRetry_ = nullptr;
   QWidget* allowance_ = nullptr;  // the maker's transcription time is used up
@@ -90,6 +92,8 @@ class PanelView : public QWidget {
   QLabel* startHint_ = nullptr;
   QPushButton* finish_ = nullptr;
   QPushButton* meetingDetails_ = nullptr;
+  QLabel* meetingDetailsTitle_ = nullptr;
+  QLabel* meetingDetailsDetail_ = nullptr;  // the attendees and how well they are heard
   QPushButton* discard_ = nullptr;
   SourceRow* system_ = nullptr;
   QWidget* systemHint_ = nullptr;

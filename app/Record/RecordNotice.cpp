@@ -116,8 +116,7 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
     return notice;
   }
   if (body.as<LibraryRowState::AllowanceUsed>()) {
-    // Until the allowance call has answered no amount or day is made up: only what stays
-    // possible is said.
+    // Without an allowance only what stays possible is said.
     RecordNotice notice = titled(strings, L10n::libraryAllowanceUsedTitle, L10n::libraryAllowanceUsedPlayable);
     if (allowance)
       notice.detail = L10n::libraryAllowanceUsedDetail(strings, allowance->capSeconds, allowance->renewsAt);

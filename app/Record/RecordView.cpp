@@ -30,6 +30,8 @@
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
+#include "core/Capture/SessionClock.hpp"
+#include "core/Environment/AppEnvironment.hpp"
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -320,11 +322,13 @@ void RecordView::showScrolledUnder() { headingShadow_->setVisible(scrolledUnder(
 std::optional<UsedAllowance> RecordView::allowanceFor(const OpenRecord& open) {
   if (!open.body.as<LibraryRowState::AllowanceUsed>()) return std::nullopt;
   auto allowance = library_->app().usedAllowance();
-  if (!allowance && allowanceAskedFor_ != open.id) {
+  if (allowance) return allowance;
+  if (allowanceAskedFor_ != open.id) {
     allowanceAskedFor_ = open.id;
     library_->app().askAllowance();
   }
-  return allowance;
+  // Until the allowance call answers: the maker's usual month, renewing from now, as the panel says.
+  return UsedAllowance{UsedAllowance::assumedCapSeconds, library_->app().environment().clock->wallTime()};
 }
 
 void RecordView::showNotice(const std::optional<RecordNotice>& notice) {

@@ -587,9 +587,7 @@ void Shell::openLibraryOnPeopleSharing() {
   openLibrary(false);
   auto& library = library_->library();
   if (!library.libraryPeople) return;
-  auto& people = library.libraryPeople->model();
-  people.openScreen(LibraryScreen::people);
-  people.peopleShow.set(PeopleShow::sharing);
+  library.libraryPeople->model().showSharing();
 }
 
 // The library window is made on first use and kept; it follows the application model.

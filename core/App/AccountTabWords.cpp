@@ -10,6 +10,7 @@
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Formatting/UnicodeText.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::AccountTabWords {
@@ -98,12 +99,8 @@ std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings&
                                                           L10n::Argument::count("total", syncing.total)});
           },
           [&](const SyncStatus::SendingRecordings& sending) {
-            const auto recordings =
-                strings.fill(L10n::syncRecordingsCountFormat, {L10n::Argument::count("count", sending.count)});
-            return strings.fill(
-                L10n::syncSendingRecordingsFormat,
-                {L10n::Argument::text("recordings", recordings),
-                 L10n::Argument::text("left", DisplayFormats::bytes(sending.bytesLeft, strings.locale()))});
+            return L10n::syncSendingRecordings(strings, sending.count,
+                                               DisplayFormats::bytes(sending.bytesLeft, strings.locale()));
           },
           [&](const SyncStatus::UpToDate& upToDate) {
             return strings.fill(L10n::syncUpToDateFormat,

@@ -79,6 +79,8 @@ class PeopleModel : public std::enable_shared_from_this<PeopleModel> {
 
   // ---- screens (PeopleModelScreens.cpp)
   void openScreen(LibraryScreen screen);
+  // The people screen listing the people every meeting is shared with, one of them selected.
+  void showSharing();
   void closeScreen();
   // The records screen narrowed to the filter, its first listed record opened.
   void showRecords(const LibraryListFilter& filter);

@@ -22,6 +22,12 @@ void PeopleModel::openScreen(LibraryScreen screen) {
   }
 }
 
+void PeopleModel::showSharing() {
+  // The filter first, so that the person the screen selects on opening is one of those listed.
+  peopleShow.set(PeopleShow::sharing);
+  openScreen(LibraryScreen::people);
+}
+
 void PeopleModel::closeScreen() {
   if (library_.screen() == LibraryScreen::records) return;
   endScreenActs();

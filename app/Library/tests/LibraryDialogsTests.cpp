@@ -45,7 +45,7 @@ TEST_F(LibraryDialogsTest, TheQuestionActsOnlyOnItsActButton) {
     int confirmed, other;
   };
   const std::vector<Case> cases = {
-      {"Return answers with cancel", [](auto& s) { QTest::keyClick(&s, Qt::Key_Return); }, 0, 0},
+      {"Return presses the act", [](auto& s) { QTest::keyClick(&s, Qt::Key_Return); }, 1, 0},
       {"Escape answers with cancel", [](auto& s) { QTest::keyClick(&s, Qt::Key_Escape); }, 0, 0},
       {"cancel", [](auto& s) { s.cancelButton()->click(); }, 0, 0},
       {"the act", [](auto& s) { partsOf(s).actButton()->click(); }, 1, 0},
@@ -66,8 +66,8 @@ TEST_F(LibraryDialogsTest, TheQuestionShowsItsWordsAsPlainTextAndItsThirdChoiceO
   Answers answers;
   auto sheet = ask(answers, false);
   EXPECT_EQ(partsOf(*sheet).otherButton(), nullptr);
-  EXPECT_TRUE(sheet->cancelButton()->isDefault());
-  EXPECT_FALSE(partsOf(*sheet).actButton()->isDefault());
+  EXPECT_FALSE(sheet->cancelButton()->isDefault());
+  EXPECT_TRUE(partsOf(*sheet).actButton()->isDefault());
   EXPECT_EQ(partsOf(*sheet).actButton()->objectName(), "library.delete.confirm");
   auto* title = sheet->findChild<QLabel*>("question.title");
   EXPECT_EQ(title->textFormat(), Qt::PlainText);

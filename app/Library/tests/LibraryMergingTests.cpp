@@ -338,8 +338,8 @@ TEST_F(LibraryMergingTest, MergingAsksWithTheRecordsCountTitleAndLengthAndOnlyTh
     EXPECT_EQ(said("question.title").toStdString(), c.title);
     EXPECT_EQ(said("question.message").toStdString(), c.message);
     EXPECT_EQ(partsOf(*question()).actButton()->objectName(), "library.merge.confirm");
-    // Return answers with cancel, as in every question before an act.
-    QTest::keyClick(question(), Qt::Key_Return);
+    // Escape answers with cancel, as in every question before an act.
+    QTest::keyClick(question(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !question(); }));
     EXPECT_FALSE(model->output().merging->has_value());
 

@@ -367,7 +367,7 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
   settle();
   EXPECT_EQ(model->open()->id, recordID(2)) << "the row's record is shown first";
 
-  EXPECT_EQ(pointAt(3), (Buttons{"export (off)", "delete"})) << "a failed record neither plays, names nor exports";
+  EXPECT_EQ(pointAt(3), (Buttons{"export", "delete"})) << "a failed record neither plays nor names, yet exports";
   pill.button("delete")->click();
   ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
   EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), "Delete “Untitled”?");

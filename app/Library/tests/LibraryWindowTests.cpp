@@ -474,48 +474,46 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     std::optional<MergeRefusal> merge = MergeRefusal{MergeRefusal::TooFew{}};
   };
   const auto one = recordID(1), other = recordID(2);
-  // Sharing comes later; only a record with a transcript has something to export.
-  const std::set<std::string> waiting = {"library.toolbar.export", "menu.share"};
-  const std::set<std::string> exports = {"menu.share"};
+  // Every record exports, whatever its state, and here each can be shared.
   const std::vector<Case> cases = {
       {"a transcribed record",
        {LibraryRowState::None{}},
        true,
        {},
        {"library.player.play", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
-       exports},
+       {}},
       {"voices to name",
        {LibraryRowState::VoicesToName{2}},
        true,
        {},
        {"library.player.play", "menu.nameVoices", "library.toolbar.export", "menu.share", "-",
         "library.toolbar.delete"},
-       exports},
+       {}},
       {"failed: retry, neither play nor names",
        {LibraryRowState::Failed{}},
        true,
        {},
        {"menu.retryTranscription", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
-       waiting},
+       {}},
       {"stopped with its audio here: transcribe",
        {LibraryRowState::Stopped{3600}},
        true,
        {},
        {"library.toolbar.transcribe", "library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
-       waiting},
+       {}},
       {"stopped, audio elsewhere: no transcribe",
        {LibraryRowState::Stopped{3600}},
        false,
        {},
        {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
-       waiting},
+       {}},
       {"speakers that can be reset, a screen video that can go, a camera video that cannot now",
        {LibraryRowState::None{}},
        true,
        {},
        {"library.player.play", "library.toolbar.export", "menu.share", "library.speakers.reset", "-",
         "library.screen.remove", "library.camera.remove", "library.toolbar.delete"},
-       {"menu.share", "library.camera.remove"},
+       {"library.camera.remove"},
        Offer::available,
        Offer::disabled,
        true},
@@ -550,7 +548,7 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
        true,
        {other, recordID(3)},
        {"library.toolbar.export", "menu.share", "-", "library.toolbar.delete"},
-       waiting},
+       {}},
   };
   std::vector<std::string> done;
   LibraryActions actions;
@@ -578,8 +576,8 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
             },
         .mergeRefusal = [&](const std::set<base::UUID>&) { return c.merge; },
         .exportRecord = [&] { done.push_back("export"); },
-        .canShare = {},
-        .shareRecord = {},
+        .shareAvailability = [](const base::UUID&) { return ShareAvailability::available; },
+        .shareRecord = [&] { done.push_back("share"); },
         .viewOnWeb = {}};
     LibraryRow row;
     row.id = one;
@@ -602,11 +600,12 @@ TEST_F(LibraryWindowTests, ARowsMenuOffersWhatItsStateAllowsAndActsOnlyWhereTheP
     EXPECT_EQ(done.back(), c.selected.contains(one) ? "delete 2 with the row's" : "delete 1 with the row's");
     using Done = std::vector<std::string>;
     if (c.row == "voices to name") {
-      EXPECT_EQ(done, (Done{"select", "play", "select", "name", "select", "export", "delete 1 with the row's"}));
+      EXPECT_EQ(done, (Done{"select", "play", "select", "name", "select", "export", "select", "share",
+                            "delete 1 with the row's"}));
     }
     if (c.resettable) {
-      EXPECT_EQ(done,
-                (Done{"select", "play", "select", "export", "reset", "remove screen", "delete 1 with the row's"}));
+      EXPECT_EQ(done, (Done{"select", "play", "select", "export", "select", "share", "reset", "remove screen",
+                            "delete 1 with the row's"}));
     }
     if (c.selected.size() > 1 && !c.merge) {
       EXPECT_EQ(done, (Done{"merge 2 with the row's", "delete 2 with the row's"}));

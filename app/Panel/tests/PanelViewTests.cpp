@@ -305,6 +305,93 @@ TEST_F(PanelViewTest, EscapeClosesAndMenuRowsCallTheShell) {
   EXPECT_EQ(panel->width(), 272);
 }
 
+// The meeting-details row tells how many attend and how well their voices are marked, as the
+// marks are made; a screen reader hears the same sentence as the row's value.
+TEST_F(PanelViewTest, TheMeetingDetailsRowTellsTheAttendeesAndHowWellTheyAreHeard) {
+  launch();
+  acceptTerms();
+  open();
+  find<QPushButton>("panel.startRecording")->click();
+  drainUntil([&] { return model->isRecordingOrPaused(); });
+  record(1.0);
+  main.drain();
+  auto& meeting = *model->recording().meeting();
+  EXPECT_FALSE(shown("panel.meetingDetails.detail")) << "no detail while the meeting has no attendees";
+  meeting.add({"Maya Okafor", "Jonas Berg"}, false);
+  main.drain();
+  struct Step {
+    const char* name;
+    int marks;  // presses on the first attendee's row so far
+    const char* detail;
+  };
+  const std::vector<Step> steps{
+      {"nobody heard yet", 0, "2 attendees · 2 not heard yet"},
+      {"one heard once", 1, "2 attendees · 1 not heard yet"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.marks > 0) meeting.mark(meeting.rows().front().id);
+    main.drain();
+    EXPECT_TRUE(shown("panel.meetingDetails.detail"));
+    EXPECT_EQ(label("panel.meetingDetails.detail"), step.detail);
+    EXPECT_EQ(find("panel.meetingDetails")->accessibleDescription().toStdString(), step.detail);
+  }
+  writeScreenshot(panel->grab().toImage(), "panel-meeting-details-detail");
+  find<QPushButton>("panel.finish")->click();
+  main.drain();
+  EXPECT_FALSE(shown("panel.meetingDetails.detail"));
+}
+
+// Earphones that drop out mid-meeting leave the built-in microphone recording: the band says so
+// prominently, led by a warning dot, until the panel has closed once over it; then it names the
+// recording time of the fall-back in grey, with no dot.
+TEST_F(PanelViewTest, TheFallbackBandLeadsWithADotUntilThePanelClosedOverIt) {
+  engine->microphone->kind = tallowmere::AudioDeviceKind::bluetooth;
+  launch();
+  acceptTerms();
+  open();
+  find<QPushButton>("panel.startRecording")->click();
+  drainUntil([&] { return model->isRecordingOrPaused(); });
+  record(3.0);
+  ASSERT_TRUE(engine->microphone->tell);
+  engine->microphone->tell(tallowmere::SourceEvent{tallowmere::SourceEvent::InputRouteChanged{
+      {tallowmere::InputRouteChange::Device{tallowmere::AudioDeviceKind::none}}}});
+  record(12.0, false, 0.0f);
+  drainUntil([&] { return model->state().microphoneFellBackAt.has_value(); });
+  main.drain();
+  ASSERT_TRUE(shown("panel.fallback.band"));
+  EXPECT_TRUE(shown("panel.fallback.dot")) << "unread";
+  EXPECT_EQ(label("panel.fallback.band"), words(tallowmere::L10n::fallbackBand));
+  writeScreenshot(panel->grab().toImage(), "panel-fallback-unread");
+
+  model->recording().panelDidClose();
+  model->recording().panelWillOpen();
+  main.drain();
+  ASSERT_TRUE(model->state().fallbackBandRead);
+  EXPECT_TRUE(shown("panel.fallback.band"));
+  EXPECT_FALSE(shown("panel.fallback.dot")) << "read";
+  EXPECT_NE(label("panel.fallback.band"), words(tallowmere::L10n::fallbackBand)) << "the read band names the time";
+  writeScreenshot(panel->grab().toImage(), "panel-fallback-read");
+}
+
+// The open-at-login row is checkable: a screen reader hears it on or off, following the login
+// item's real state, also after a change the desktop refused.
+TEST_F(PanelViewTest, TheOpenAtLoginRowIsHeardOnOrOffAsTheLoginItemIs) {
+  auto env = environment();
+  env.loginItem = std::make_shared<tallowmere::ScriptedLoginItem>(false);
+  model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  open();
+  auto* row = find<QPushButton>("panel.openAtLogin");
+  EXPECT_EQ(row->accessibleDescription().toStdString(), words(tallowmere::L10n::toggleOff));
+  row->click();
+  main.drain();
+  EXPECT_TRUE(row->isChecked());
+  EXPECT_EQ(row->accessibleDescription().toStdString(), words(tallowmere::L10n::toggleOn));
+  row->click();
+  main.drain();
+  EXPECT_EQ(row->accessibleDescription().toStdString(), words(tallowmere::L10n::toggleOff));
+}
+
 TEST_F(PanelViewTest, TheOpenAtLoginCheckShowsTheRealStateWhenAChangeIsRefused) {
   class Refusing final : public tallowmere::LoginItem {
    public:

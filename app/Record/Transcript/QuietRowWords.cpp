@@ -4,6 +4,7 @@
 
 #include "core/Formatting/DisplayFormats.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/LibrarySentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app::QuietRowWords {
@@ -23,11 +24,7 @@ std::string pause(const L10n::Strings& strings, const RecordingDetails::Cut& cut
 }
 
 std::string gap(const L10n::Strings& strings, const Transcript::Gap& gap) {
-  const auto text = length(strings, std::max(0.0, gap.end.value - gap.start.value));
-  const auto argument = L10n::Argument::text("length", text);
-  if (gap.source == RecordingSource::microphone) return strings.fill(L10n::libraryGapMicrophoneFormat, {argument});
-  if (gap.source == RecordingSource::system) return strings.fill(L10n::libraryGapSystemFormat, {argument});
-  return strings.fill(L10n::libraryGapFormat, {argument});
+  return L10n::libraryGap(strings, length(strings, std::max(0.0, gap.end.value - gap.start.value)), gap.source);
 }
 
 std::string silence(const L10n::Strings& strings, double seconds) {

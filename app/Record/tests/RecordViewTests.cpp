@@ -26,6 +26,8 @@
 #include "app/Record/tests/RecordViewParts.hpp"
 #include "app/UI/KillSwitchMessage.hpp"
 #include "app/UI/tests/UIParts.hpp"
+#include "base/Clock.hpp"
+#include "core/Capture/SessionClock.hpp"
 #include "core/Events/tests/SeenEvent.hpp"
 #include "core/Formatting/ElapsedClock.hpp"
 #include "core/Library/LibraryLines.hpp"
@@ -269,9 +271,12 @@ TEST_F(RecordViewBehaviour, ARecordFromAnotherComputerSaysThatComputerTranscribe
   writeScreenshot(view->grab().toImage(), "record-view-waiting-on-another-computer");
 }
 
-// A record held by the used-up allowance asks for the allowance once, and says its amount and
-// renewal day when the answer is there.
+// A record held by the used-up allowance asks for the allowance once; until the answer it says the
+// maker's usual 20 hours renewing from today, then the amount and renewal day of the answer.
 TEST_F(RecordViewBehaviour, ARecordHeldByTheAllowanceSaysItsAmountAndRenewalDayOnceAsked) {
+  auto clock = std::make_shared<base::ManualClock>();
+  clock->setNow(std::chrono::sys_days(std::chrono::year(2026) / 3 / 14) + std::chrono::hours(12));
+  app->env.clock = std::make_shared<SystemClock>(clock);
   app->allowance = true;
   addRecord(1, "Weekly sync", meeting(), 300, RecordRow::State::waiting);
   model->openRecord().select(recordID(1));
@@ -279,7 +284,10 @@ TEST_F(RecordViewBehaviour, ARecordHeldByTheAllowanceSaysItsAmountAndRenewalDayO
   EXPECT_EQ(app->allowanceAsked, 1);
   auto* detail = view->findChild<QLabel*>("library.state.detail");
   ASSERT_NE(detail, nullptr);
-  EXPECT_EQ(detail->text().toStdString(), "You can still play the recording.") << "nothing made up before the answer";
+  EXPECT_EQ(detail->text().toStdString(),
+            "The 20 hours of this month are used up. They renew on March 14.\nYou can still play the recording.")
+      << "before the answer";
+  writeScreenshot(view->grab().toImage(), "record-view-allowance-not-known");
 
   // The answer reaches the window as a notice of the application model, which redraws the record.
   app->allowanceTold = UsedAllowance{72'000, std::chrono::sys_days(std::chrono::year(2027) / 1 / 1)};

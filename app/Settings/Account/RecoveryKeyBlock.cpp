@@ -11,6 +11,7 @@
 #include "core/App/RecoveryKeyClipboard.hpp"
 #include "core/App/RecoveryKeyFile.hpp"
 #include "core/Localization/Keys.hpp"
+#include "core/Localization/Sentences/AccountAndNotificationSentences.hpp"
 #include "core/Localization/Strings.hpp"
 
 namespace tallowmere::app::settings {
@@ -18,15 +19,6 @@ namespace tallowmere::app::settings {
 namespace {
 
 // The characters one by one, so that a screen reader spells the key out.
-std::string spelledOut(const std::string& characters) {
-  std::string spelled;
-  for (char c : characters) {
-    if (!spelled.empty()) spelled += ' ';
-    spelled += c;
-  }
-  return spelled;
-}
-
 }  // namespace
 
 RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key keep,
@@ -50,8 +42,7 @@ RecoveryKeyBlock::RecoveryKeyBlock(const Look& look, RecoveryKey key, L10n::Key 
   auto font = Typography::fixedWidthFont();
   font.setPointSizeF(Typography::title2().pointSizeF());
   keyBox_->setFont(font);
-  keyBox_->setAccessibleName(qText(look.strings.fill(
-      L10n::accountKeySpokenFormat, {L10n::Argument::text("characters", spelledOut(key_.characters().text()))})));
+  keyBox_->setAccessibleName(qText(L10n::accountKeySpoken(look.strings, key_.characters().text())));
   keyBox_->setContentsMargins(14, 14, 14, 14);
   keyBox_->setStyleSheet(QString("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; }")
                              .arg(look.colour(Palette::label).name(QColor::HexArgb),

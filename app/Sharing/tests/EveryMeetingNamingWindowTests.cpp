@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <future>
@@ -21,6 +23,8 @@
 #include "app/Record/RecordView.hpp"
 #include "app/Record/Transcript/TranscriptLinesView.hpp"
 #include "app/Record/Transcript/TurnHits.hpp"
+#include "app/Settings/SettingsWindow.hpp"
+#include "app/Settings/SettingsWindows.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "base/Base64.hpp"
 #include "core/AccountModel/AccountModel.hpp"
@@ -39,6 +43,8 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibrarySharing.hpp"
+#include "core/People/LibraryPeople.hpp"
+#include "core/People/PeopleModel.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/DoubleShareDesk.hpp"
@@ -307,6 +313,55 @@ TEST_F(EveryMeetingNamingWindowTest, NamingTheLastVoiceInTheWindowSendsTheMeetin
         if (label->isVisibleTo(row)) facts << label->text();
   EXPECT_TRUE(facts.join(" ").contains("Bea")) << "the facts pane tells the share: " << facts.join(" | ").toStdString();
   LibraryTestHelpers::writeScreenshot(w.grab().toImage(), "every-meeting-shared-after-naming");
+}
+
+// Settings ▸ Account ▸ Sharing ▸ Show: the row is there once a partner shares every meeting, and
+// pressing Show brings the library forward on the people screen, listing the people sharing.
+TEST_F(EveryMeetingNamingWindowTest, TheAccountTabsSharingShowOpensTheLibraryOnThePeopleSharing) {
+  model = signedIn("ada", settingsStore, secrets, false);
+  bea = signedIn("bea", settingsB, secretsB, true);
+  ASSERT_TRUE(model->sync().sharesPass() && bea->sync().sharesPass());
+  // Someone Ada met who shares nothing, listed first by name: the sharing list leaves them out.
+  ASSERT_TRUE(model->records().recordStore()->persons().findOrMakePerson("Abe", now()));
+  agreeEveryMeeting();
+  drainUntil([&] { return model->sync().peopleSharingCount() == 1; });
+
+  // The library window as the shell makes it, its people side attached; it starts on the records.
+  library = LibraryModel::make(std::make_shared<LiveLibraryApp>(model, main, std::make_shared<NoLibraryPlayer>()));
+  auto& people = LibraryPeople::attach(*library, model).model();
+  library->sharing().attachSharing(model->sync().librarySharing());
+  window = std::make_unique<LibraryWindow>(library, LibraryActions{}, LibraryTestHelpers::english(), Appearance{});
+  window->follow(model->changeNotifier());
+  window->resize(1280, 800);
+  settings::SettingsWindows windows(model, LibraryTestHelpers::english(), main, nullptr, [&] {
+    window->present(false);
+    people.showSharing();
+  });
+  auto& settingsWindow = windows.settings();
+  settingsWindow.show(settings::SettingsTab::account);
+  pump();
+  auto* show = settingsWindow.findChild<QPushButton*>("settings.account.sharing.show");
+  ASSERT_NE(show, nullptr) << "the account tab has the sharing row";
+  ASSERT_TRUE(show->isVisibleTo(&settingsWindow));
+  settingsWindow.adjustSize();
+  LibraryTestHelpers::writeScreenshot(settingsWindow.grab().toImage(), "settings-account-sharing-row");
+  EXPECT_EQ(*library->screen, LibraryScreen::records);
+
+  QTest::mouseClick(show, Qt::LeftButton);
+  pump();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(*library->screen, LibraryScreen::people);
+  auto* screen = window->findChild<QWidget*>("library.people");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->isVisibleTo(window.get()));
+  auto* filter = window->findChild<QComboBox*>("library.people.show");
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->currentText().toStdString(), LibraryTestHelpers::english().words(L10n::peopleShowSharing));
+  const auto listed = people.peopleRows();
+  ASSERT_EQ(listed.size(), 1u) << "only the partner is listed, not Abe";
+  EXPECT_EQ(listed.front().id, adasBea);
+  EXPECT_EQ(*people.selectedPerson, adasBea) << "the screen opens on the partner";
+  LibraryTestHelpers::writeScreenshot(window->grab().toImage(), "library-people-sharing-from-settings");
 }
 
 }  // namespace

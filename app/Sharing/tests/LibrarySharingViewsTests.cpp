@@ -252,8 +252,7 @@ TEST_F(LibrarySharingViewsTest, TheRowMenuSharesOnlyARecordThatCanBeShared) {
       .askToRemove = {},
       .mergeRefusal = {},
       .exportRecord = {},
-      .canShare =
-          [&](const base::UUID& id) { return model->sharing().shareAvailability(id) == ShareAvailability::available; },
+      .shareAvailability = [&](const base::UUID& id) { return model->sharing().shareAvailability(id); },
       .shareRecord = [&] { ++shares; },
       .viewOnWeb = {}};
   for (const auto& [record, offered] : {std::pair{ready, true}, std::pair{waiting, false}}) {

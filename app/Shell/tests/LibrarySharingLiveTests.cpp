@@ -13,6 +13,8 @@
 #include <string>
 
 #include "app/Library/LibraryWindow.hpp"
+#include "app/Library/RecordRowMenu.hpp"
+#include "app/Library/RecordsListView.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/Sharing/ShareFlow.hpp"
@@ -25,6 +27,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
+#include "core/Library/LibraryRecords.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -84,6 +87,34 @@ TEST_F(LibrarySharingLiveTest, SignedOutTheShareCommandWaitsAndSignedInItIsOffer
   model->account().endLocally();
   pump();
   EXPECT_EQ(library->sharing().shareAvailability(), ShareAvailability::signedOut) << "signed out again";
+}
+
+// A row's menu offers Share for a record that can be shared now; signed out, Share is disabled and
+// a disabled line under it says why. Export is offered for every record.
+TEST_F(LibrarySharingLiveTest, TheRowMenuSaysUnderShareWhyTheRecordCannotBeSharedNow) {
+  const auto menuOf = [&](const base::UUID& record) {
+    const auto& rows = library->records().rows();
+    const auto row = std::ranges::find_if(rows, [&](const LibraryRow& r) { return r.id == record; });
+    std::vector<std::pair<std::string, bool>> items;
+    if (row == rows.end()) return items;
+    for (const auto& item : RecordRowMenu::items(*row, {}, {}, partsOf(*window).list().rowActs))
+      if (!item.divider) items.emplace_back(item.words.literal, item.enabled());
+    return items;
+  };
+  using Items = std::vector<std::pair<std::string, bool>>;
+  const auto shareLines = [](const Items& items) {
+    Items lines;
+    for (const auto& item : items)
+      if (item.first.starts_with("menu.share") || item.first.starts_with("share.")) lines.push_back(item);
+    return lines;
+  };
+  pump();
+  const auto signedOut = menuOf(disk->records[0]);
+  EXPECT_EQ(shareLines(signedOut), (Items{{"menu.share", false}, {"share.unavailable.signedOut", false}}));
+  EXPECT_TRUE(std::ranges::count(signedOut, std::pair<std::string, bool>{"library.toolbar.export", true}));
+  signUp();
+  pump();
+  EXPECT_EQ(shareLines(menuOf(disk->records[0])), (Items{{"menu.share", true}}));
 }
 
 TEST_F(LibrarySharingLiveTest, AShareMadeInTheSheetIsSentByTheAccountsPassToTheService) {

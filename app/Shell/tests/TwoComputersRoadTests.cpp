@@ -804,7 +804,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
                                                                            << output(b_) << output(a_);
   reachedStep("B's title reached A");
 
-  // A deletes it (the question's Delete, past the default Cancel): it goes to B's Trash.
+  // A deletes it (Return, the question's Delete): it goes to B's Trash.
   openTheFirstRow(a_, retitled);
   if (HasFatalFailure()) return;
   const auto beforeQuestion = programWindows(a_.screen());
@@ -815,7 +815,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       << "the delete question\n"
       << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
-  ASSERT_TRUE(press(a_.screen(), "Tab space"));
+  ASSERT_TRUE(press(a_.screen(), "Return"));
   EXPECT_TRUE(waitFor([&] { return !fs::exists(*folder); }, twoComputersPatience)) << "gone from A\n" << output(a_);
   EXPECT_TRUE(waitFor(
       [&] {
@@ -847,7 +847,7 @@ TEST_F(TwoComputersRoad, ARecordingMadeOnOneComputerIsFoundByItsTranscriptAndPla
       << "the delete question\n"
       << output(a_);
   ASSERT_TRUE(waitFor([&] { return focusWindow(a_.screen(), question->id); }, twoComputersPatience));
-  ASSERT_TRUE(press(a_.screen(), "Tab space"));
+  ASSERT_TRUE(press(a_.screen(), "Return"));  // Delete, the question's default
   EXPECT_TRUE(waitFor([&] { return twoComputersRecordFolders(a_.recordings()) == 0; }, twoComputersPatience))
       << "the twelve are gone from A\n"
       << output(a_);

@@ -45,12 +45,16 @@ class FakeSource final : public AudioSource {
   std::shared_ptr<ChunkRing> ring;
   int starts = 0;
   int stops = 0;
+  // The kind of device each start reports; the events of the running start go to `tell`.
+  AudioDeviceKind kind = AudioDeviceKind::builtIn;
+  EventHandler tell;
 
   [[nodiscard]] std::expected<SourceFormat, SourceFailure> start(std::shared_ptr<ChunkRing> into,
-                                                                 EventHandler) override {
+                                                                 EventHandler onEvent) override {
     ++starts;
     ring = std::move(into);
-    return SourceFormat{48'000, AudioDeviceKind::builtIn};
+    tell = std::move(onEvent);
+    return SourceFormat{48'000, kind};
   }
   void stop() override {
     ++stops;
