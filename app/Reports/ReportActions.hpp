@@ -15,6 +15,8 @@ struct ReportActions {
   std::function<void()> openSoundSettings;
   std::function<void()> openPolicy;
   std::function<void()> signIn;
+  // The terms window, for a report that waits for the terms; absent: the window offers none.
+  std::function<void()> showTerms;
   std::function<void()> showDiagnostics;
   // Absent when the window has no way into My Reports; then the received state offers none.
   std::function<void(std::optional<base::UUID>)> showInMyReports;

@@ -186,6 +186,14 @@ QWidget* ReportView::makeFoot() {
   waitingColumn->addWidget(secondaryLabel(look_, look_.words(L10n::reportOfflineLine), nullptr, true));
   waiting_->setAccessibleName(look_.words(L10n::reportWaitingNetwork) + " " + look_.words(L10n::reportOfflineLine));
   row->addWidget(waiting_, 1);
+  waitingTerms_ = new QWidget;
+  waitingTerms_->setObjectName("report.waitingTerms");
+  auto* termsColumn = columnOn(waitingTerms_, 2);
+  termsColumn->addWidget(plainLabel(look_, look_.words(L10n::reportWaitingTerms),
+                                    Typography::weighted(Typography::body(), QFont::DemiBold), Palette::label));
+  termsColumn->addWidget(secondaryLabel(look_, look_.words(L10n::reportTermsLine), nullptr, true));
+  waitingTerms_->setAccessibleName(look_.words(L10n::reportWaitingTerms) + " " + look_.words(L10n::reportTermsLine));
+  row->addWidget(waitingTerms_, 1);
   sending_ = new QWidget;
   auto* sendingRow = rowOn(sending_, 6);
   sendingRow->addWidget(busyBar(40, 6));
@@ -203,12 +211,16 @@ QWidget* ReportView::makeFoot() {
   connect(done_, &QPushButton::clicked, this, [this] {
     if (actions_.close) actions_.close();
   });
+  showTerms_ = reportButton(look_, look_.words(L10n::reportShowTerms), "report.showTerms", true);
+  connect(showTerms_, &QPushButton::clicked, this, [this] {
+    if (actions_.showTerms) actions_.showTerms();
+  });
   submit_ = reportButton(look_, {}, "report.submit", true);
   connect(submit_, &QPushButton::clicked, this, [this] {
     if (model_->signedIn()) return model_->submit();
     if (actions_.signIn) actions_.signIn();
   });
-  for (auto* button : {tryAgain_, done_, submit_}) {
+  for (auto* button : {showTerms_, tryAgain_, done_, submit_}) {
     button->setAutoDefault(true);
     row->addWidget(button, 0, Qt::AlignVCenter);
   }
@@ -263,20 +275,26 @@ void ReportView::refreshFoot(const std::optional<ReportSender::Phase>& phase) {
   const bool failed = phase && std::holds_alternative<S::Failed>(*phase);
   const bool waiting = phase && std::holds_alternative<S::WaitingForNetwork>(*phase);
   const bool sending = phase && std::holds_alternative<S::Sending>(*phase);
+  const bool waitingTerms = phase && std::holds_alternative<S::WaitingForTerms>(*phase);
   showIf(failed_, failed);
   showIf(waiting_, waiting);
+  showIf(waitingTerms_, waitingTerms);
   showIf(sending_, sending);
-  showIf(footLine_, !failed && !waiting && !sending);
+  showIf(footLine_, !failed && !waiting && !sending && !waitingTerms);
   showIf(tryAgain_, failed);
-  showIf(done_, !failed && waiting);
-  const bool main = !failed && !waiting;
+  showIf(showTerms_, waitingTerms && actions_.showTerms);
+  showIf(done_, !failed && (waiting || waitingTerms));
+  const bool main = !failed && !waiting && !waitingTerms;
   showIf(submit_, main && !noService_);
   if (main) {
     const bool signedIn = model_->signedIn();
     submit_->setText(look_.words(signedIn ? L10n::reportSubmit : L10n::reportSignInToSubmit));
     submit_->setEnabled(!signedIn || model_->canSubmit());
   }
+  // One default button: reading the terms comes before closing a report that waits for them.
   for (auto* button : {tryAgain_, done_, submit_}) button->setDefault(!button->isHidden());
+  showTerms_->setDefault(!showTerms_->isHidden());
+  if (!showTerms_->isHidden()) done_->setDefault(false);
 }
 
 void ReportView::refresh() {

@@ -75,6 +75,8 @@ class ReportView final : public QWidget {
   QPushButton* showDiagnostics_ = nullptr;
   QLabel* failed_ = nullptr;
   QWidget* waiting_ = nullptr;
+  QWidget* waitingTerms_ = nullptr;
+  QPushButton* showTerms_ = nullptr;
   QWidget* sending_ = nullptr;
   QLabel* footLine_ = nullptr;
   QPushButton* tryAgain_ = nullptr;

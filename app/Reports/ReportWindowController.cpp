@@ -103,6 +103,8 @@ ReportActions ReportWindowController::actions(const std::shared_ptr<ReportDraftM
     if (!site.empty() && site.back() != '/') site += '/';
     if (self.services_.openAddress) self.services_.openAddress(QUrl(QString::fromStdString(site + "privacy/policy")));
   });
+  if (services_.showTerms)
+    actions.showTerms = whileAlive([](ReportWindowController& self) { self.services_.showTerms(); });
   actions.signIn = whileAlive([](ReportWindowController& self) { self.sheet_.show(ReportSheetState::Route::signIn); });
   actions.showDiagnostics =
       whileAlive([](ReportWindowController& self) { self.sheet_.show(ReportSheetState::Route::diagnostics); });

@@ -75,6 +75,8 @@ class ReportWindowController {
     ReportPlayer::MakeSink makeSink;
     // The program's windows, most recently active first.
     std::function<std::vector<QWidget*>()> windowsFrontToBack;
+    // Asks for the terms (the program's terms window).
+    std::function<void()> showTerms;
   };
 
   ReportWindowController(std::shared_ptr<ReportModelMaker> maker, AccountModel* account, const Look& look,

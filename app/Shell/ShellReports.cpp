@@ -52,6 +52,9 @@ void Shell::buildReports() {
   };
   services.makeSink = reportSink;
   services.windowsFrontToBack = [this] { return windowOrder_->frontToBack(); };
+  services.showTerms = [this] {
+    if (model_->showTerms) model_->showTerms(false);
+  };
   reportWindow_ = std::make_unique<reports::ReportWindowController>(reportModels_, &model_->account(), look, services);
   // A build without a service sends nothing: the windows say so rather than offer a sign-in.
   const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;

@@ -190,6 +190,8 @@ void AppSenders::makeCrashReportSender() {
       .random = senderRandom(),
       // Crash reporting allowed is not enough: nothing leaves before the terms are agreed.
       .termsAgreed = [ledger = env.consentLedger] { return ledger && ConsentModel::termsAgreed(*ledger); },
+      // Reports caught before the person answered wait for the answer rather than go.
+      .mayWait = [ledger = env.consentLedger] { return ledger && ConsentModel::crashReportsMayWait(*ledger); },
   });
 }
 

@@ -195,6 +195,15 @@ bool ConsentModel::usageMaySend(const marlowgate::ConsentLedger& ledger) {
   return termsAgreed(ledger) && ledger.allows(usagePurpose);
 }
 
+bool ConsentModel::crashReportsMayWait(const marlowgate::ConsentLedger& ledger) {
+  const auto crashPurpose = purposeID(TallowmerePurpose::crashReporting);
+  if (ledger.latest(crashPurpose)) return ledger.allows(crashPurpose);
+  // A lost line may have been the person's "no"; after the terms, no answer means none was given.
+  const auto opening = ledger.consentOpening();
+  const bool readWhole = opening == ConsentLedger::Opening::absent || opening == ConsentLedger::Opening::read;
+  return readWhole && !termsAgreed(ledger);
+}
+
 std::optional<ConsentModel::Date> ConsentModel::earlierAcceptance() const {
   if (termsAccepted()) return std::nullopt;
   auto newest = dependencies_.ledger->latestTerms();

@@ -91,6 +91,11 @@ class ConsentModel {
   // Whether usage events may leave the computer now: the terms agreed and usage reporting allowed
   // (the default "on" a first launch writes counts only once the terms are agreed).
   static bool usageMaySend(const marlowgate::ConsentLedger& ledger);
+  // Whether crash, hang and stall reports may be kept on this computer now: crash reporting is
+  // allowed, or the person has not answered yet (no answer in a consent file read whole, before
+  // the terms are agreed), so that what a first run caught waits, within the store's bound, for
+  // their choice. Keeping is not sending: that waits for the terms and the consent.
+  static bool crashReportsMayWait(const marlowgate::ConsentLedger& ledger);
 
   // Builders of the share records of audio sent for transcription and of a problem report sent.
   // Callable from any thread.

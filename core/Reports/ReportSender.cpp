@@ -155,9 +155,7 @@ ReportSender::Diagnostics ReportSender::diagnostics() const {
 }
 
 void ReportSender::sendWaiting() {
-  // What goes on its own (at launch, when the network returns, at a retry) waits for the terms:
-  // only a report the person sends there and then leaves before them.
-  if (setup_.consentLedger && !ConsentModel::termsAgreed(*setup_.consentLedger)) return;
+  if (!termsAgreed()) return;
   auto session = setup_.account->session();
   if (!session) return;
   for (const auto& draft : setup_.store.all()) {
@@ -189,7 +187,17 @@ void ReportSender::send(const base::UUID& clientID) {
     setup_.log->info(LogCategories::reports, "report.draft_kept", {{"reason", LogValue::token("account")}});
     return;
   }
+  // The report carries the person's words, pictures, voice and the computer's facts: like
+  // everything else of theirs, it waits for the terms however it was sent.
+  if (!termsAgreed()) {
+    setup_.log->info(LogCategories::reports, "report.draft_kept", {{"reason", LogValue::token("terms")}});
+    return setPhase(clientID, WaitingForTerms{});
+  }
   deliver(*draft);
+}
+
+bool ReportSender::termsAgreed() const {
+  return !setup_.consentLedger || ConsentModel::termsAgreed(*setup_.consentLedger);
 }
 
 void ReportSender::received(const ReportDraft& draft) {

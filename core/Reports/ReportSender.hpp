@@ -36,8 +36,8 @@ class ReportTranscriber;
 //
 // `send` blocks on the network and the disk: it runs on the caller's worker (the composer's) or,
 // for `sendWaiting` and the timed retry, where `run` puts it. A second `send` of a draft whose
-// delivery runs returns at once. The published values (phases, counters) may be read from any
-// thread; their observers are told on the main queue.
+// delivery runs returns at once. No road sends before the current terms are agreed. The published
+// values (phases, counters) may be read from any thread; their observers are told on the main queue.
 class ReportSender : public std::enable_shared_from_this<ReportSender> {
  public:
   struct Received {
@@ -57,7 +57,11 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
   struct Ended {
     bool operator==(const Ended&) const = default;
   };
-  using Phase = std::variant<Received, Failed, Sending, WaitingForNetwork, Ended>;
+  // Kept on this computer: nothing of the person leaves before the current terms are agreed.
+  struct WaitingForTerms {
+    bool operator==(const WaitingForTerms&) const = default;
+  };
+  using Phase = std::variant<Received, Failed, Sending, WaitingForNetwork, Ended, WaitingForTerms>;
 
   struct Diagnostics {
     int sent = 0;
@@ -90,7 +94,8 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
   static std::shared_ptr<ReportSender> make(Setup setup);
   ~ReportSender();
 
-  // One delivery attempt of the draft; blocks.
+  // One delivery attempt of the draft; blocks. Before the current terms are agreed nothing is
+  // sent: the draft waits (`WaitingForTerms`) and goes with `sendWaiting` once they are.
   void send(const base::UUID& clientID);
   // A delivery of every submitted draft of the signed-in account, where `run` puts them; nothing
   // before the current terms are agreed.
@@ -120,6 +125,8 @@ class ReportSender : public std::enable_shared_from_this<ReportSender> {
  private:
   explicit ReportSender(Setup setup);
 
+  // No ledger given (tests of delivery alone): nothing waits for the terms.
+  bool termsAgreed() const;
   void deliver(ReportDraft& draft);
   bool isGone(const base::UUID& reportID, std::optional<ServiceError>& failure);
   void end(const base::UUID& clientID);

@@ -64,7 +64,7 @@ void CrashReportSender::networkReturned() {
 void CrashReportSender::consentChanged() {
   if (!setup_.consent()) {
     // A drain under way stops at its next send.
-    setup_.store->removeAll();
+    dropUnlessWaiting();
     return;
   }
   {
@@ -73,6 +73,10 @@ void CrashReportSender::consentChanged() {
     waitUntil_.reset();
   }
   kick();
+}
+
+void CrashReportSender::dropUnlessWaiting() {
+  if (!setup_.mayWait || !setup_.mayWait()) setup_.store->removeAll();
 }
 
 void CrashReportSender::settle() {
@@ -110,7 +114,7 @@ void CrashReportSender::drain() {
 
 CrashReportSender::Outcome CrashReportSender::sendOnce() {
   if (!setup_.consent()) {
-    setup_.store->removeAll();
+    dropUnlessWaiting();
     return NotAllowed{};
   }
   if (setup_.termsAgreed && !setup_.termsAgreed()) return AwaitingTerms{};

@@ -26,7 +26,8 @@ class CrashReportStore;
 // or a send fails; after a failure it waits as long as the service asked ("Retry-After") or by a
 // capped exponential back-off with a random stretch, and starts again at once when the network
 // returns or consent is given again. Reports refused with 400 or 413 are dropped; withdrawn
-// consent, or an account that answers that reporting is off, empties the store. Nothing leaves
+// consent, or an account that answers that reporting is off, empties the store; reports kept
+// before the person answered at all wait (`mayWait`). Nothing leaves
 // before the person has agreed to the terms: until then the reports wait in the store, and a
 // `consentChanged` after the agreement starts the drain.
 //
@@ -51,6 +52,9 @@ class CrashReportSender final : public CrashReportSending, public std::enable_sh
     std::function<void(double seconds, std::function<void()>)> after;  // a timed retry
     std::function<double()> random;                                    // in [0, 1)
     std::function<bool()> termsAgreed;  // the current terms agreed; none given: nothing waits for them
+    // Without consent, whether the reports may still wait (the person has not answered yet); none
+    // given or false: they are deleted.
+    std::function<bool()> mayWait;
   };
 
   struct Sent {
@@ -102,6 +106,8 @@ class CrashReportSender final : public CrashReportSending, public std::enable_sh
   explicit CrashReportSender(Setup setup);
   void drain();
   bool waitingAhead() const;  // under the lock
+  // Consent is not given: the store empties, unless its reports may wait for the person's answer.
+  void dropUnlessWaiting();
   Outcome failed(const ServiceError& error);
 
   Setup setup_;

@@ -5,7 +5,7 @@
 
 #include "base/SerialQueue.hpp"
 #include "core/App/AppSenders.hpp"
-#include "core/Consent/TallowmerePurpose.hpp"
+#include "core/Consent/ConsentModel.hpp"
 #include "core/Diagnostics/CrashCollector.hpp"
 #include "core/Diagnostics/CrashPayloadSubscriber.hpp"
 #include "core/Diagnostics/CrashReportSending.hpp"
@@ -20,7 +20,9 @@
 namespace tallowmere::platform {
 
 bool ProgramWatch::allowed(const AppEnvironment& environment) {
-  return environment.consentLedger && environment.consentLedger->allows(purposeID(TallowmerePurpose::crashReporting));
+  // Caught and kept also before the person has answered (a first run, the terms not yet agreed):
+  // the reports wait in their bounded store for the answer, and only then go or are deleted.
+  return environment.consentLedger && ConsentModel::crashReportsMayWait(*environment.consentLedger);
 }
 
 ProgramWatch::ProgramWatch(Setup setup)

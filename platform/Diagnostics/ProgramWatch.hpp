@@ -28,9 +28,10 @@ class HangSampler;
 // The program's watch over its own crashes, hangs and stalls, made once at launch on the main
 // thread, as soon as the data folder is known and before the model is built:
 // - the crash handler is installed (its capture for this run opened in "crash-pending/") and
-//   allowed while the person allows crash reporting; the main thread is watched for hangs;
+//   allowed while the person allows crash reporting or has not answered yet; the main thread is
+//   watched for hangs;
 // - on the queue "app.tallowmere.crash-reports", what earlier runs left in "crash-pending/" is
-//   collected into the report store ("crash-reports/"), or deleted unread without consent;
+//   collected into the report store ("crash-reports/"), or deleted unread once consent is refused;
 // - the main-thread watch follows the event loop: stalls are counted and logged, a stall of two
 //   seconds or more becomes a stall report (made on that queue, not on the main thread), and a
 //   hang is sampled from its second second on;
@@ -63,7 +64,7 @@ class ProgramWatch {
   // What the diagnostics file tells of stalls and reports; from any thread.
   void describe(DiagnosticsBuilder::State& state) const;
 
-  // Whether crash reporting is allowed now; from any thread.
+  // Whether crash reports may be caught and kept now (allowed, or not answered yet); from any thread.
   static bool allowed(const AppEnvironment& environment);
 
  private:

@@ -64,6 +64,7 @@ class ReportWindowTest : public ReportWindowsTest {
     services.openAddress = [this](const QUrl& address) { opened.push_back(address.toString().toStdString()); };
     services.makeSink = [this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); };
     services.windowsFrontToBack = [this] { return order.frontToBack(); };
+    services.showTerms = [this] { ++termsAsked; };
     controller = std::make_unique<ReportWindowController>(models, &model->account(), look(dark), services);
     controller->noService = noService;
     controller->showInMyReports = [this](std::optional<base::UUID> id) { shownInMyReports.push_back(id); };
@@ -115,6 +116,7 @@ class ReportWindowTest : public ReportWindowsTest {
   std::vector<std::optional<base::UUID>> shownInMyReports;
   bool lastDropAccepted = false;
   bool noService = false;
+  int termsAsked = 0;
 };
 
 TEST_F(ReportWindowTest, APersonWritesDropsAPictureSendsAndSeesTheSupportID) {
@@ -493,6 +495,39 @@ TEST_F(ReportWindowTest, AScreenshotTakesTheFrontmostOwnWindowThatQualifies) {
   shown<QPushButton>("report.takeScreenshot")->click();
   settle();
   EXPECT_EQ(shown<QLabel>("report.pictureLine")->text().toStdString(), words(L10n::reportNothingToTake));
+}
+
+// The terms were never accepted (their window closed with Escape): a report the person sends
+// stays on this computer, and the foot says it waits for the terms and offers them; once they are
+// accepted it goes.
+TEST_F(ReportWindowTest, AReportSentBeforeTheTermsWaitsForThemAndSaysSo) {
+  models = std::make_shared<TestReportModels>(*model, main, model->environment().consentLedger);
+  ASSERT_FALSE(model->termsAccepted());
+  open();
+  type("The meeting stopped recording by itself.");
+  shown<QPushButton>("report.submit")->click();
+  ASSERT_TRUE(settleUntil([&] { return shown("report.waitingTerms") != nullptr; }));
+  EXPECT_TRUE(models->service->requests.empty()) << "nothing reached the service";
+  EXPECT_EQ(shown("report.footLine"), nullptr);
+  EXPECT_EQ(shown("report.submit"), nullptr);
+  auto* showTerms = shown<QPushButton>("report.showTerms");
+  ASSERT_NE(showTerms, nullptr);
+  EXPECT_TRUE(showTerms->isDefault()) << "Return opens the terms";
+  EXPECT_NE(shown<QPushButton>("report.done"), nullptr) << "the person may close it: the report waits";
+  picture(window(), "report-waiting-terms");
+  showTerms->click();
+  settle();
+  EXPECT_EQ(termsAsked, 1);
+
+  ASSERT_TRUE(model->consent().acceptTerms());
+  models->service->created.push_back(ReportCreated{base::UUID::random(),
+                                                   "TM-77",
+                                                   ReportStatus::received,
+                                                   {{base::UUID::random(), ReportAttachmentKind::diagnostics, 1, false,
+                                                     ReportCreated::Upload{"https://storage.example/d", {}}}}});
+  models->sender->sendWaiting();  // as the program does once the terms are accepted
+  ASSERT_TRUE(settleUntil([&] { return shown("report.supportID") != nullptr; }));
+  EXPECT_EQ(models->service->requests.size(), 1u);
 }
 
 TEST_F(ReportWindowTest, TheFootFollowsTheSendersPhase) {

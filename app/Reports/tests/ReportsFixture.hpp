@@ -35,10 +35,12 @@ const base::UUID accountID = *base::UUID::fromText("6E1F2C3A-8B4D-4E5F-9A0B-1C2D
 // in `background` until the test settles it, so each step runs in a known order.
 class TestReportModels final : public ReportModelMaker {
  public:
-  TestReportModels(AppModel& app, base::MainQueue& main) : app_(app), main_(main) {
+  // `ledger`: the consent ledger whose terms the sender waits for; none: it sends at once.
+  TestReportModels(AppModel& app, base::MainQueue& main, std::shared_ptr<marlowgate::ConsentLedger> ledger = nullptr)
+      : app_(app), main_(main) {
     account->signedIn = ReportsAccount::Session{accountID, "zoe@example.org"};
     reportsAccount = account;
-    sender = ReportSender::make({store(), account, service, nullptr, app.environment().log,
+    sender = ReportSender::make({store(), account, service, std::move(ledger), app.environment().log,
                                  [] {
                                    return marlowgate::Timestamp{1'700'000'000'000, 0};
                                  },

@@ -53,6 +53,7 @@ class ShellReportsTest : public AccountViewsTest {
     services.site = "https://site.test";
     services.makeSink = [this] { return std::static_pointer_cast<tallowmere::AudioSink>(sink); };
     services.windowsFrontToBack = [] { return std::vector<QWidget*>{}; };
+    services.showTerms = [this] { ++termsAsked; };
     reportWindow = std::make_unique<ReportWindowController>(models, &model->account(), look(), services);
     // As the shell has it: the report window hands the report over to the My Reports window.
     reportWindow->showInMyReports = [this](std::optional<base::UUID> report) { myReports->show(report); };
@@ -85,9 +86,37 @@ class ShellReportsTest : public AccountViewsTest {
   std::shared_ptr<tallowmere::VirtualAudioSink> sink = std::make_shared<tallowmere::VirtualAudioSink>();
   std::unique_ptr<MyReportsWindowController> myReports;
   std::unique_ptr<ReportWindowController> reportWindow;
+  int termsAsked = 0;
 };
 
+// The terms window was closed unanswered: the report the person sends does not reach the service;
+// the window says it waits for the terms and offers them, and it goes once they are accepted.
+TEST_F(ShellReportsTest, AReportSentBeforeTheTermsReachesTheServiceOnlyOnceTheyAreAccepted) {
+  ASSERT_FALSE(model->termsAccepted());
+  openReportWindow();
+  inReport<QPlainTextEdit>("report.text")->setPlainText("The meter froze while the lid was closed.");
+  settle();
+  inReport<QPushButton>("report.submit")->click();
+  const auto shows = [&](const char* name) {
+    auto* widget = inReport<QWidget>(name);
+    return widget && widget->isVisibleTo(reportWindow->window());
+  };
+  ASSERT_TRUE(settleUntil([&] { return shows("report.waitingTerms") || shows("report.supportID"); }));
+  EXPECT_TRUE(fake->reports().heldReports().empty()) << "nothing reached the service";
+  ASSERT_TRUE(shows("report.waitingTerms"));
+  auto* showTerms = inReport<QPushButton>("report.showTerms");
+  ASSERT_TRUE(showTerms && showTerms->isVisibleTo(reportWindow->window()));
+  showTerms->click();
+  settle();
+  EXPECT_EQ(termsAsked, 1);
+
+  ASSERT_TRUE(model->consent().acceptTerms());
+  ASSERT_TRUE(settleUntil([&] { return shows("report.supportID"); })) << "delivered once the terms are accepted";
+  EXPECT_EQ(fake->reports().heldReports().size(), 1u);
+}
+
 TEST_F(ShellReportsTest, ASentReportsShowInMyReportsOpensItsPage) {
+  ASSERT_TRUE(model->consent().acceptTerms());
   openReportWindow();
   auto* text = inReport<QPlainTextEdit>("report.text");
   ASSERT_NE(text, nullptr);

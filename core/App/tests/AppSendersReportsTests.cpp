@@ -171,6 +171,8 @@ class AppModelReportTranscriptTest : public AppModelReportsTest {
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(outcome, AccountOutcome::done());
     account.recoveryKey().confirmRecoveryKeyKept();
+    // A report leaves only after the terms.
+    ASSERT_TRUE(model->consent().acceptTerms());
     main.drain();
   }
 

@@ -147,6 +147,52 @@ TEST_F(AppModelSendersTest, AWaitingCrashReportGoesOnlyOnceTheTermsAreAgreed) {
   EXPECT_EQ(crashStore->count(), 0);
 }
 
+// A first run caught a crash before the person had answered anything: the report is kept in its
+// bounded store, not deleted, and its fate is the person's answer: agreeing to the terms (which
+// puts crash reporting on by default) sends it, turning crash reporting off first deletes it.
+struct FreshInstallAnswer {
+  const char* answer;
+  bool turnsUsageOffFirst;
+  std::size_t taken;  // by the service, once the terms are agreed
+};
+void PrintTo(const FreshInstallAnswer& answer, std::ostream* out) { *out << answer.answer; }
+
+class AFreshInstallsCrashReport : public AppModelSendersTest,
+                                  public ::testing::WithParamInterface<FreshInstallAnswer> {};
+
+TEST_P(AFreshInstallsCrashReport, WaitsForThePersonsAnswer) {
+  addCrashReport(1);
+  crashReports->start();
+  launchOnTheDouble(std::make_shared<HandNetworkPath>());
+  model->lifecycle().appDidLaunch(false);
+  model->records().waitForStore();
+  main.drain();
+  settleCrashSender();
+  ASSERT_FALSE(model->termsAccepted());
+  EXPECT_EQ(crashRequests(), 0u) << "nothing leaves before the terms";
+  EXPECT_EQ(crashStore->count(), 1) << "the report waits for the answer";
+
+  if (GetParam().turnsUsageOffFirst) {
+    ASSERT_TRUE(model->consent().turnUsage(false, false));
+    crashReports->consentChanged();  // as the shell tells the watch's sender of every change
+    settleCrashSender();
+    EXPECT_EQ(crashStore->count(), 0) << "a refusal deletes what waited";
+  }
+  acceptTerms();
+  main.drain();
+  settleCrashSender();
+  if (GetParam().taken > 0) drainUntil([&] { return crashReportsTaken() == GetParam().taken; });
+  settleCrashSender();
+  EXPECT_EQ(crashReportsTaken(), GetParam().taken);
+  EXPECT_EQ(crashRequests(), GetParam().taken);
+  EXPECT_EQ(crashStore->count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AFreshInstallsCrashReport,
+                         ::testing::Values(FreshInstallAnswer{"agrees to the terms", false, 1},
+                                           FreshInstallAnswer{"turns crash reporting off, then agrees", true, 0}),
+                         [](const auto& info) { return info.param.turnsUsageOffFirst ? "Refused" : "Agreed"; });
+
 // Before anyone has agreed to anything a first launch records no answer as the person's, and
 // nothing is queued, so nothing of that time can go then or later; the agreement puts usage and
 // crash reporting on by default, and what happens after it is queued and sent.

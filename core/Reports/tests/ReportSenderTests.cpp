@@ -312,21 +312,38 @@ TEST_F(ReportSenderTest, DraftsOfNoOrAnotherAccountAreKeptWithoutAPhase) {
   EXPECT_EQ(sender_->diagnostics().waiting, 1) << "waiting counts the drafts of every account";
 }
 
-// What goes on its own waits for the terms: with newer terms unanswered a waiting report stays
-// where it is, while one the person sends there and then goes.
-TEST_F(ReportSenderTest, WaitingReportsGoOnTheirOwnOnlyOnceTheCurrentTermsAreAgreed) {
-  agreeToTheTerms(LegalDocuments::policyVersion - 1);
-  ASSERT_TRUE(store_.write(submittedDraft()));
-  sender_->sendWaiting();
-  EXPECT_EQ(runs_, 0);
-  EXPECT_TRUE(service_->takeCalls().empty());
-  EXPECT_EQ(sender_->diagnostics().waiting, 1);
+// No road sends before the current terms are agreed: with newer terms unanswered, neither a
+// report the person sends there and then nor one that goes on its own leaves; it stays on disk,
+// and once the terms are agreed the waiting ones go.
+TEST_F(ReportSenderTest, NoReportLeavesBeforeTheCurrentTermsAreAgreed) {
+  struct Road {
+    const char* name;
+    std::function<void(ReportSender&)> send;
+    std::optional<ReportSender::Phase> phase;  // what the window is told meanwhile
+  };
+  const Road roads[] = {
+      {"sent on its own", [](ReportSender& sender) { sender.sendWaiting(); }, std::nullopt},
+      {"sent by hand", [&](ReportSender& sender) { sender.send(clientID); }, ReportSender::WaitingForTerms{}},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    agreeToTheTerms(LegalDocuments::policyVersion - 1);
+    ASSERT_TRUE(store_.write(submittedDraft()));
+    runs_ = 0;
+    (void)service_->takeCalls();
+    lines_->lines.clear();
+    road.send(*sender_);
+    EXPECT_EQ(runs_, 0);
+    EXPECT_TRUE(service_->takeCalls().empty()) << "nothing reached the service";
+    EXPECT_EQ(sender_->phase(clientID), road.phase);
+    EXPECT_EQ(sender_->diagnostics().waiting, 1) << "the report is kept";
 
-  agreeToTheTerms();
-  service_->created = {created()};
-  sender_->sendWaiting();
-  EXPECT_EQ(runs_, 1);
-  EXPECT_EQ(sender_->phase(clientID), ReportSender::Phase(ReportSender::Received{"TM-42"}));
+    agreeToTheTerms();
+    service_->created = {created()};
+    sender_->sendWaiting();
+    EXPECT_EQ(runs_, 1);
+    EXPECT_EQ(sender_->phase(clientID), ReportSender::Phase(ReportSender::Received{"TM-42"}));
+  }
 }
 
 }  // namespace sendertest

@@ -88,7 +88,7 @@ class CrashReportSenderTest : public ::testing::Test {
                                        [this](double seconds, std::function<void()> work) {
                                          retries_.push_back({seconds, std::move(work)});
                                        },
-                                       [this] { return random_; }, [this] { return termsAgreed_; }});
+                                       [this] { return random_; }, [this] { return termsAgreed_; }, nullptr});
   }
   void TearDown() override { std::filesystem::remove_all(dataFolder_); }
 

@@ -174,6 +174,7 @@ TEST_F(SendersOverTheFront, ACrashReportIsStoredOnceAndAMalformedOneIsDropped) {
       .after = [](double, std::function<void()>) {},
       .random = [] { return 0.5; },
       .termsAgreed = nullptr,
+      .mayWait = nullptr,
   });
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::Sent{}));
   EXPECT_EQ(crashes->sendOnce(), CrashReportSender::Outcome(CrashReportSender::Refused{400}));

@@ -67,7 +67,7 @@ class CrashReportSenderWireTest : public ::testing::Test {
                                    waits_.push_back(seconds);
                                    retry_ = std::move(work);
                                  },
-                                 [] { return 0.0; }, nullptr});
+                                 [] { return 0.0; }, nullptr, nullptr});
   }
   void TearDown() override { std::filesystem::remove_all(dataFolder_); }
 
