@@ -5,11 +5,11 @@
 #include "base/Random.hpp"
 #include "base/SecretBytes.hpp"
 #include "core/Account/AccountKeyStore.hpp"
-#include "core/Account/DeviceModel.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/AccountModel/AccountSync.hpp"
 #include "core/AccountModel/AccountWeb.hpp"
+#include "core/AccountModel/ComputerName.hpp"
 #include "core/Capture/SessionClock.hpp"
 #include "core/Environment/EventContextHolder.hpp"
 #include "core/Environment/MachineFacts.hpp"
@@ -204,13 +204,7 @@ ServiceDevice AccountModel::thisDevice() const {
   device.kind = std::string(AppEnvironment::deviceKind);
   device.localUserID = environment_.identifiers.userID;
   device.installID = environment_.identifiers.installID;
-  // Named as the person names the computer, so that the account's list tells two computers apart;
-  // a name the service's rule refuses gives way to the host name, and that to the hardware model.
-  if (const auto& machine = environment_.machine) {
-    device.model = DeviceModel::accepted(machine->prettyHostName());
-    if (!device.model) device.model = DeviceModel::accepted(machine->hostName());
-    if (!device.model) device.model = DeviceModel::accepted(machine->modelIdentifier());
-  }
+  if (environment_.machine) device.model = ComputerName::of(*environment_.machine);
   return device;
 }
 

@@ -24,6 +24,9 @@ class MachineFacts {
   virtual std::string prettyHostName() const { return {}; }
   // The computer's name on the network ("ada-laptop"); empty where it has none.
   virtual std::string hostName() const { return {}; }
+  // The name of the person using the program here, as the system keeps it ("Ada Lovelace", else
+  // the login "ada"); empty where it has none.
+  virtual std::string userName() const { return {}; }
 };
 
 // Facts given as values: the in-memory environment's machine and that of tests.
@@ -42,6 +45,7 @@ class FixedMachine final : public MachineFacts {
   struct Names {
     std::string prettyHostName;
     std::string hostName;
+    std::string userName;
   };
 
   explicit FixedMachine(Facts facts, Names names = {}) : facts_(std::move(facts)), names_(std::move(names)) {}
@@ -55,6 +59,7 @@ class FixedMachine final : public MachineFacts {
   std::string osName() const override { return facts_.osName; }
   std::string prettyHostName() const override { return names_.prettyHostName; }
   std::string hostName() const override { return names_.hostName; }
+  std::string userName() const override { return names_.userName; }
 
  private:
   Facts facts_;

@@ -2,6 +2,7 @@
 
 #include "platform/App/DebugInstance.hpp"
 
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <QDBusVariant>
 #include <QVariant>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -158,6 +160,30 @@ std::string SystemMachine::hostName() const {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
   return machineNameOfInstance(name);
+}
+
+std::string SystemMachine::userNameOf(std::string_view comment, std::string_view login) {
+  auto full = comment.substr(0, comment.find(','));
+  std::string name;
+  for (char c : full) {
+    if (c != '&') {
+      name += c;
+    } else if (!login.empty()) {
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(login.front())));
+      name += login.substr(1);
+    }
+  }
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string(login);
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+std::string SystemMachine::userName() const {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+  return userNameOf(found->pw_gecos ? found->pw_gecos : "", found->pw_name ? found->pw_name : "");
 }
 
 std::string SystemMachine::localeIdentifier() const {

@@ -18,6 +18,8 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
+#include "core/AccountModel/ComputerName.hpp"
+#include "core/Environment/MachineFacts.hpp"
 #include "core/ServiceRules/DoubleState.hpp"
 
 namespace {
@@ -148,6 +150,25 @@ TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShow
   ASSERT_TRUE(settleUntil([&] { return account().approval().devices()->size() == 2; }));
   settle();
   EXPECT_TRUE(rowText(1).startsWith("Kitchen")) << rowText(1).toStdString();
+}
+
+// Two copies of one virtual machine share the host name "vm" and have no name given by a person:
+// each names itself with its user, so the list tells them apart and marks this one.
+TEST_F(AccountDevicesCardTest, TwoComputersOfOneHostNameAreToldApartByTheirUsers) {
+  const auto named = [](const char* user) {
+    return tallowmere::FixedMachine(tallowmere::FixedMachine::Facts{}, {"", "vm", user});
+  };
+  environmentEdit = [&](tallowmere::AppEnvironment& env) {
+    env.machine = std::make_shared<tallowmere::FixedMachine>(named("Ada"));
+  };
+  signedInWith({{"linux", tallowmere::ComputerName::of(named("Bo"))}});
+  EXPECT_TRUE(rowText(0).startsWith("vm, Ada, Signed in with the password on ")) << rowText(0).toStdString();
+  EXPECT_TRUE(rowText(0).contains("(this computer)")) << rowText(0).toStdString();
+  EXPECT_TRUE(rowText(1).startsWith("vm, Bo, Signed in with the password on ")) << rowText(1).toStdString();
+  EXPECT_FALSE(rowText(1).contains("(this computer)")) << rowText(1).toStdString();
+  EXPECT_EQ(card()->findChild<QPushButton*>("account.devices.signOut0"), nullptr);
+  EXPECT_NE(card()->findChild<QPushButton*>("account.devices.signOut1"), nullptr);
+  screenshot("settings-account-devices-one-host-name");
 }
 
 TEST_F(AccountDevicesCardTest, FiveDevicesScrollInsideAFixedHeight) {

@@ -52,31 +52,38 @@ TEST_F(AccountOperations, SignInOpensThePasswordCopyAndKeepsTheKey) {
 }
 
 // This computer is described to the service by the name the person gave it, so that the account's
-// list of devices tells two computers apart; a name the service's rule refuses gives way.
+// list of devices tells two computers apart; without one, copies of one virtual machine (all "vm")
+// are told apart by their user; a name the service's rule refuses gives way.
 TEST_F(AccountOperations, ThisComputerIsNamedAsThePersonNamesIt) {
   struct Case {
     const char* pretty;
     const char* host;
+    const char* user;
     const char* model;
     std::optional<std::string> sent;
   };
+  const std::string longHost(60, 'h');
   const std::vector<Case> cases{
-      {"Study Desktop", "study", "OptiPlex 7010", "Study Desktop"},
-      {"Ada’s Laptop", "ada-laptop", "OptiPlex 7010", "ada-laptop"},  // the apostrophe breaks the rule
-      {"", "kitchen", "OptiPlex 7010", "kitchen"},
-      {"", "", "OptiPlex 7010", "OptiPlex 7010"},
-      {"", "", "", std::nullopt},
+      {"Study Desktop", "study", "Ada", "OptiPlex 7010", "Study Desktop"},
+      {"Ada’s Laptop", "ada-laptop", "Ada", "OptiPlex 7010", "ada-laptop, Ada"},  // the apostrophe breaks the rule
+      {"", "vm", "Ada Lovelace", "OptiPlex 7010", "vm, Ada Lovelace"},
+      {"", "vm", "bo", "OptiPlex 7010", "vm, bo"},  // the same host for another user
+      {"", "vm", "Zoë", "OptiPlex 7010", "vm"},     // a user's name the rule refuses
+      {"", "kitchen", "", "OptiPlex 7010", "kitchen"},
+      {"", "", "Ada", "OptiPlex 7010", "OptiPlex 7010"},
+      {"", longHost.c_str(), "Ada", "", longHost},  // too long with the user
+      {"", "", "", "", std::nullopt},
   };
   for (const auto& c : cases) {
     machine.modelIdentifier = c.model;
-    machineNames = {c.pretty, c.host};
+    machineNames = {c.pretty, c.host, c.user};
     TestAccount account("correct horse battery");
     serve(account);
     make();
-    ASSERT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done()) << c.pretty;
+    ASSERT_EQ(signIn(account, "correct horse battery"), AccountOutcome::done()) << c.host << " " << c.user;
     const auto device = service->signedInDevice();
-    ASSERT_TRUE(device) << c.pretty;
-    EXPECT_EQ(device->model, c.sent) << c.pretty;
+    ASSERT_TRUE(device) << c.host << " " << c.user;
+    EXPECT_EQ(device->model, c.sent) << c.pretty << " / " << c.host << " / " << c.user;
     model->signOut();
     main.runUntil([&] { return !model->state().signedIn; });
   }

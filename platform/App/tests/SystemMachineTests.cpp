@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,9 +56,30 @@ TEST(SystemMachine, ProcessorClassAndLocale) {
   EXPECT_EQ(SystemMachine::localeOf(std::nullopt, std::nullopt, std::nullopt), "en_US_POSIX");
 }
 
+TEST(SystemMachine, TheUsersNameIsTheFullNameElseTheLogin) {
+  struct Case {
+    const char* comment;
+    const char* login;
+    const char* name;
+  };
+  for (const auto& c : {
+           Case{"Ada Lovelace", "ada", "Ada Lovelace"},
+           Case{"Ada Lovelace,Room 12,555-0100,,", "ada", "Ada Lovelace"},
+           Case{"& Byron", "ada", "Ada Byron"},
+           Case{"  Bo  ", "bo", "Bo"},
+           Case{"", "bo", "bo"},
+           Case{",,,", "bo", "bo"},
+           Case{"", "", ""},
+       })
+    EXPECT_EQ(SystemMachine::userNameOf(c.comment, c.login), c.name) << c.comment;
+}
+
 TEST(SystemMachine, ReadsThisMachine) {
   SystemMachine machine;
   EXPECT_FALSE(machine.osBuild().empty());  // uname always answers
+  if (::getpwuid(::getuid()) != nullptr) {
+    EXPECT_FALSE(machine.userName().empty());
+  }
   auto version = machine.osVersion();
   if (!version.empty()) {
     EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2);
