@@ -390,6 +390,11 @@ void PanelView::refreshState() {
   const bool canStart = model_->recording().canStartRecording();
   if (start_->isEnabled() != canStart) start_->setEnabled(canStart);
   if (startGlyph_->isEnabled() != canStart) startGlyph_->setEnabled(canStart);
+  // A start that waits for the terms is greyed; its controls say why.
+  const auto why =
+      model_->recording().startWaitsForTerms() ? qText(strings_.words(L10n::panelTermsPressed)) : QString();
+  start_->setToolTip(why.toHtmlEscaped());
+  startGlyph_->setToolTip(why.toHtmlEscaped());
   const auto title = running ? model_->recording().meetingTitle() : std::nullopt;
   showIf(meetingTitle_, title.has_value());
   if (title) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/Files.hpp"
+#include "platform/App/ResourceFolder.hpp"
 
 namespace tallowmere::platform {
 
@@ -67,6 +68,8 @@ bool AutostartLoginItem::isOn() const {
 
 bool AutostartLoginItem::setOn(bool on) {
   if (!on) return base::files::removeItem(entryPath()).has_value();
+  // An entry naming a build folder would start whatever that folder holds later, or nothing.
+  if (!isInstalled(executable_)) return false;
   std::error_code unresolved;
   auto real = std::filesystem::weakly_canonical(executable_, unresolved);
   auto text = entryText(unresolved ? executable_ : real);

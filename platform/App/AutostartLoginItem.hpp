@@ -10,8 +10,9 @@ namespace tallowmere::platform {
 
 // The login item of a freedesktop session: an autostart entry "app.tallowmere.desktop" in
 // $XDG_CONFIG_HOME/autostart that starts this program with "--login", by the real path of the
-// program file (links resolved), wherever it lies. The desktop reads the folder at log-in;
-// nothing else is registered anywhere.
+// program file (links resolved), wherever it lies. Only an installed program is switched on: one
+// run from its build folder writes no entry, though it removes one. The desktop reads the folder
+// at log-in; nothing else is registered anywhere.
 class AutostartLoginItem final : public LoginItem {
  public:
   AutostartLoginItem(std::filesystem::path autostartFolder, std::filesystem::path executable)

@@ -133,8 +133,7 @@ std::optional<AppEnvironment> LiveEnvironment::make(const Inputs& inputs) {
   env.configuration.remoteConfigEnvironment =
       configurationEnvironment(own ? std::optional<std::string_view>(own->address) : builtServiceAddress());
   env.account.syncPollSeconds = DebugSyncPace::pollSeconds();
-  // The autostart entry starts the program that runs now: the installed one (a program run from
-  // its build folder does not put itself there, see the shell).
+  // The autostart entry starts the program that runs now, and only an installed one writes it.
   if (const auto autostart = AutostartLoginItem::userAutostartFolder())
     env.loginItem = std::make_shared<AutostartLoginItem>(*autostart, inputs.executable);
   env.media.textRecognizer = std::make_shared<TesseractTextRecognizer>();

@@ -96,6 +96,32 @@ TEST_F(PanelViewTest, StartsPausesResumesAndFinishesARecording) {
   EXPECT_FALSE(shown("panel.finish"));
 }
 
+// Start pressed before the terms greys the start while the terms are open, and both of its
+// controls say why; with the terms accepted they are pressable and say nothing more.
+TEST_F(PanelViewTest, AStartGreyedForTheTermsSaysWhyOnItsControls) {
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted ? "terms accepted" : "terms not yet accepted");
+    launch();
+    if (accepted) acceptTerms();
+    model->showTerms = [this](bool) { model->setTermsWindowOpen(true); };
+    open();
+    if (!accepted) {
+      find<QPushButton>("panel.startRecording")->click();
+      main.drain();
+      ASSERT_TRUE(model->state().termsWindowOpen) << "the start asked for the terms";
+    }
+    const auto why = accepted ? std::string() : words(tallowmere::L10n::panelTermsPressed);
+    for (auto* name : {"panel.startRecording", "panel.startGlyph"}) {
+      EXPECT_EQ(find<QPushButton>(name)->isEnabled(), accepted) << name;
+      EXPECT_EQ(find(name)->toolTip().toStdString(), why) << name;
+    }
+    if (!accepted) writeScreenshot(panel->grab().toImage(), "panel-start-waits-for-terms");
+    panel.reset();
+    model.reset();
+    main.drain();
+  }
+}
+
 // The title typed in the meeting window shows under the clock and is part of what a screen
 // reader hears of the pause control; a title of white space is no title.
 TEST_F(PanelViewTest, TheRunningMeetingsTitleShowsUnderTheClockAndInTheControlsSpokenValue) {

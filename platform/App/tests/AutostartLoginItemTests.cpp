@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "base/Files.hpp"
 #include "platform/App/AutostartLoginItem.hpp"
@@ -17,17 +20,62 @@ class AutostartFolder : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
+
+  // A program file in `folder`, with its documents' "strings" folder at `documents` if any.
+  std::filesystem::path programIn(const std::filesystem::path& folder,
+                                  const std::optional<std::filesystem::path>& documents) const {
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(base::files::writeAtomically(folder / "tallowmere", std::string_view("program")));
+    if (documents) std::filesystem::create_directories(*documents / "strings");
+    return folder / "tallowmere";
+  }
+  // Installed under a prefix: "bin" holds the program, "share/tallowmere" its documents.
+  std::filesystem::path installedUnder(const std::filesystem::path& prefix) const {
+    return programIn(prefix / "bin", prefix / "share" / "tallowmere");
+  }
+  static std::string execLine(const std::filesystem::path& program) {
+    return "Exec=\"" + std::filesystem::canonical(program).string() + "\" --login\n";
+  }
+
   std::filesystem::path root_;
 };
 
+// Only an installed program is started at log-in: an entry naming a build folder would start
+// whatever that folder holds later, or nothing. Any program removes an entry.
+TEST_F(AutostartFolder, OnlyAnInstalledProgramWritesAnEntryAndAnyRemovesOne) {
+  struct Case {
+    const char* where;
+    std::filesystem::path program;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"installed under a prefix", installedUnder(root_ / "prefix"), true},
+      {"its build folder, its documents beside it", programIn(root_ / "build" / "app", root_ / "build" / "app"), false},
+      {"a folder without its documents", programIn(root_ / "loose", std::nullopt), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    AutostartLoginItem item(root_ / "autostart", c.program);
+    EXPECT_EQ(item.setOn(true), c.written);
+    EXPECT_EQ(base::files::exists(item.entryPath()), c.written);
+    EXPECT_EQ(item.isOn(), c.written);
+    ASSERT_TRUE(
+        base::files::writeAtomically(item.entryPath(), std::string_view("[Desktop Entry]\nType=Application\n")));
+    EXPECT_TRUE(item.isOn()) << "an entry written before reads on";
+    EXPECT_TRUE(item.setOn(false));
+    EXPECT_FALSE(base::files::exists(item.entryPath()));
+  }
+}
+
 TEST_F(AutostartFolder, SwitchingOnWritesAnEntryAndOffRemovesIt) {
-  AutostartLoginItem item(root_ / "autostart", "/usr/bin/tallowmere");
+  const auto program = installedUnder(root_ / "usr");
+  AutostartLoginItem item(root_ / "autostart", program);
   EXPECT_FALSE(item.isOn());
   ASSERT_TRUE(item.setOn(true));
   EXPECT_TRUE(item.isOn());
   auto text = base::files::readText(item.entryPath());
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("Exec=\"/usr/bin/tallowmere\" --login\n"), std::string::npos);
+  EXPECT_NE(text->find(execLine(program)), std::string::npos) << *text;
   ASSERT_TRUE(item.setOn(false));
   EXPECT_FALSE(item.isOn());
   EXPECT_FALSE(base::files::exists(item.entryPath()));
@@ -35,7 +83,7 @@ TEST_F(AutostartFolder, SwitchingOnWritesAnEntryAndOffRemovesIt) {
 }
 
 TEST_F(AutostartFolder, AnEntrySwitchedOffByTheDesktopReadsOff) {
-  AutostartLoginItem item(root_, "/usr/bin/tallowmere");
+  AutostartLoginItem item(root_, installedUnder(root_ / "usr"));
   ASSERT_TRUE(item.setOn(true));
   for (const char* line : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
     ASSERT_TRUE(base::files::writeAtomically(
@@ -64,17 +112,14 @@ TEST(AutostartEntry, ExecLineEscapesWhatTheDesktopWouldExpand) {
 }
 
 TEST_F(AutostartFolder, TheEntryStartsTheProgramThatRunsByItsRealPathWhereverItLies) {
-  // A build folder reached through a link, as `make run` starts it from a checkout.
-  const auto build = root_ / "src" / "build" / "app";
-  std::filesystem::create_directories(build);
-  ASSERT_TRUE(base::files::writeAtomically(build / "tallowmere", std::string_view("program")));
-  std::filesystem::create_directory_symlink(root_ / "src", root_ / "checkout");
-  AutostartLoginItem item(root_ / "autostart", root_ / "checkout" / "build" / "app" / "tallowmere");
+  // An installation reached through a link, as a prefix under a linked home folder is.
+  const auto real = installedUnder(root_ / "real");
+  std::filesystem::create_directory_symlink(root_ / "real", root_ / "linked");
+  AutostartLoginItem item(root_ / "autostart", root_ / "linked" / "bin" / "tallowmere");
   ASSERT_TRUE(item.setOn(true));
   auto text = base::files::readText(item.entryPath());
   ASSERT_TRUE(text);
-  const auto real = std::filesystem::canonical(build / "tallowmere").string();
-  EXPECT_NE(text->find("Exec=\"" + real + "\" --login\n"), std::string::npos) << *text;
+  EXPECT_NE(text->find(execLine(real)), std::string::npos) << *text;
 }
 
 }  // namespace
