@@ -234,13 +234,16 @@ int main(int argc, char** argv) {
   try {
     front = std::make_unique<tallowmere::platform::BoundedFront>(
         [&keptService, &log](tallowmere::DoubleHttpRequest request) {
+          const auto outOfReachBefore = tallowmere::SharedBytes::failedReadsOnThisThread().outOfReach;
           auto answer = keptService.serve(std::move(request));
+          const auto& failedReads = tallowmere::SharedBytes::failedReadsOnThisThread();
+          const auto body = std::filesystem::path(failedReads.lastFile).filename().string();
           if (answer.status == service::KeptService::damagedBodyStatus) {
-            const auto file = std::filesystem::path(tallowmere::SharedBytes::failedReadsOnThisThread().lastFile);
-            log.sayFault("a stored body was refused on read: body " + file.filename().string() +
+            log.sayFault("a stored body was refused on read: body " + body +
                          " is missing or does not match its digest");
-          }
-          if (answer.status == 503) {
+          } else if (answer.status == 503 && failedReads.outOfReach != outOfReachBefore) {
+            log.sayFault("a stored body could not be read: the store that keeps body " + body + " cannot be reached");
+          } else if (answer.status == 503) {
             if (auto why = keptService.lastFailure(); !why.empty()) log.sayFault("a change could not be kept: " + why);
           }
           return answer;

@@ -37,32 +37,33 @@ struct SharedBytes::Piece {
   std::string place() const { return keeper ? keeper->placeOf(file) : file; }
 
   // `count` bytes from `at` within the piece into `out`; false (counted as this thread's) when its
-  // file cannot be read or its keeper refuses it.
+  // file cannot be read or its keeper refuses it or cannot reach it.
   bool read(std::size_t at, std::size_t count, std::uint8_t* out) const {
     std::lock_guard held(lock);
     if (file.empty()) {
       std::memcpy(out, bytes.data() + at, count);
       return true;
     }
-    if (!readKept(at, count, out)) {
-      ++sharedBytesFailedReads.count;
-      sharedBytesFailedReads.lastFile = place();
-      return false;
-    }
-    return true;
+    const auto reading = readKept(at, count, out);
+    if (reading == Keeper::Reading::done) return true;
+    ++sharedBytesFailedReads.count;
+    if (reading == Keeper::Reading::outOfReach) ++sharedBytesFailedReads.outOfReach;
+    sharedBytesFailedReads.lastFile = place();
+    return false;
   }
 
  private:
-  bool readKept(std::size_t at, std::size_t count, std::uint8_t* out) const {
+  Keeper::Reading readKept(std::size_t at, std::size_t count, std::uint8_t* out) const {
     if (keeper) {
-      if (!checked && !keeper->whole(file, offset + size)) return false;
+      if (!checked)
+        if (const auto whole = keeper->whole(file, offset + size); whole != Keeper::Reading::done) return whole;
       checked = true;
       return keeper->read(file, offset + at, count, out);
     }
     base::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return Keeper::Reading::unreadable;
     const auto got = base::readAllAt(fd.get(), out, count, static_cast<std::int64_t>(offset + at));
-    return got && *got == count;
+    return got && *got == count ? Keeper::Reading::done : Keeper::Reading::unreadable;
   }
 };
 

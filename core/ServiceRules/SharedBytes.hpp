@@ -38,26 +38,32 @@ class SharedBytes {
   // bytes in the tables wherever it lies.
   class Keeper {
    public:
+    // What a keeper's read (or check) came to: done, bytes that cannot be read (gone, short, not
+    // whole), or none read because the keeper's store cannot be reached now (a database gone
+    // away), which says nothing of the bytes themselves.
+    enum class Reading { done, unreadable, outOfReach };
     virtual ~Keeper() = default;
     // Where the bytes under the name lie, as a person reads it (a file's path): `keptPlace`, and a
     // failed read's `lastFile`.
     virtual std::string placeOf(const std::string& name) const = 0;
     // Whether the `size` bytes under the name are whole (such as their name being their digest):
     // asked before their first read, so that a keeper checks a body when it is read and never at
-    // start. Bytes it refuses read as bytes that cannot be read, and it is asked again next time.
-    virtual bool whole(const std::string& name, std::size_t size) const = 0;
+    // start. Bytes it refuses, or could not reach, read as a failed read, and it is asked again
+    // next time.
+    virtual Reading whole(const std::string& name, std::size_t size) const = 0;
     // `count` bytes from `at` of those under the name into `out` (never more than a window of
-    // `visit`, or what `copy` asks for); false when they cannot be read.
-    virtual bool read(const std::string& name, std::size_t at, std::size_t count, std::uint8_t* out) const = 0;
+    // `visit`, or what `copy` asks for).
+    virtual Reading read(const std::string& name, std::size_t at, std::size_t count, std::uint8_t* out) const = 0;
   };
   // The `size` bytes the keeper holds under the name, read through it whenever they are asked for.
   static SharedBytes keptBy(std::shared_ptr<const Keeper> keeper, std::string name, std::size_t size);
   // The reads on this thread of bytes kept in a file (or by a keeper) that failed (the file gone,
-  // short or refused by its check) since the thread began, and the last one's file (or place): a
-  // caller that answers with bytes it copied compares the count before and after, and never
-  // answers bytes that could not be read.
+  // short or refused by its check) since the thread began, those of them whose keeper could not be
+  // reached, and the last one's file (or place): a caller that answers with bytes it copied
+  // compares the counts before and after, and never answers bytes that could not be read.
   struct FailedReads {
     std::uint64_t count = 0;
+    std::uint64_t outOfReach = 0;  // counted in `count` too
     std::string lastFile;
   };
   static const FailedReads& failedReadsOnThisThread();

@@ -220,12 +220,16 @@ DoubleHttpAnswer KeptService::serveKept(DoubleHttpRequest request) {
   // Any request that may change something sweeps the uploads past their time, when one may be due.
   if (!onlyReads) rules_->objects().sweepExpiredUploads();
   // Only the body may be taken: the method and path are read below.
-  const auto failedReadsBefore = SharedBytes::failedReadsOnThisThread().count;
+  const auto failedReadsBefore = SharedBytes::failedReadsOnThisThread();
   DoubleHttpAnswer answer = serveDoubleRequest(*rules_, std::move(request));
   if (onlyReads) {
-    // A body whose file is gone or does not match its digest is never answered as the body.
-    if (SharedBytes::failedReadsOnThisThread().count != failedReadsBefore)
-      return DoubleRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
+    // A body whose file is gone or does not match its digest is never answered as the body; one
+    // whose store could not be reached (a database gone away) is not damaged, only not read now.
+    const auto& failedReads = SharedBytes::failedReadsOnThisThread();
+    const auto damaged =
+        (failedReads.count - failedReads.outOfReach) - (failedReadsBefore.count - failedReadsBefore.outOfReach);
+    if (damaged != 0) return DoubleRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
+    if (failedReads.outOfReach != failedReadsBefore.outOfReach) return refusal(Kept::failed);
     return answer;
   }
   // A body taken goes to the disk here, synced beside the other bodies in flight, so that the

@@ -61,7 +61,8 @@ class KeptService {
   // did not say for how long): about the time a database takes to come back, or a unit to restart.
   static constexpr std::int64_t unavailableRetrySeconds = 10;
   // A read of a stored body whose file is gone or does not match its digest answers this, with
-  // {"code": "storage.damaged"}, never the wrong bytes; nothing else answers it.
+  // {"code": "storage.damaged"}, never the wrong bytes; nothing else answers it. A body whose
+  // database cannot be reached is answered 503 "service.unavailable" instead: it is not damaged.
   static constexpr int damagedBodyStatus = 500;
 
   // What a start does with rows that do not read (`stateRows::tables` says which): refuses, naming
@@ -101,7 +102,7 @@ class KeptService {
   // How a request's change fared.
   enum class Kept { yes, failed, full };
   DoubleHttpAnswer serveKept(DoubleHttpRequest request);
-  // The 503 of a change not kept.
+  // The 503 of a change not kept (failed: also of a body whose store could not be reached).
   static DoubleHttpAnswer refusal(Kept kept);
   // Puts the tables back first when the last failed commit could not: whether they are as the
   // store keeps them.

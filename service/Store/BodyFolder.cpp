@@ -80,19 +80,20 @@ struct BodyFolder::Files final : SharedBytes::Keeper {
   std::string placeOf(const std::string& name) const override { return (folder / name).string(); }
 
   // Whether the body's file holds bytes of its digest, read once for this process.
-  bool whole(const std::string& digest, std::size_t size) const override {
+  Reading whole(const std::string& digest, std::size_t size) const override {
     {
       std::lock_guard held(lock);
-      if (checked.contains(digest)) return true;
+      if (checked.contains(digest)) return Reading::done;
     }
-    return hashesTo(digest, size);
+    return hashesTo(digest, size) ? Reading::done : Reading::unreadable;
   }
 
-  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
+  // A folder is always at hand: a file that cannot be read is the body's fault.
+  Reading read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
     base::FileDescriptor fd(::open((folder / digest).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return Reading::unreadable;
     const auto got = base::readAllAt(fd.get(), out, count, static_cast<std::int64_t>(at));
-    return got && *got == count;
+    return got && *got == count ? Reading::done : Reading::unreadable;
   }
 
   // The same read now, a window at a time, and remembered when it does.

@@ -20,8 +20,8 @@ constexpr const char* postgresBodiesWindow =
 struct PostgresBodiesAsTheyLie final : SharedBytes::Keeper {
   explicit PostgresBodiesAsTheyLie(std::shared_ptr<const PostgresBodies> from) : bodies(std::move(from)) {}
   std::string placeOf(const std::string& digest) const override { return bodies->placeOf(digest); }
-  bool whole(const std::string&, std::size_t) const override { return true; }
-  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
+  Reading whole(const std::string&, std::size_t) const override { return Reading::done; }
+  Reading read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override {
     return bodies->read(digest, at, count, out);
   }
   std::shared_ptr<const PostgresBodies> bodies;
@@ -46,8 +46,15 @@ SharedBytes PostgresBodies::kept(const std::string& digest, std::size_t size) {
 }
 
 StoreResult<SharedBytes> PostgresBodies::checked(const std::string& digest, std::size_t size) {
-  if (!hashesTo(digest, size)) return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
-  return SharedBytes::keptBy(shared_from_this(), digest, size);
+  switch (hashesTo(digest, size)) {
+    case Reading::done:
+      return SharedBytes::keptBy(shared_from_this(), digest, size);
+    case Reading::outOfReach:
+      return std::unexpected(StoreFailure{"body " + digest + " cannot be read: the database cannot be reached"});
+    case Reading::unreadable:
+      break;
+  }
+  return std::unexpected(StoreFailure{"body " + digest + " does not match its digest"});
 }
 
 void PostgresBodies::keep(const SharedBytes& bytes, const std::string& digest, bool written) {
@@ -58,49 +65,57 @@ void PostgresBodies::keep(const SharedBytes& bytes, const std::string& digest, b
   bytes.keepBy(shared_from_this(), digest);
 }
 
-bool PostgresBodies::whole(const std::string& digest, std::size_t size) const {
+PostgresBodies::Reading PostgresBodies::whole(const std::string& digest, std::size_t size) const {
   {
     std::lock_guard held(lock_);
-    if (checked_.contains(digest)) return true;
+    if (checked_.contains(digest)) return Reading::done;
   }
   return hashesTo(digest, size);
 }
 
-bool PostgresBodies::hashesTo(const std::string& digest, std::size_t size) const {
+PostgresBodies::Reading PostgresBodies::hashesTo(const std::string& digest, std::size_t size) const {
   const auto asTheyLie =
       SharedBytes::keptBy(std::make_shared<PostgresBodiesAsTheyLie>(shared_from_this()), digest, size);
-  // A body that cannot be read through does not hash to its digest either.
-  if (stateRows::digestOf(asTheyLie) != digest) return false;
+  const auto outOfReachBefore = SharedBytes::failedReadsOnThisThread().outOfReach;
+  const bool matches = stateRows::digestOf(asTheyLie) == digest;
+  // A body not read through for want of the database says nothing of its bytes; one that could
+  // not be read otherwise does not hash to its digest either.
+  if (SharedBytes::failedReadsOnThisThread().outOfReach != outOfReachBefore) return Reading::outOfReach;
+  if (!matches) return Reading::unreadable;
   std::lock_guard held(lock_);
   checked_.insert(digest);
-  return true;
+  return Reading::done;
 }
 
-bool PostgresBodies::read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const {
+PostgresBodies::Reading PostgresBodies::read(const std::string& digest, std::size_t at, std::size_t count,
+                                             std::uint8_t* out) const {
   auto database = takeConnection();
-  if (!database) return false;
-  bool read = true;
-  for (std::size_t done = 0; read && done < count; done += window)
+  if (!database) return Reading::outOfReach;
+  auto read = Reading::done;
+  for (std::size_t done = 0; read == Reading::done && done < count; done += window)
     read = readWindow(*database, digest, at + done, std::min(window, count - done), out + done);
   giveBack(std::move(database));
   return read;
 }
 
-bool PostgresBodies::readWindow(PostgresConnection& database, const std::string& digest, std::size_t at,
-                                std::size_t count, std::uint8_t* out) {
+PostgresBodies::Reading PostgresBodies::readWindow(PostgresConnection& database, const std::string& digest,
+                                                   std::size_t at, std::size_t count, std::uint8_t* out) {
   const std::string from = std::to_string(at + 1);
   const std::string asked = std::to_string(count);
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto answer = database.run(postgresBodiesWindow, {digest, from, asked});
     if (answer) {
       // A row gone, or shorter than its size, is a read that failed.
-      if (answer->count() != 1 || answer->at(0, 0).size() != count) return false;
+      if (answer->count() != 1 || answer->at(0, 0).size() != count) return Reading::unreadable;
       std::memcpy(out, answer->at(0, 0).data(), count);
-      return true;
+      return Reading::done;
     }
-    if (database.standing() || !database.reconnect()) return false;
+    // A statement refused on a connection that stands is about the body; a connection that broke
+    // and cannot be made again is the database out of reach.
+    if (database.standing()) return Reading::unreadable;
+    if (!database.reconnect()) return Reading::outOfReach;
   }
-  return false;
+  return Reading::outOfReach;
 }
 
 std::unique_ptr<PostgresConnection> PostgresBodies::takeConnection() const {

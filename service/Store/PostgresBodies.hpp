@@ -46,17 +46,19 @@ class PostgresBodies final : public SharedBytes::Keeper, public std::enable_shar
 
   // "service_bodies/<digest>", as a failed read reports it.
   std::string placeOf(const std::string& digest) const override;
-  // Whether the body hashes to its digest, read through once for this process.
-  bool whole(const std::string& digest, std::size_t size) const override;
-  // `count` bytes from `at` of the body, window by window.
-  bool read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override;
+  // Whether the body hashes to its digest, read through once for this process (out of reach when
+  // the database could not be reached to read it).
+  Reading whole(const std::string& digest, std::size_t size) const override;
+  // `count` bytes from `at` of the body, window by window: out of reach when no connection can be
+  // made, or a broken one made again.
+  Reading read(const std::string& digest, std::size_t at, std::size_t count, std::uint8_t* out) const override;
 
  private:
   explicit PostgresBodies(std::string connection);
-  bool hashesTo(const std::string& digest, std::size_t size) const;
+  Reading hashesTo(const std::string& digest, std::size_t size) const;
   // One window of the body into `out`, on a connection made again once should the server have ended it.
-  static bool readWindow(PostgresConnection& database, const std::string& digest, std::size_t at, std::size_t count,
-                         std::uint8_t* out);
+  static Reading readWindow(PostgresConnection& database, const std::string& digest, std::size_t at, std::size_t count,
+                            std::uint8_t* out);
   std::unique_ptr<PostgresConnection> takeConnection() const;
   void giveBack(std::unique_ptr<PostgresConnection> connection) const;
 

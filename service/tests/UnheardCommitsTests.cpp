@@ -5,6 +5,8 @@
 // and front in process over the real store (SQLite, PostgreSQL), behind a store of the test's whose
 // commits fail or land unheard, and whose rows cannot be read, while the test says so;
 // `CommitWhileTheDatabaseIsGone` runs the program on PostgreSQL and stops the server under it.
+// A body read while that database is gone is the store out of reach, never a damaged body
+// (`BodyReadWhileTheDatabaseIsGone`): answered 503, and served once the database is back.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "service/Keeping/KeptService.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
+#include "service/Store/StateRows.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
@@ -321,6 +324,48 @@ TEST(CommitWhileTheDatabaseIsGone, IsAnswered503NeverAppliedLaterAndTakenWhenAsk
   ASSERT_TRUE(row);
   EXPECT_EQ(row->revision, 1);
   EXPECT_NE(service.printed().find("a change could not be kept: "), std::string::npos) << service.printed();
+}
+
+TEST(BodyReadWhileTheDatabaseIsGone, IsAnswered503WithRetryAfterAndServedOnceItIsBack) {
+  auto server = PostgresServer::shared();
+  ASSERT_TRUE(server) << server.error();
+  (*server)->emptyDatabase();
+  testsupport::TemporaryFolder folder{"tallowmere-unheard-body"};
+  ServiceProcess service(folder.path() / "data");
+  // No sharedBodies: the bodies are rows of the database.
+  service.configMembers = "\"database\": \"" + (*server)->socketConnection() + "\"";
+  ASSERT_TRUE(service.start()) << service.failure;
+  auto session = service.signUp("ada@example.org", base::bytesOf("first secret"), unheardLaptop, base::UUID::random());
+  ASSERT_TRUE(session);
+  const auto token = session->accessToken;
+  auto& objects = service.client().objects();
+  const auto record = base::UUID::random();
+  const std::string details = "sealed details kept in the database";
+  auto started = objects.startUpload(token, SyncUpload{SyncObjectKind::details, record, record, unheardNow(),
+                                                       unheardNow(), "sealed", 1, std::ssize(details), 0});
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(objects.putObject(base::bytesOf(details), started->url));
+  ASSERT_TRUE(objects.commitUpload(token, started->uploadID));
+  auto row = objects.object(token, SyncObjectKind::details, record);
+  ASSERT_TRUE(row && row->downloadURL);
+  const std::string read = "GET " + row->downloadURL->substr(row->downloadURL->find("/storage/")) +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  // Read once, so that the reads hold a connection the server's stop then ends.
+  EXPECT_EQ(rawHttps(service.port(), read).value_or(RawAnswer{}), (RawAnswer{200, details}));
+
+  (*server)->stop();
+  const auto gone = rawHttps(service.port(), read).value_or(RawAnswer{});
+  EXPECT_EQ(gone, (RawAnswer{503, R"({"code":"service.unavailable"})"}));
+  EXPECT_NE(gone.head.find("Retry-After: 10\r\n"), std::string::npos) << gone.head;
+  EXPECT_EQ(service.lineStartingWith("a stored body could not be read: "),
+            "a stored body could not be read: the store that keeps body " +
+                stateRows::digestOf(SharedBytes(base::bytesOf(details))) + " cannot be reached");
+  auto back = (*server)->startAgain();
+  ASSERT_TRUE(back) << back.error();
+
+  EXPECT_EQ(rawHttps(service.port(), read).value_or(RawAnswer{}), (RawAnswer{200, details}));
+  EXPECT_EQ(service.printed().find("a stored body was refused on read"), std::string::npos) << service.printed();
+  EXPECT_EQ(service.stop(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnheardCommits,
