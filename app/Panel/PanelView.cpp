@@ -557,6 +557,15 @@ void PanelView::refreshSources() {
   camera_->setSwitchEnabled(!model_->setup().capture().cameras().empty());
   camera_->setDetail(PanelFacts::cameraDetail(*model_, strings_));
   if (openAtLogin_->isChecked() != state.opensAtLogin) openAtLogin_->setChecked(state.opensAtLogin);
+  // A switch that cannot go on here is greyed and says why, never pressed in vain.
+  const bool loginSwitchable = state.loginItemCanSwitchOn || state.opensAtLogin;
+  if (openAtLogin_->isEnabled() != loginSwitchable) {
+    openAtLogin_->setEnabled(loginSwitchable);
+    // The row's words carry the panel's own colours, so a greyed row is painted grey by hand.
+    if (auto* words = openAtLogin_->findChild<QLabel*>())
+      paint(words, loginSwitchable ? Palette::label : Palette::tertiaryLabel, appearance_);
+  }
+  openAtLogin_->setToolTip(loginSwitchable ? QString() : qText(strings_.words(L10n::openAtLoginNotInstalled)));
   // What a screen reader hears of the checkable row: on or off.
   const auto loginValue = qText(strings_.words(state.opensAtLogin ? L10n::toggleOn : L10n::toggleOff));
   if (openAtLogin_->accessibleDescription() != loginValue) openAtLogin_->setAccessibleDescription(loginValue);

@@ -136,7 +136,12 @@ QWidget* GeneralTab::openAtLoginRow(const Look& look) {
     // The switch shows what the desktop now says, also when it refused the change.
     showChecked(openAtLogin_, actions_.opensAtLogin && actions_.opensAtLogin());
   });
-  openAtLogin_->setEnabled(bool(actions_.switchOpenAtLogin));
+  // A switch that cannot go on here is greyed and says why, never pressed in vain.
+  const bool opens = actions_.opensAtLogin && actions_.opensAtLogin();
+  const bool canSwitchOn = !actions_.openAtLoginCanSwitchOn || actions_.openAtLoginCanSwitchOn();
+  const bool switchable = actions_.switchOpenAtLogin && (canSwitchOn || opens);
+  openAtLogin_->setEnabled(switchable);
+  if (actions_.switchOpenAtLogin && !switchable) openAtLogin_->setToolTip(look.words(L10n::openAtLoginNotInstalled));
   return made.row;
 }
 

@@ -18,6 +18,7 @@ struct SettingsActions {
   // Whether the program opens at log-in, as the desktop last said, and the person's switch of it.
   std::function<bool()> opensAtLogin;
   std::function<void()> switchOpenAtLogin;
+  std::function<bool()> openAtLoginCanSwitchOn;
 };
 
 // What the privacy tab asks of the settings window.

@@ -195,6 +195,7 @@ SettingsActions SettingsWindow::settingsActions() {
   };
   actions.opensAtLogin = [this] { return model_->state().opensAtLogin; };
   actions.switchOpenAtLogin = [this] { PanelFacts::switchOpenAtLogin(*model_); };
+  actions.openAtLoginCanSwitchOn = [this] { return model_->state().loginItemCanSwitchOn; };
   // Both touch the disk: asked off the main thread, answered on it; nothing downloaded is 0 bytes.
   const auto downloadedBytesAct = [this](std::int64_t (DownloadedRecordingsLink::*ask)()) {
     return [this, ask](std::function<void(std::int64_t)> answer) {

@@ -15,7 +15,10 @@
 
 namespace tallowmere {
 
-void AppModel::readLoginItem() { set(state_.opensAtLogin, environment_.loginItem->isOn()); }
+void AppModel::readLoginItem() {
+  set(state_.opensAtLogin, environment_.loginItem->isOn());
+  set(state_.loginItemCanSwitchOn, environment_.loginItem->canSwitchOn());
+}
 
 RecordingStore::FolderAccessHold AppModel::holdAccess(const Path& url) { return store_->holdAccess(url); }
 

@@ -53,6 +53,7 @@ struct AppModelState {
   bool startInProgress = false;
   std::int64_t panelOpenings = 0;
   bool opensAtLogin = false;
+  bool loginItemCanSwitchOn = true;
 
   // Terms and updates.
   bool termsAskedByStart = false;

@@ -11,6 +11,8 @@ class LoginItem {
   virtual bool isOn() const = 0;
   // True when the change succeeded.
   virtual bool setOn(bool on) = 0;
+  // Whether it can be switched on here at all: the windows grey the switch, saying why, when not.
+  virtual bool canSwitchOn() const { return true; }
 };
 
 // Keeps the state in memory; every change succeeds.

@@ -66,10 +66,11 @@ bool AutostartLoginItem::isOn() const {
   return !lineIs(*text, "Hidden=true") && !lineIs(*text, "X-GNOME-Autostart-enabled=false");
 }
 
+bool AutostartLoginItem::canSwitchOn() const { return isInstalled(executable_); }
+
 bool AutostartLoginItem::setOn(bool on) {
   if (!on) return base::files::removeItem(entryPath()).has_value();
-  // An entry naming a build folder would start whatever that folder holds later, or nothing.
-  if (!isInstalled(executable_)) return false;
+  if (!canSwitchOn()) return false;
   std::error_code unresolved;
   auto real = std::filesystem::weakly_canonical(executable_, unresolved);
   auto text = entryText(unresolved ? executable_ : real);

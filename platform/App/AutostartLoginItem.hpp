@@ -23,6 +23,8 @@ class AutostartLoginItem final : public LoginItem {
 
   bool isOn() const override;
   bool setOn(bool on) override;
+  // Only an installed program: an entry naming a build folder would start whatever that folder holds later.
+  bool canSwitchOn() const override;
 
   std::filesystem::path entryPath() const { return folder_ / "app.tallowmere.desktop"; }
   // The entry's text; none when the executable's path cannot be written in an Exec line.

@@ -434,5 +434,48 @@ TEST_F(PanelViewTest, TheOpenAtLoginCheckShowsTheRealStateWhenAChangeIsRefused) 
   EXPECT_FALSE(row->isChecked());
 }
 
+// A program that cannot open at login here (run from its build folder) greys the row and says why;
+// an entry left on from before can still be switched off.
+TEST_F(PanelViewTest, AnOpenAtLoginThatCannotGoOnHereIsGreyedWithWhy) {
+  class OnlyOff final : public tallowmere::LoginItem {
+   public:
+    explicit OnlyOff(bool on) : on_(on) {}
+    bool isOn() const override { return on_; }
+    bool setOn(bool on) override {
+      if (on) return false;
+      on_ = false;
+      return true;
+    }
+    bool canSwitchOn() const override { return false; }
+
+   private:
+    bool on_;
+  };
+  struct Case {
+    const char* what;
+    bool onBefore;
+    bool enabled;
+  };
+  for (const auto& c : {Case{"off: greyed, with why", false, false}, Case{"left on: can go off", true, true}}) {
+    SCOPED_TRACE(c.what);
+    auto env = environment();
+    env.loginItem = std::make_shared<OnlyOff>(c.onBefore);
+    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    open();
+    auto* row = find<QPushButton>("panel.openAtLogin");
+    EXPECT_EQ(row->isEnabled(), c.enabled);
+    EXPECT_EQ(row->toolTip().toStdString(), c.enabled ? "" : words(tallowmere::L10n::openAtLoginNotInstalled));
+    if (!c.enabled) writeScreenshot(panel->grab().toImage(), "panel-open-at-login-not-installed");
+    if (c.enabled) {
+      row->click();
+      main.drain();
+      EXPECT_FALSE(row->isChecked());
+      EXPECT_FALSE(row->isEnabled()) << "once off, it cannot go on again here";
+    }
+    panel.reset();
+    model.reset();
+  }
+}
+
 }  // namespace
 }  // namespace appmodeltest

@@ -56,6 +56,7 @@ TEST_F(AutostartFolder, OnlyAnInstalledProgramWritesAnEntryAndAnyRemovesOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     AutostartLoginItem item(root_ / "autostart", c.program);
+    EXPECT_EQ(item.canSwitchOn(), c.written);
     EXPECT_EQ(item.setOn(true), c.written);
     EXPECT_EQ(base::files::exists(item.entryPath()), c.written);
     EXPECT_EQ(item.isOn(), c.written);
