@@ -118,8 +118,9 @@ class SharesPass final : public SharesPassRun {
   using SharesPassRun::call;
   SharesResult<ShareKeyPair> sharePair() override;
   SharesResult<PartnersRead> readPartners() override;
-  // The account's computers have a newer partners file than this one could read: a pause or a
-  // stop made there may not be known here, so no standing share is made or sent (on the queue).
+  // The account's computers have a newer partners file than this one could read, or the
+  // account's checkpoint of its newest file cannot be read: a pause or a stop made there may not
+  // be known here, so no standing share is made or sent (on the queue).
   bool partnersBehind();
   SharesResult<PartnersFile> changePartners(const PartnersEdit& edit) override;
   SharesDone changeAgreementRecord(const base::UUID& accountID, const AgreementEdit& edit) override;
@@ -226,6 +227,13 @@ class SharesPass final : public SharesPassRun {
   std::set<std::string> refusedPartners_;
   // An answer at the revision another computer named, before its bytes were seen here.
   bool learnedOnly(const PartnersRow& row) const;
+  // Takes the newest revision the account's checkpoint names as seen here, and raises the
+  // checkpoint to a newer file this computer knows; false when the checkpoint cannot be read or
+  // names other bytes at the revision read here.
+  bool heldToCheckpoint();
+  // Says once per cause and revision why standing shares wait.
+  void sayStandingWaits(marlowgate::LogToken cause, std::int64_t revision);
+  std::set<std::string> standingWaitsSaid_;
   std::map<base::UUID, SharingState> seenStates_;
 };
 

@@ -1,7 +1,8 @@
 // Ada has two computers and an every-meeting agreement with Bea. She pauses it on her first; the
-// service keeps her second computer on the partners file from before the pause and lists the
-// agreement as on. Once the second computer has received any document the first sent after the
-// pause, it makes and sends no standing share to Bea.
+// service keeps another computer of hers on the partners file from before the pause, lists the
+// agreement as on and sends that computer nothing written since. The account's checkpoint of its
+// newest file (and, where it arrives, any later document of the first computer) tells the other
+// computer that its file is old: it makes and sends no standing share to Bea, and says so.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class PartnersAcrossComputers : public SharesTest {
                                                  base::UUID::random());
     adasBea_ = pin(ada(), bea());
     pin(bea(), ada());
-    secondAccount_ = &secondComputerOf(ada(), "ada-second");
+    secondAccount_ = &computerOf(ada(), "ada-second", secondDevice_);
   }
   void TearDown() override {
     firstSync_.reset();
@@ -39,9 +40,9 @@ class PartnersAcrossComputers : public SharesTest {
   }
 
   // Another computer of the account: its own session, data folder, store and pass.
-  SharesAccount& secondComputerOf(const SharesAccount& first, const std::string& folder) {
+  SharesAccount& computerOf(const SharesAccount& first, const std::string& folder, base::UUID& deviceID) {
     const auto on = device();
-    secondDevice_ = on.id;
+    deviceID = on.id;
     const auto signedIn = signIn(first.email, on);
     auto& made = *accounts_.emplace_back(std::make_unique<SharesAccount>());
     made.email = first.email;
@@ -104,13 +105,38 @@ class PartnersAcrossComputers : public SharesTest {
     });
   }
   // A meeting of the second computer with Bea speaking, with its transcript final.
-  base::UUID meetingOnSecondWithBea(int n) {
-    const auto record = makeRecord(second(), n);
-    EXPECT_EQ(second().store->persons().link(secondsBea_, record, RecordPersonLink::Role::speaker, std::nullopt,
+  base::UUID meetingOnSecondWithBea(int n) { return meetingWithBea(second(), secondsBea_, n); }
+  base::UUID meetingWithBea(SharesAccount& computer, const base::UUID& beaThere, int n) {
+    const auto record = makeRecord(computer, n);
+    EXPECT_EQ(computer.store->persons().link(beaThere, record, RecordPersonLink::Role::speaker, std::nullopt,
                                              std::nullopt, marlowgate::Timestamp::inLocalZone(clock.now())),
               RecordStore::Outcome::done);
     return record;
   }
+
+  // Ada asks, Bea agrees, both sides mirror: every meeting is on.
+  void everyMeetingOn() {
+    ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
+    ASSERT_TRUE(bea().pass->pass());
+    ASSERT_TRUE(bea().pass->agreeEveryMeeting(agreementID(bea())));
+    ASSERT_TRUE(ada().pass->pass());
+    ASSERT_TRUE(bea().pass->pass());
+  }
+  // Ada pauses on her first computer; the service keeps the given computers on the file from
+  // before and lists the agreement as on.
+  void pauseKeepingOnTheOldFile(const std::vector<base::UUID>& kept) {
+    const auto beforePause = service->shares().partners(ada().token);
+    ASSERT_TRUE(beforePause && beforePause->sealed);
+    ASSERT_TRUE(ada().pass->changeAgreement(agreementID(ada()), SharingChange{SharingChange::Pause{}}));
+    const auto afterPause = service->shares().partners(ada().token);
+    ASSERT_TRUE(afterPause && afterPause->revision > beforePause->revision);
+    service->changeKnobs([&](DoubleKnobs& knobs) {
+      for (const auto& device : kept)
+        knobs.partnersServedTo[device] = DoublePartners{*beforePause->sealed, beforePause->revision};
+    });
+    listedOn();
+  }
+  std::int64_t count(const std::string& code) { return std::ranges::count(logCodes(), code); }
 
   SharesAccount& ada() { return *adaAccount_; }
   SharesAccount& bea() { return *beaAccount_; }
@@ -170,28 +196,64 @@ TEST_F(PartnersAcrossComputers, ASecondComputerKeptOnTheFileFromBeforeAPauseSend
   EXPECT_EQ(incomingOfBea(), 0u);
 }
 
-// Without a later document the second computer has no word of the pause; the rule does not stop
-// the sharing it was told of: it shares as it did.
-TEST_F(PartnersAcrossComputers, ASecondComputerThatSawNothingLaterStillSharesWhileEveryMeetingIsOn) {
-  ASSERT_TRUE(ada().pass->askEveryMeeting(bea().accountID));
-  ASSERT_TRUE(bea().pass->pass());
-  ASSERT_TRUE(bea().pass->agreeEveryMeeting(agreementID(bea())));
-  ASSERT_TRUE(ada().pass->pass());
-  ASSERT_TRUE(bea().pass->pass());
+// Nothing the first computer wrote after the pause reaches the second (it runs no record sync
+// here at all): the account's checkpoint alone tells it that its file is old.
+TEST_F(PartnersAcrossComputers, ASecondComputerSentNothingLaterSharesNothingFromTheOldFileAndSaysWhy) {
+  everyMeetingOn();
   secondsBea_ = personFor(second(), bea(), SharingState::on);
   ASSERT_TRUE(second().pass->readPartners());
-  // The first computer's own documents carry the revision it holds: nothing newer than the
-  // second computer's.
-  firstSync_ = syncOf(ada());
-  secondSync_ = syncOf(second());
-  makeRecord(ada(), 40);
-  ASSERT_TRUE(firstSync_->pass());
-  ASSERT_TRUE(secondSync_->pass());
+  pauseKeepingOnTheOldFile({secondDevice_});
+
+  for (int meeting = 1; meeting <= 3; ++meeting) {
+    const auto record = meetingOnSecondWithBea(meeting);
+    EXPECT_EQ(second().pass->makeStandingShares(record), 0) << "meeting " << meeting;
+    EXPECT_FALSE(second().pass->pass()) << "meeting " << meeting;
+  }
+  EXPECT_EQ(incomingOfBea(), 0u);
+  EXPECT_EQ(count("share.paused"), 1) << "said once, not on every try";
+  EXPECT_GE(count("share.unreadable"), 1) << "the old file is refused as older than the account's";
+
+  // The true file back: the pause is taken from it before anything is shared.
+  service->changeKnobs([&](DoubleKnobs& knobs) { knobs.partnersServedTo.clear(); });
+  EXPECT_EQ(second().pass->makeStandingShares(meetingOnSecondWithBea(4)), 0);
+  EXPECT_TRUE(second().pass->pass());
+  const auto sharing = second().store->shares().sharing(secondsBea_);
+  EXPECT_EQ(sharing ? sharing->sharingState : std::nullopt, SharingState::paused);
+  EXPECT_EQ(incomingOfBea(), 0u);
+}
+
+// A computer new to the account has read no file at all: the first copy it is served is not
+// taken as current when the account's checkpoint names a newer one.
+TEST_F(PartnersAcrossComputers, ANewComputerServedOnlyTheFileFromBeforeAPauseSharesNothingFromIt) {
+  everyMeetingOn();
+  base::UUID thirdDevice;
+  auto& third = computerOf(ada(), "ada-third", thirdDevice);
+  pauseKeepingOnTheOldFile({thirdDevice});
+  const auto thirdsBea = personFor(third, bea(), std::nullopt);
+
+  EXPECT_FALSE(third.pass->readPartners());
+  EXPECT_FALSE(third.pass->pass());
+  const auto record = meetingWithBea(third, thirdsBea, 1);
+  EXPECT_EQ(third.pass->makeStandingShares(record), 0);
+  EXPECT_FALSE(third.pass->pass());
+  EXPECT_EQ(incomingOfBea(), 0u);
+  const auto sharing = third.store->shares().sharing(thirdsBea);
+  EXPECT_NE(sharing ? sharing->sharingState : std::nullopt, SharingState::on) << "the old file's word was not taken";
+}
+
+// Nothing of the above stands in the way of a computer that is served the account's own file.
+TEST_F(PartnersAcrossComputers, AComputerServedTheNewestFileSharesAtOnce) {
+  everyMeetingOn();
+  secondsBea_ = personFor(second(), bea(), SharingState::on);
+  ASSERT_TRUE(second().pass->readPartners());
+  ASSERT_TRUE(ada().pass->changeAgreement(agreementID(ada()), SharingChange{SharingChange::Pause{}}));
+  ASSERT_TRUE(ada().pass->changeAgreement(agreementID(ada()), SharingChange{SharingChange::Resume{}}));
 
   const auto record = meetingOnSecondWithBea(1);
   EXPECT_EQ(second().pass->makeStandingShares(record), 1);
   ASSERT_TRUE(second().pass->pass());
   EXPECT_EQ(incomingOfBea(), 1u);
+  EXPECT_EQ(count("share.paused"), 0);
 }
 
 }  // namespace
