@@ -7,6 +7,8 @@
 #include "core/Service/ServiceError.hpp"
 #include "core/Service/SyncObjects.hpp"
 #include "core/Shares/SharesPassRun.hpp"
+#include "core/Store/RecordStore.hpp"
+#include "core/Store/Shares/StoreShares.hpp"
 
 namespace tallowmere {
 
@@ -38,7 +40,20 @@ SharesResult<PartnersCheckpointCalls::Read> PartnersCheckpointCalls::read() {
     return std::unexpected(ServiceError(ServiceBadAnswer{}));
   auto opened = PartnersCheckpoint::open(**body, setup.accountKey, setup.accountID);
   if (!opened) return std::unexpected(ShareRefusal::unreadable);
+  noteSeen(opened->partnersRevision);
   return Read{std::move(*opened), row->revision};
+}
+
+bool PartnersCheckpointCalls::seenHere() const {
+  const SharesSetup& setup = run_.setup();
+  return setup.store && setup.store->shares().partnersSeen(PartnersCheckpoint::objectID(setup.accountID));
+}
+
+void PartnersCheckpointCalls::noteSeen(std::int64_t partnersRevision) const {
+  const SharesSetup& setup = run_.setup();
+  if (setup.store)
+    (void)setup.store->shares().notePartnersSeen(PartnersCheckpoint::objectID(setup.accountID),
+                                                 PartnersSeen{partnersRevision, {}});
 }
 
 SharesDone PartnersCheckpointCalls::raise(const PartnersSeen& seen) {
@@ -78,6 +93,7 @@ SharesDone PartnersCheckpointCalls::write(const PartnersCheckpoint& checkpoint, 
   auto committed = run_.call<std::int64_t>(
       [&](const std::string& token) { return setup.service->objects().commitUpload(token, started->uploadID); });
   if (!committed) return std::unexpected(committed.error());
+  noteSeen(checkpoint.partnersRevision);
   return {};
 }
 

@@ -28,9 +28,15 @@ class PartnersCheckpointCalls {
   // Brings the checkpoint up to a file this computer read or wrote; one at or past it stays. A
   // write that meets another computer's is read again.
   SharesDone raise(const PartnersSeen& seen);
+  // Whether this computer has read or written a checkpoint of the account: from then on, none on
+  // the service is the service's doing, never an account from before checkpoints.
+  bool seenHere() const;
 
  private:
   SharesDone write(const PartnersCheckpoint& checkpoint, std::int64_t baseRevision);
+  // Kept in the store's table of newest partners revisions, under the checkpoint's own id (no
+  // account has it): the newest revision a checkpoint read or written here named.
+  void noteSeen(std::int64_t partnersRevision) const;
 
   SharesPassRun& run_;
 };

@@ -73,6 +73,10 @@ bool SharesPass::heldToCheckpoint() {
     return false;
   }
   if (!read->checkpoint) {
+    if (checkpoints.seenHere()) {
+      sayStandingWaits("partners_checkpoint_withheld", seen ? seen->revision : 0);
+      return false;
+    }
     // None yet: an account from before checkpoints. The file known here sets it up.
     if (seen) (void)checkpoints.raise(*seen);
     return true;

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
+#include "core/Sharing/PartnersCheckpoint.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/SyncEngine.hpp"
@@ -22,7 +24,7 @@ namespace tallowmere::sharestest {
 namespace {
 
 class PartnersAcrossComputers : public SharesTest {
- protected:
+ public:
   void SetUp() override {
     SharesTest::SetUp();
     adaAccount_ = &account("ada");
@@ -255,6 +257,98 @@ TEST_F(PartnersAcrossComputers, AComputerServedTheNewestFileSharesAtOnce) {
   EXPECT_EQ(incomingOfBea(), 1u);
   EXPECT_EQ(count("share.paused"), 0);
 }
+
+// What the service does to the account's checkpoint once the second computer has read one, while
+// it keeps that computer on the file from before the pause.
+struct CheckpointTamper {
+  std::string name;
+  std::function<void(class CheckpointTampered&)> act;
+};
+
+class CheckpointTampered : public PartnersAcrossComputers, public ::testing::WithParamInterface<CheckpointTamper> {
+ public:
+  base::UUID checkpointID() { return PartnersCheckpoint::objectID(ada().accountID); }
+  std::optional<SyncObjectRow> checkpointRow() {
+    auto row = service->objects().object(ada().token, SyncObjectKind::other, checkpointID());
+    return row ? std::optional(*row) : std::nullopt;
+  }
+  base::Bytes checkpointBytes() {
+    const auto row = checkpointRow();
+    EXPECT_TRUE(row && row->downloadURL);
+    auto bytes = row && row->downloadURL ? service->objects().getObject(*row->downloadURL) : std::nullopt;
+    return bytes && *bytes ? **bytes : base::Bytes{};
+  }
+  // The service's own object route takes any bytes as the checkpoint's next version.
+  void putAsCheckpoint(const base::Bytes& bytes) {
+    const auto row = checkpointRow();
+    ASSERT_TRUE(row);
+    const auto now = marlowgate::Timestamp::inLocalZone(clock.now()).text();
+    const SyncUpload upload{SyncObjectKind::other,
+                            checkpointID(),
+                            checkpointID(),
+                            now,
+                            now,
+                            std::string(PartnersCheckpoint::formatKind),
+                            PartnersCheckpoint::currentVersion,
+                            static_cast<std::int64_t>(bytes.size()),
+                            row->revision};
+    auto started = service->objects().startUpload(ada().token, upload);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(service->objects().putObject(bytes, started->url));
+    ASSERT_TRUE(service->objects().commitUpload(ada().token, started->uploadID));
+  }
+  void takeCheckpointAway() {
+    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+      auto table = data.objects.find(ada().accountID);
+      ASSERT_NE(table, data.objects.end());
+      for (auto at = table->second.begin(); at != table->second.end(); ++at)
+        if (at->second.row.objectID == checkpointID()) {
+          table->second.erase(at);
+          return;
+        }
+      FAIL() << "no checkpoint to take away";
+    });
+  }
+  void tombstoneCheckpoint() {
+    const auto row = checkpointRow();
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(service->objects().tombstone(ada().token, SyncObjectKind::other, checkpointID(), checkpointID(),
+                                             row->revision, marlowgate::Timestamp::inLocalZone(clock.now()).text()));
+  }
+  base::Bytes beforePause;
+};
+
+TEST_P(CheckpointTampered, TheComputerOnTheOldFileSharesNothingAndSaysWhy) {
+  everyMeetingOn();
+  secondsBea_ = personFor(second(), bea(), SharingState::on);
+  ASSERT_TRUE(second().pass->readPartners());
+  ASSERT_TRUE(checkpointRow()) << "every meeting's agreement raised the checkpoint";
+  beforePause = checkpointBytes();
+  pauseKeepingOnTheOldFile({secondDevice_});
+  GetParam().act(*this);
+
+  // The pass's other steps may well succeed: what counts is that no standing share is made or sent.
+  for (int meeting = 1; meeting <= 2; ++meeting) {
+    EXPECT_EQ(second().pass->makeStandingShares(meetingOnSecondWithBea(meeting)), 0) << "meeting " << meeting;
+    (void)second().pass->pass();
+  }
+  EXPECT_EQ(incomingOfBea(), 0u);
+  EXPECT_GE(count("share.paused"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PartnersAcrossComputers, CheckpointTampered,
+    ::testing::Values(CheckpointTamper{"ReplacedByBytesThatDoNotOpen",
+                                       [](CheckpointTampered& test) { test.putAsCheckpoint(base::Bytes(60, 0x5A)); }},
+                      CheckpointTamper{"TakenAway", [](CheckpointTampered& test) { test.takeCheckpointAway(); }},
+                      CheckpointTamper{"Tombstoned", [](CheckpointTampered& test) { test.tombstoneCheckpoint(); }},
+                      CheckpointTamper{
+                          "PutBackToTheOneFromBeforeOnceTheNewerWasRead",
+                          [](CheckpointTampered& test) {
+                            EXPECT_EQ(test.second().pass->makeStandingShares(test.meetingOnSecondWithBea(90)), 0);
+                            test.putAsCheckpoint(test.beforePause);
+                          }}),
+    [](const ::testing::TestParamInfo<CheckpointTamper>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tallowmere::sharestest

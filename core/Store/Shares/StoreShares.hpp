@@ -53,7 +53,8 @@ class StoreShares final : public StorePart {
   SharingCounts sharingCounts();
 
   // ---- the newest partners file of the account seen here, so that an older answer cannot undo it
-  // (RecordStorePartnersSeen.cpp); none before the first.
+  // (RecordStorePartnersSeen.cpp); none before the first. The sharing pass keeps the newest
+  // revision the account's partners checkpoint named here under the checkpoint's own id.
   std::optional<PartnersSeen> partnersSeen(const base::UUID& accountID);
   // Kept only when newer than the one kept, or the first; never backwards.
   Outcome notePartnersSeen(const base::UUID& accountID, const PartnersSeen& seen);
