@@ -208,6 +208,10 @@ class SyncEngine {
   // The marks every document this computer sends carries, and taking in those another sent.
   AccountMarks marksHere() const;
   void learn(const AccountMarks& marks) const;
+  // The account's partners checkpoint in the feed names the newest partners file: it is learned
+  // as another computer's marks are. Any other "other" object, or one that does not open, is
+  // passed over (the sharing pass reads the checkpoint itself before it shares).
+  void learnFromCheckpoint(const SyncObjectRow& row);
   void keptConflict(SyncPassOutcome& outcome);
   void countRefusedOlder();
   void lowerPending(bool image);

@@ -120,6 +120,7 @@ SyncResult<void> SyncEngine::applyRow(const SyncObjectRow& row, SyncPassOutcome&
       return row.isTombstone() ? outsidePage([&] { return applyRecordingFile(row, outcome); })
                                : applyRecordingFile(row, outcome);
     case SyncObjectKind::other:
+      learnFromCheckpoint(row);
       return {};
   }
   return {};

@@ -3,6 +3,7 @@
 #include "core/Account/ObjectCipher.hpp"
 #include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Sharing/PartnersCheckpoint.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/AccountMarks.hpp"
@@ -75,6 +76,16 @@ void SyncEngine::learn(const AccountMarks& marks) const {
   // that file are not known here yet; the store keeps only the higher revision.
   if (!setup_.store || !marks.partnersRevision) return;
   (void)setup_.store->shares().notePartnersSeen(setup_.accountID, PartnersSeen{*marks.partnersRevision, {}});
+}
+
+void SyncEngine::learnFromCheckpoint(const SyncObjectRow& row) {
+  if (row.isTombstone() || !row.downloadURL || row.objectID != PartnersCheckpoint::objectID(setup_.accountID)) return;
+  auto sealed = askedAgainWhenCut(
+      [&] { return setup_.service->objects().getObjectUpTo(*row.downloadURL, PartnersCheckpoint::mostSealedBytes); },
+      stop_);
+  if (!sealed || !*sealed || static_cast<std::int64_t>((*sealed)->size()) > PartnersCheckpoint::mostSealedBytes) return;
+  if (auto opened = PartnersCheckpoint::open(**sealed, setup_.accountKey, setup_.accountID))
+    learn(AccountMarks{opened->partnersRevision});
 }
 
 SyncResult<std::optional<base::Bytes>> SyncEngine::fetch(const SyncObjectRow& row) {

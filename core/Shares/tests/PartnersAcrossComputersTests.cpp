@@ -243,6 +243,23 @@ TEST_F(PartnersAcrossComputers, ANewComputerServedOnlyTheFileFromBeforeAPauseSha
   EXPECT_NE(sharing ? sharing->sharingState : std::nullopt, SharingState::on) << "the old file's word was not taken";
 }
 
+// Record sync brings the checkpoint along with the account's other objects: a computer that only
+// syncs learns of the newer file and takes the older one no more, before any share is made.
+TEST_F(PartnersAcrossComputers, ASecondComputerLearnsOfTheNewerFileFromRecordSyncAlone) {
+  everyMeetingOn();
+  secondsBea_ = personFor(second(), bea(), SharingState::on);
+  ASSERT_TRUE(second().pass->readPartners());
+  pauseKeepingOnTheOldFile({secondDevice_});
+  const auto newest = service->shares().partners(ada().token);
+  ASSERT_TRUE(newest);
+
+  secondSync_ = syncOf(second());
+  ASSERT_TRUE(secondSync_->pass());
+  const auto seen = second().store->shares().partnersSeen(ada().accountID);
+  EXPECT_EQ(seen ? seen->revision : 0, newest->revision);
+  EXPECT_FALSE(second().pass->readPartners());
+}
+
 // Nothing of the above stands in the way of a computer that is served the account's own file.
 TEST_F(PartnersAcrossComputers, AComputerServedTheNewestFileSharesAtOnce) {
   everyMeetingOn();
