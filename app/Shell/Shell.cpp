@@ -193,7 +193,11 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.documentEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(0); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
-  components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
+  // On a service of the person's own, that service is the web side; else the build's own, if any.
+  const auto& inUse = environment->account.serviceInUse;
+  components.webBaseURL = inUse.kind == ServiceInUse::Kind::own && inUse.address
+                              ? WebAddress::ofOwnService(*inUse.address)
+                              : WebAddress::configured(platform::builtWebAddress());
   components.openWebAddress = [self](const std::string& address) {
     // Made on first use: a run that never opens the web application never touches the bus for it.
     if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
