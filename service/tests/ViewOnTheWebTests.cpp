@@ -13,6 +13,7 @@
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 #include "service/tests/PageInBrowser.hpp"
+#include "service/tests/ServiceOnEachStore.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
 namespace tallowmere::synctest {
@@ -26,12 +27,16 @@ struct WebAccount {
   std::string token = {};
 };
 
-class ViewOnTheWeb : public TwoComputersTest {
+class ViewOnTheWeb : public TwoComputersTest, public ::testing::WithParamInterface<service::testing::ServiceStoreKind> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/tallowmere-web-XXXXXX";
     root_ = ::mkdtemp(pattern);
     process_ = std::make_unique<service::testing::ServiceProcess>(root_ / "service");
+    if (GetParam().postgres) {
+      auto database = service::testing::serveOnEmptiedDatabase(*process_);
+      ASSERT_TRUE(database) << database.error();
+    }
     ASSERT_TRUE(process_->start()) << process_->failure;
     for (auto* account : {&ada, &bob}) {
       auto session = process_->signUp(account->email, signInSecretOf(account->email), device(), account->id);
@@ -121,7 +126,7 @@ class ViewOnTheWeb : public TwoComputersTest {
   WebAccount ada{"ada@example.org"}, bob{"bob@example.org"};
 };
 
-TEST_F(ViewOnTheWeb, TheAddressOfOneOwnServiceOpensItsPageWithTheCodeAndKeyOnlyInTheFragment) {
+TEST_P(ViewOnTheWeb, TheAddressOfOneOwnServiceOpensItsPageWithTheCodeAndKeyOnlyInTheFragment) {
   syncRecordOf(a, ada, 1, "Planning", {"Hello there", "The budget is due <b>Friday</b>"});
   if (HasFatalFailure()) return;
   const auto address = handoverAddress(ada);
@@ -141,7 +146,7 @@ TEST_F(ViewOnTheWeb, TheAddressOfOneOwnServiceOpensItsPageWithTheCodeAndKeyOnlyI
   EXPECT_EQ(process_->printed().find(fragment.substr(fragment.find('.') + 1)), std::string::npos);
 }
 
-TEST_F(ViewOnTheWeb, ACodeUsedTwiceAnotherKeyOrAnotherAccountsRecordShowsAnErrorAndNothingOfTheRecord) {
+TEST_P(ViewOnTheWeb, ACodeUsedTwiceAnotherKeyOrAnotherAccountsRecordShowsAnErrorAndNothingOfTheRecord) {
   syncRecordOf(a, ada, 1, "Planning", {"Hello there"});
   if (HasFatalFailure()) return;
   const auto once = handoverAddress(ada);
@@ -171,6 +176,23 @@ TEST_F(ViewOnTheWeb, ACodeUsedTwiceAnotherKeyOrAnotherAccountsRecordShowsAnError
     EXPECT_NE(dom.find("<section id=\"records\" hidden=\"\">"), std::string::npos) << c.shows << "\n" << dom;
   }
 }
+
+// The service keeps what was left and when across a restart: the code is still good after it, for
+// the rest of its ten minutes.
+TEST_P(ViewOnTheWeb, AHandoverLeftBeforeTheServiceRestartsIsRedeemedAfterIt) {
+  syncRecordOf(a, ada, 1, "Planning", {"Hello there"});
+  if (HasFatalFailure()) return;
+  const auto address = handoverAddress(ada);
+  EXPECT_EQ(process_->stop(), 0);
+  ASSERT_TRUE(process_->start()) << process_->failure;
+  const auto dom = opened(address, "after-restart");
+  EXPECT_NE(dom.find("<strong>Voice 1: </strong>Hello there"), std::string::npos) << dom;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachStore, ViewOnTheWeb,
+                         ::testing::Values(service::testing::ServiceStoreKind{"SQLite", false},
+                                           service::testing::ServiceStoreKind{"PostgreSQL", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowmere::synctest
