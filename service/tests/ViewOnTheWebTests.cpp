@@ -13,6 +13,7 @@
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 #include "service/tests/PageInBrowser.hpp"
+#include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceOnEachStore.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
@@ -187,6 +188,23 @@ TEST_P(ViewOnTheWeb, AHandoverLeftBeforeTheServiceRestartsIsRedeemedAfterIt) {
   ASSERT_TRUE(process_->start()) << process_->failure;
   const auto dom = opened(address, "after-restart");
   EXPECT_NE(dom.find("<strong>Voice 1: </strong>Hello there"), std::string::npos) << dom;
+}
+
+// The redeem reads a code and no more: a larger body is refused on its head alone.
+TEST_P(ViewOnTheWeb, TheRedeemReadsAKibibyteAtMost) {
+  auto posted = [&](std::size_t size) {
+    std::string body = R"({"code":")" + std::string(size - 11, 'A') + R"("})";
+    const auto answer =
+        service::testing::rawHttps(process_->port(),
+                                   "POST /v1/web/redeem HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                   "Content-Type: application/json\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(answer) << size;
+    return answer.value_or(service::testing::RawAnswer{});
+  };
+  EXPECT_EQ(posted(1024).status, 404);
+  EXPECT_EQ(posted(1024).body, R"({"code":"handover.unknown"})");
+  EXPECT_EQ(posted(1025).status, 413);
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachStore, ViewOnTheWeb,
