@@ -70,7 +70,7 @@ class DoubleWebReading final : public DoublePart {
   ObjectDeskHost& objects_;
   // In memory only: a restart of the service ends every reading, as its hour ends the window.
   std::map<std::string, Reading> readings_;  // the reading token's digest → what it reads
-  IntakeWindow redeems_{.addressLimit = redeemsPerAddress, .allLimit = redeemsInAll};
+  IntakeWindow redeems_{{}, {}, redeemsPerAddress, redeemsInAll};
 };
 
 // Keeps the account's hand-overs to the freshest `DoubleWebReading::mostHandoversPerAccount - 1`
