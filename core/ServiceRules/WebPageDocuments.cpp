@@ -18,7 +18,7 @@ const std::string_view page = R"HTML(<!DOCTYPE html>
 <p id="status" role="status">Opening your records in this browser…</p>
 <noscript><p>This page opens your records in your browser, with the key at the end of its address, and needs JavaScript for it.</p></noscript>
 <section id="records" hidden></section>
-<p class="note">Your records are unsealed in this browser with the key at the end of this page's address. The key is never sent to the service, and the page can only read.</p>
+<p class="note">Your records are unsealed in this browser with the key that came in this page's address, which the page then took out of it. The key is never sent to the service, and the page can only read.</p>
 </main>
 </body>
 </html>

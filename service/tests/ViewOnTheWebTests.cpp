@@ -141,6 +141,15 @@ TEST_P(ViewOnTheWeb, TheAddressOfOneOwnServiceOpensItsPageWithTheCodeAndKeyOnlyI
       << dom;
   EXPECT_NE(dom.find("data-word=\"shown\""), std::string::npos) << dom;
   EXPECT_NE(dom.find("<section id=\"records\">"), std::string::npos) << dom;
+  // A second opening, drawn beside the tests' output for a person to look at.
+  if (const auto chromium = service::testing::chromiumProgram(); chromium && !GetParam().postgres) {
+    std::string failure;
+    const auto picture = std::filesystem::current_path() / "web-page.png";
+    EXPECT_TRUE(
+        service::testing::pagePictureInChromium(*chromium, handoverAddress(ada), root_ / "picture", picture, failure))
+        << failure;
+    EXPECT_TRUE(std::filesystem::exists(picture));
+  }
   // The service saw the path alone: nothing of the fragment reached what it printed.
   const auto fragment = address.substr(address.find('#') + 1);
   EXPECT_EQ(process_->printed().find(fragment.substr(0, fragment.find('.'))), std::string::npos);
