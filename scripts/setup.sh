@@ -71,6 +71,8 @@ packages=(
   python3-numpy zlib1g-dev
   # the service's share page: its own script run over real links in the service's tests
   nodejs
+  # the service's web page (View on the Web) and the share page opened in a real, headless browser
+  chromium
   # the source's format, checked in CI
   clang-format
 )

@@ -36,6 +36,7 @@
 #include "app/Shell/ShareLinkOpening.hpp"
 #include "app/Shell/ShellReportModels.hpp"
 #include "app/Shell/StatusItem.hpp"
+#include "app/Shell/WebActions.hpp"
 #include "app/Shell/WindowKeeper.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/Updates/UpdateBand.hpp"
@@ -193,7 +194,7 @@ std::unique_ptr<Shell> Shell::start(const Options& options, base::MainQueue& mai
   components.folderEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(); };
   components.documentEvents = [] { return std::make_unique<platform::InotifyFolderEvents>(0); };
   components.launchRecovery = std::make_shared<PeopleActsRecovery>();
-  components.webBaseURL = WebAddress::configured(platform::builtWebAddress());
+  components.webBaseURL = webBaseOf(environment->account.serviceInUse, platform::builtWebAddress());
   components.openWebAddress = [self](const std::string& address) {
     // Made on first use: a run that never opens the web application never touches the bus for it.
     if (!self->webOpener_) self->webOpener_ = std::make_unique<platform::WebOpener>();
@@ -619,7 +620,7 @@ void Shell::openLibrary(bool byLaunch) {
     actions.reveal = [this](const std::filesystem::path& file) { files_->reveal(file); };
     actions.openReportBug = [this] { openReportWindow(); };
     actions.openMyReports = [this] { openMyReports(std::nullopt); };
-    addWebActions(actions);
+    actions.web = webActionsOf(*model_);
     actions.shareSite = shareLinkSite(model_->environment().account.serviceInUse);
     library->openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); };
     library->openDownloadedRecordings = [this] { openSettings(settings::SettingsTab::general); };
@@ -630,26 +631,6 @@ void Shell::openLibrary(bool byLaunch) {
     library_->setMenuBar(menuHeld_.release());
   }
   library_->present(byLaunch);
-}
-
-// The web application through the account; a build without a service has none and says so.
-void Shell::addWebActions(LibraryActions& actions) {
-  actions.web.canOpen = [this] { return model_->account().web().canOpenWeb(); };
-  actions.web.available = [this](const base::UUID& record) { return model_->webAvailable(record); };
-  actions.web.row = [this](const base::UUID& record) -> std::optional<bool> {
-    auto& account = model_->account();
-    if (!account.web().canOpenWeb() || !account.sync().syncOn()) return std::nullopt;
-    return model_->webAvailable(record);
-  };
-  actions.web.view = [this](std::optional<base::UUID> record, WebOpenSource from,
-                            std::function<void(WebOpenOutcome)> told) {
-    model_->account().web().openWeb(record, from, std::move(told));
-  };
-  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
-  actions.web.unavailableWhy = [noService]() -> std::optional<L10n::Key> {
-    if (noService) return L10n::accountNoService;
-    return std::nullopt;
-  };
 }
 
 void Shell::openSettings(std::optional<settings::SettingsTab> tab) {

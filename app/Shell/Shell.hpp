@@ -116,7 +116,6 @@ class Shell {
   void openPanel(QRect item);
   void closePanel();
   void openLibrary(bool byLaunch);
-  void addWebActions(LibraryActions& actions);
   // Closes the panel and shows the settings window, at a tab or at its current one.
   void openSettings(std::optional<settings::SettingsTab> tab);
   // The settings window, with the menu's key equivalents once it is made.

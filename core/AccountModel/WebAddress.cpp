@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/AddressPath.hpp"
 #include "base/Base64.hpp"
 #include "base/HttpsAddress.hpp"
 #include "core/AccountModel/WebHandover.hpp"
@@ -26,6 +27,11 @@ std::optional<std::string> configured(std::optional<std::string_view> address) {
   // The handover appends a path and a fragment of its own: a base carrying either would be changed.
   if (address->find_first_of("?#") != std::string_view::npos) return std::nullopt;
   return std::string(*address);
+}
+
+std::optional<std::string> ofOwnService(std::string_view serviceAddress) {
+  if (!configured(serviceAddress)) return std::nullopt;
+  return configured(base::appendingPath(serviceAddress, "web"));
 }
 
 std::optional<std::string> handover(std::string_view base, std::string_view code, base::ByteView handoverKey) {

@@ -33,10 +33,13 @@ struct WebOpenOutcome {
   bool operator==(const WebOpenOutcome&) const = default;
 };
 
-// The web application's base address, from the build. Only an https address with a host and
-// without a query or fragment of its own is taken; anything else turns the web handover off.
+// The web application's base address: a maker's build's own, or, on a service of the person's
+// own, that service's "/web". Only an https address with a host and without a query or fragment
+// of its own is taken; anything else turns the web handover off.
 namespace WebAddress {
 std::optional<std::string> configured(std::optional<std::string_view> address);
+// The web side of one's own service at its address ("https://host:port/" → "https://host:port/web").
+std::optional<std::string> ofOwnService(std::string_view serviceAddress);
 // The base with the path component "from-linux" and the fragment "<code>.<key>"; none when the
 // code is not plain address text ([A-Za-z0-9._~-], at least one), so nothing else reaches the fragment.
 std::optional<std::string> handover(std::string_view base, std::string_view code, base::ByteView handoverKey);

@@ -190,6 +190,7 @@ struct DoubleHandover {
   base::Bytes sealedAccountKey;
   base::Bytes nonce;
   std::optional<base::UUID> recordID;
+  DoubleMoment madeAt = {};  // it is redeemed within `DoubleWebReading::handoverLifetime` of this
   bool operator==(const DoubleHandover&) const = default;
 };
 

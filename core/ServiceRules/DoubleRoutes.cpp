@@ -17,6 +17,7 @@
 #include "core/ServiceRules/RequestPeer.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/SharePage.hpp"
+#include "core/ServiceRules/WebPage.hpp"
 
 namespace tallowmere {
 
@@ -235,6 +236,8 @@ DoubleHttpAnswer doubleRoutesServed(ServiceRules& service, const DoubleHttpReque
   DoubleClientBody clientBody(request.body);
   if (route != routes.end()) return route->second(service, request);
   if (auto answer = serveSharePage(request)) return std::move(*answer);
+  if (auto answer = serveWebPage(request)) return std::move(*answer);
+  if (auto answer = serveWebReadingRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleChangeWaitRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleApprovalRequest(service, request)) return std::move(*answer);
   if (auto answer = serveDoubleDataRequest(service, request)) return std::move(*answer);

@@ -56,6 +56,10 @@ std::optional<DoubleHttpAnswer> serveDoublePartTaken(ServiceRules& service, Doub
 // is none of theirs. Called by `serveDoubleRequest`.
 std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service, const DoubleHttpRequest& request);
 
+// The routes of the web side (DoubleWebReading): "POST /v1/web/redeem" and "GET /v1/web/objects";
+// none for a request that is none of theirs. Called by `serveDoubleRequest`.
+std::optional<DoubleHttpAnswer> serveWebReadingRequest(ServiceRules& service, const DoubleHttpRequest& request);
+
 // The long poll of the change feed (DoubleChangeWait.cpp); none for any other request.
 std::optional<DoubleHttpAnswer> serveDoubleChangeWaitRequest(ServiceRules& service, const DoubleHttpRequest& request);
 

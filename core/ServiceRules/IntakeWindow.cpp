@@ -29,8 +29,8 @@ std::optional<std::int64_t> IntakeWindow::admit(const std::string& address, Doub
   for (auto entry = byAddress.begin(); entry != byAddress.end();)
     entry = intakeWindowForget(entry->second, since) ? std::next(entry) : byAddress.erase(entry);
   auto& mine = byAddress[address];
-  if (mine.size() >= perAddress) return intakeWindowWait(mine, now);
-  if (all.size() >= inAll) {
+  if (mine.size() >= addressLimit) return intakeWindowWait(mine, now);
+  if (all.size() >= allLimit) {
     if (mine.empty()) byAddress.erase(address);
     return intakeWindowWait(all, now);
   }

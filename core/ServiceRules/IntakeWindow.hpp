@@ -22,6 +22,9 @@ struct IntakeWindow {
 
   std::map<std::string, std::deque<DoubleMoment>> byAddress;
   std::deque<DoubleMoment> all;
+  // The bounds of this window; another count of requests (web hand-overs redeemed) sets its own.
+  std::size_t addressLimit = perAddress;
+  std::size_t allLimit = inAll;
   bool operator==(const IntakeWindow&) const = default;
 
   // Counts a request from the address at `now` and answers nothing, or refuses it: the whole

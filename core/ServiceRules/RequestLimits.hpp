@@ -21,6 +21,8 @@ inline constexpr std::int64_t jsonBody = std::int64_t{4} << 20;
 inline constexpr std::int64_t storageBody = std::int64_t{64} << 20;
 // A report attachment put to the report storage: a picture of 10 MiB is the largest.
 inline constexpr std::int64_t reportStorageBody = std::int64_t{16} << 20;
+// A web hand-over's code to redeem: a few dozen characters.
+inline constexpr std::int64_t redeemBody = std::int64_t{1} << 10;
 // One part of a recording sent to be transcribed, in its multipart body.
 inline constexpr std::int64_t transcriptionBody = std::int64_t{32} << 20;
 

@@ -35,7 +35,8 @@ ServiceRules::ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs)
       objects_(std::make_unique<DoubleObjects>(lent<RulesGate>(), lent<ObjectDeskHost>(), lent<RulesHolds>())),
       reportDesk_(std::make_unique<DoubleReportDesk>(lent<RulesGate>(), lent<ReportDeskHost>())),
       shareDesk_(std::make_unique<DoubleShareDesk>(lent<RulesGate>(), lent<ShareDeskHost>())),
-      intake_(std::make_unique<DoubleIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())) {
+      intake_(std::make_unique<DoubleIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())),
+      web_(std::make_unique<DoubleWebReading>(lent<RulesGate>(), lent<ApprovalDeskHost>(), lent<ObjectDeskHost>())) {
   signOnTheRulesClock();
 }
 

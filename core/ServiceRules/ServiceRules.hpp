@@ -31,6 +31,7 @@
 #include "core/ServiceRules/DoubleShareDesk.hpp"
 #include "core/ServiceRules/DoubleState.hpp"
 #include "core/ServiceRules/DoubleWaits.hpp"
+#include "core/ServiceRules/DoubleWebReading.hpp"
 #include "core/ServiceRules/IntakeDeskHost.hpp"
 #include "core/ServiceRules/ObjectDeskHost.hpp"
 #include "core/ServiceRules/RecycledBuffers.hpp"
@@ -86,6 +87,8 @@ class ServiceRules : public ServiceClient,
   DoubleShareDesk& shares() override { return *shareDesk_; }
   DoubleReportDesk& reports() override { return *reportDesk_; }
   DoubleIntake& intake() override { return *intake_; }
+  // The web side: hand-overs redeemed by the page they open, and the readings they give.
+  DoubleWebReading& web() { return *web_; }
 
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
 
@@ -286,6 +289,7 @@ class ServiceRules : public ServiceClient,
   std::unique_ptr<DoubleReportDesk> reportDesk_;
   std::unique_ptr<DoubleShareDesk> shareDesk_;
   std::unique_ptr<DoubleIntake> intake_;
+  std::unique_ptr<DoubleWebReading> web_;
 };
 
 }  // namespace tallowmere

@@ -7,6 +7,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ApprovalRules.hpp"
+#include "core/ServiceRules/DoubleWebReading.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
@@ -84,9 +85,10 @@ ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& acce
     return doubleRefusal(404, "request.not_found");
   if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
     return doubleRefusal(400, "request.invalid");
+  makeRoomForHandover(host_.accountTables().madeHandovers, who->accountID, gate_.now());
   std::string code = doubleToken();
   host_.accountTables().madeHandovers[tokenDigest(code)] =
-      DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID};
+      DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID, gate_.now()};
   return code;
 }
 

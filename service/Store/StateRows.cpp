@@ -239,7 +239,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleApproval, accountID, state
                                                 endedReason, tokenHash, device, srpA, publicKey, approver, offer, srpM1,
                                                 grant)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleNotice, email, deviceKind)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleHandover, accountID, sealedAccountKey, nonce, recordID)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleHandover, accountID, sealedAccountKey, nonce, recordID, madeAt)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleOtherDeletion, seal, kind, sealedAt, by)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleShare, id, senderAccountID, senderRecordID, recipientAccountID,

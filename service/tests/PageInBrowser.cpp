@@ -39,16 +39,27 @@ std::optional<std::string> chromiumProgram() {
   return std::nullopt;
 }
 
-std::optional<std::string> openPageInChromium(const std::string& chromium, const std::string& link,
-                                              const std::filesystem::path& folder, const std::filesystem::path& picture,
-                                              std::string& failure) {
+std::optional<std::string> pageDomInChromium(const std::string& chromium, const std::string& link,
+                                             const std::filesystem::path& folder, std::string& failure) {
   std::filesystem::create_directories(folder);
   const auto dom = folder / "dom.html";
   if (!pageInBrowserRun(chromium, folder / "profile-dom", "--dump-dom", link, dom, failure)) return std::nullopt;
-  if (!pageInBrowserRun(chromium, folder / "profile-picture", "--screenshot=" + pageInBrowserQuoted(picture.string()),
-                        link, folder / "picture.txt", failure))
-    return std::nullopt;
   return base::files::readText(dom).value_or("");
+}
+
+bool pagePictureInChromium(const std::string& chromium, const std::string& link, const std::filesystem::path& folder,
+                           const std::filesystem::path& picture, std::string& failure) {
+  std::filesystem::create_directories(folder);
+  return pageInBrowserRun(chromium, folder / "profile-picture", "--screenshot=" + pageInBrowserQuoted(picture.string()),
+                          link, folder / "picture.txt", failure);
+}
+
+std::optional<std::string> openPageInChromium(const std::string& chromium, const std::string& link,
+                                              const std::filesystem::path& folder, const std::filesystem::path& picture,
+                                              std::string& failure) {
+  const auto dom = pageDomInChromium(chromium, link, folder, failure);
+  if (!dom || !pagePictureInChromium(chromium, link, folder, picture, failure)) return std::nullopt;
+  return dom;
 }
 
 }  // namespace tallowmere::service::testing

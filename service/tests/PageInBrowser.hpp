@@ -17,4 +17,13 @@ std::optional<std::string> openPageInChromium(const std::string& chromium, const
                                               const std::filesystem::path& folder, const std::filesystem::path& picture,
                                               std::string& failure);
 
+// The picture alone, once the page has settled, as `openPageInChromium` draws it; false (the
+// reason in `failure`) when the browser does not finish.
+bool pagePictureInChromium(const std::string& chromium, const std::string& link, const std::filesystem::path& folder,
+                           const std::filesystem::path& picture, std::string& failure);
+
+// The document alone, once the page has settled, as `openPageInChromium` reads it.
+std::optional<std::string> pageDomInChromium(const std::string& chromium, const std::string& link,
+                                             const std::filesystem::path& folder, std::string& failure);
+
 }  // namespace tallowmere::service::testing

@@ -308,6 +308,19 @@ TEST(WebAddress, OnlyAnHttpsBaseWithAHostIsTaken) {
   for (const auto& [given, taken] : rows) EXPECT_EQ(WebAddress::configured(given), taken) << given.value_or("none");
 }
 
+TEST(WebAddress, OnesOwnServiceIsTheWebSideAtItsOwnWebPath) {
+  const std::pair<std::string_view, std::optional<std::string>> rows[] = {
+      {"https://records.example.org", "https://records.example.org/web"},
+      {"https://records.example.org/", "https://records.example.org/web"},
+      {"https://127.0.0.1:8443/", "https://127.0.0.1:8443/web"},
+      {"https://records.example.org/tallowmere/", "https://records.example.org/tallowmere/web"},
+      {"http://records.example.org/", std::nullopt},
+      {"https:///", std::nullopt},
+      {"https://records.example.org/?a=1", std::nullopt},
+  };
+  for (const auto& [service, web] : rows) EXPECT_EQ(WebAddress::ofOwnService(service), web) << service;
+}
+
 TEST(WebAddress, TheFragmentCarriesThePlainCodeAndTheKeyInAddressSafeBase64) {
   base::Bytes key(32, 0xfb);  // every six bits 111110 or 111111: "+" and "/" in the standard alphabet
   auto address = WebAddress::handover("https://web.example.org/app", "Ab3._~-x", key);
