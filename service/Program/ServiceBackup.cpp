@@ -92,7 +92,7 @@ struct BackupSnapshot {
 
 // The snapshot of the database as one consistent file, synced, and what it holds.
 std::expected<BackupSnapshot, std::string> backupDatabase(const std::filesystem::path& folder,
-                                                                   const std::filesystem::path& target) {
+                                                          const std::filesystem::path& target) {
   const auto live = folder / "service.sqlite";
   struct stat facts {};
   if (::lstat(live.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
@@ -118,7 +118,8 @@ std::expected<BackupSnapshot, std::string> backupDatabase(const std::filesystem:
   if (!kept) return Failure(copy.string() + " cannot be read: " + "SQLite " + std::to_string(kept.error().status));
   if (!*kept) return held;
   read = (*snapshot)->each("SELECT digest, length(bytes) FROM bodies", {}, [&](const SQLiteRow& row) {
-    held.bodies.emplace(std::string(row[0].text().value_or("")), static_cast<std::size_t>(row[1].integer().value_or(0)));
+    held.bodies.emplace(std::string(row[0].text().value_or("")),
+                        static_cast<std::size_t>(row[1].integer().value_or(0)));
   });
   if (!read) return Failure(copy.string() + " cannot be read: " + "SQLite " + std::to_string(read.error().status));
   return held;

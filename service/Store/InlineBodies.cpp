@@ -73,15 +73,15 @@ InlineBodies::Reading InlineBodies::read(const std::string& digest, std::size_t 
   auto database = takeConnection();
   if (!database) return Reading::unreadable;
   bool got = false;
-  auto read = database->each(
-      inlineBodiesWindow,
-      {static_cast<std::int64_t>(at) + 1, static_cast<std::int64_t>(count), digest}, [&](const SQLiteRow& row) {
-        // A row gone, or shorter than its size, is a read that failed.
-        const auto bytes = row[0].blob();
-        if (!bytes || bytes->size() != count) return;
-        if (count != 0) std::memcpy(out, bytes->data(), count);
-        got = true;
-      });
+  auto read =
+      database->each(inlineBodiesWindow, {static_cast<std::int64_t>(at) + 1, static_cast<std::int64_t>(count), digest},
+                     [&](const SQLiteRow& row) {
+                       // A row gone, or shorter than its size, is a read that failed.
+                       const auto bytes = row[0].blob();
+                       if (!bytes || bytes->size() != count) return;
+                       if (count != 0) std::memcpy(out, bytes->data(), count);
+                       got = true;
+                     });
   giveBack(std::move(database));
   return read && got ? Reading::done : Reading::unreadable;
 }

@@ -154,7 +154,6 @@ StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) {
   return bodies_.writeAhead(bytes);
 }
 
-
 StoreResult<int> SQLiteServiceStore::schema() {
   auto version = database_->scalar("PRAGMA user_version");
   if (!version) return std::unexpected(sqliteStoreFailure("the store's schema cannot be read", version.error()));

@@ -162,9 +162,10 @@ bool aheadSendsARecordingFile(HttpsServiceClient& client, const std::string& tok
 }
 
 TEST_P(BodiesWrittenAhead, EveryStorageWriteKeepsItsBodyBeforeItsCommitSoTheCommitWritesRowsOnly) {
-  const AheadWrite writes[] = {{"an object's body", 4096, aheadSendsAnObject},
-                               {"an object's body past the store's rows", InlineBodies::largest + 1, aheadSendsAnObject},
-                               {"a recording file's parts", 252, aheadSendsARecordingFile}};
+  const AheadWrite writes[] = {
+      {"an object's body", 4096, aheadSendsAnObject},
+      {"an object's body past the store's rows", InlineBodies::largest + 1, aheadSendsAnObject},
+      {"a recording file's parts", 252, aheadSendsARecordingFile}};
   for (const auto& write : writes) {
     base::Bytes bytes(write.size);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + write.size);

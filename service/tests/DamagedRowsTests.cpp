@@ -14,9 +14,9 @@
 #include <set>
 #include <tuple>
 
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/Wire.hpp"
 #include "packages/formats/JSONValue.hpp"
-#include "core/SQLite/SQLiteConnection.hpp"
 #include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
@@ -220,8 +220,8 @@ class DamagedRows : public ::testing::TestWithParam<DamagedStore> {
   std::unique_ptr<ServiceProcess> service;
   const base::UUID account = base::UUID::random();
   const base::UUID record = base::UUID::random();
-  const base::Bytes kept = base::bytesOf(std::string("the sealed details of a meeting") +
-                                         std::string(GetParam().keptSize - 31, '.'));
+  const base::Bytes kept =
+      base::bytesOf(std::string("the sealed details of a meeting") + std::string(GetParam().keptSize - 31, '.'));
   std::string token;
 };
 

@@ -10,10 +10,10 @@
 
 #include "base/Base64.hpp"
 #include "base/Digest.hpp"
-#include "core/SQLite/SQLiteConnection.hpp"
-#include "core/ServiceRules/AccountRules.hpp"
 #include "base/Files.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/Wire.hpp"
+#include "core/ServiceRules/AccountRules.hpp"
 #include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
@@ -168,8 +168,7 @@ TEST_P(StoreSchema, AStoreMarkedNewerIsRefusedByNameAndLeftAsItWas) {
 // lies, byte for byte, and the bodies written from then on go where their size puts them.
 TEST_P(StoreSchema, AStoreWhoseBodiesAreAllFilesIsUpgradedInPlaceAndServedByteForByte) {
   ASSERT_TRUE(service->start()) << service->failure;
-  auto session =
-      service->signUp("ada@example.org", base::bytesOf("first secret"), schemaLaptop, base::UUID::random());
+  auto session = service->signUp("ada@example.org", base::bytesOf("first secret"), schemaLaptop, base::UUID::random());
   ASSERT_TRUE(session);
   const auto store = [&](const base::Bytes& bytes) -> std::optional<base::UUID> {
     const auto record = base::UUID::random();
