@@ -117,7 +117,7 @@ std::expected<BackupSnapshot, std::string> backupDatabase(const std::filesystem:
   auto kept = (*snapshot)->scalar("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'bodies'");
   if (!kept) return Failure(copy.string() + " cannot be read: " + "SQLite " + std::to_string(kept.error().status));
   if (!*kept) return held;
-  read = (*snapshot)->each("SELECT digest, length(bytes) FROM bodies", {}, [&](const SQLiteRow& row) {
+  read = (*snapshot)->each("SELECT digest, size FROM bodies", {}, [&](const SQLiteRow& row) {
     held.bodies.emplace(std::string(row[0].text().value_or("")),
                         static_cast<std::size_t>(row[1].integer().value_or(0)));
   });

@@ -17,7 +17,7 @@ class SQLiteConnection;
 
 namespace tallowmere::service {
 
-// The small bodies a SQLite store keeps in its database's table `bodies` (digest, bytes), written
+// The small bodies a SQLite store keeps in its database's table `bodies` (digest, size, bytes), written
 // in the very transaction of the commit that names them: a small body costs no file of its own, no
 // sync of its own and no sync of the folder, only its bytes in the log beside its rows. Each is
 // read from its row on connections of these reads' own (never the committing one, never behind a
@@ -33,9 +33,13 @@ class InlineBodies final : public SharedBytes::Keeper, public std::enable_shared
   static constexpr std::size_t largest = 64 * 1024;
   // Connections kept at most for reads at once: more readers wait for one.
   static constexpr std::size_t mostConnections = 4;
-  // The table, made by the store when it opens.
+  // The table, made by the store when it opens, and the index a start reads the sizes from: a
+  // body's size is found without reading its row's page (a row of 4 KiB fills one), so that a
+  // start reads what the digests and sizes weigh, never the bodies.
   static constexpr const char* table =
-      "CREATE TABLE IF NOT EXISTS bodies (digest TEXT PRIMARY KEY NOT NULL, bytes BLOB NOT NULL)";
+      "CREATE TABLE IF NOT EXISTS bodies (digest TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, "
+      "bytes BLOB NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS bodySizes ON bodies (digest, size)";
 
   // Reads from the database file through read-only connections, opened once asked for.
   static std::shared_ptr<InlineBodies> in(std::filesystem::path database);

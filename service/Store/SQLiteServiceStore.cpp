@@ -92,8 +92,9 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
     for (std::size_t i = 0; i < inRows.size(); ++i) {
       // The same digest is the same bytes: a body kept already is kept (and checked when read).
-      if (auto put = db.run("INSERT OR IGNORE INTO bodies (digest, bytes) VALUES (?, ?)",
-                            {inRows[i]->digest, std::move(inRowsBytes[i])});
+      const auto size = static_cast<std::int64_t>(inRowsBytes[i].size());
+      if (auto put = db.run("INSERT OR IGNORE INTO bodies (digest, size, bytes) VALUES (?, ?, ?)",
+                            {inRows[i]->digest, size, std::move(inRowsBytes[i])});
           !put)
         return put;
       newInRows[i] = db.changes() == 1;
@@ -126,8 +127,8 @@ StoreResult<void> SQLiteServiceStore::flushLevelFor(const ServiceChange& change)
 }
 
 StoreResult<std::optional<std::size_t>> SQLiteServiceStore::inlineSize(const std::string& digest) {
-  // The length of a blob is in its row's header: the bytes are not read.
-  auto size = database_->scalar("SELECT length(bytes) FROM bodies WHERE digest = ?", {digest});
+  // From the index alone: the row's page is not read.
+  auto size = database_->scalar("SELECT size FROM bodies INDEXED BY bodySizes WHERE digest = ?", {digest});
   if (!size) return std::unexpected(sqliteStoreFailure("the bodies table cannot be read", size.error()));
   if (!*size) return std::nullopt;
   return static_cast<std::size_t>((*size)->integer().value_or(0));
