@@ -159,8 +159,11 @@ int main(int argc, char** argv) {
     const auto folder = service::serviceDataFolder(*options);
     auto done = service::backUpServiceFolder(folder, *options->backupTo);
     if (!done) return serviceMainFail("no backup: " + done.error());
-    std::printf("tallowmere-service: backed up %s into %s: %zu rows, %zu bodies (%zu as hard links), %zu files\n",
-                folder.c_str(), options->backupTo->c_str(), done->rows, done->bodies, done->linked, done->files.size());
+    std::printf(
+        "tallowmere-service: backed up %s into %s: %zu rows, %zu bodies (%zu in the database, %zu as hard links), "
+        "%zu files\n",
+        folder.c_str(), options->backupTo->c_str(), done->rows, done->bodies, done->inDatabase, done->linked,
+        done->files.size());
     return 0;
   }
   // Blocked before the server's threads start, which inherit the mask, so that only the wait

@@ -308,7 +308,11 @@ void KeptService::commitWhileAsked() {
     // changed the tables that went, one that reads it after changes those that stay.
     if ((unsure && sure) || putBack) ++putBack_;
     unsure_ = !kept && !putBack;
+    // Told once the lock is free: each request woken takes it at once instead of waking to find
+    // it held and sleeping again on it.
+    held.unlock();
     done_.notify_all();
+    held.lock();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -83,9 +84,15 @@ std::expected<void, std::string> backupSyncFile(const std::filesystem::path& fil
   return {};
 }
 
-// The snapshot of the database as one consistent file, synced; the rows it holds.
-std::expected<std::vector<ServiceRow>, std::string> backupDatabase(const std::filesystem::path& folder,
-                                                                   const std::filesystem::path& target) {
+// What the snapshot holds: its rows, and the sizes of the bodies it keeps beside them.
+struct BackupSnapshot {
+  std::vector<ServiceRow> rows;
+  std::map<std::string, std::size_t> bodies;
+};
+
+// The snapshot of the database as one consistent file, synced, and what it holds.
+std::expected<BackupSnapshot, std::string> backupDatabase(const std::filesystem::path& folder,
+                                                          const std::filesystem::path& target) {
   const auto live = folder / "service.sqlite";
   struct stat facts {};
   if (::lstat(live.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
@@ -100,13 +107,22 @@ std::expected<std::vector<ServiceRow>, std::string> backupDatabase(const std::fi
   auto snapshot = SQLiteConnection::open(copy.string(), true);
   if (!snapshot)
     return Failure(copy.string() + " cannot be opened (SQLite " + std::to_string(snapshot.error().status) + ")");
-  std::vector<ServiceRow> rows;
+  BackupSnapshot held;
   auto read = (*snapshot)->each("SELECT tbl, key, value FROM rows", {}, [&](const SQLiteRow& row) {
-    rows.push_back({std::string(row[0].text().value_or("")), std::string(row[1].text().value_or("")),
-                    std::string(row[2].text().value_or(""))});
+    held.rows.push_back({std::string(row[0].text().value_or("")), std::string(row[1].text().value_or("")),
+                         std::string(row[2].text().value_or(""))});
   });
   if (!read) return Failure(copy.string() + " cannot be read: " + "SQLite " + std::to_string(read.error().status));
-  return rows;
+  // A store written before small bodies were kept in the database has no such table.
+  auto kept = (*snapshot)->scalar("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'bodies'");
+  if (!kept) return Failure(copy.string() + " cannot be read: " + "SQLite " + std::to_string(kept.error().status));
+  if (!*kept) return held;
+  read = (*snapshot)->each("SELECT digest, size FROM bodies", {}, [&](const SQLiteRow& row) {
+    held.bodies.emplace(std::string(row[0].text().value_or("")),
+                        static_cast<std::size_t>(row[1].integer().value_or(0)));
+  });
+  if (!read) return Failure(copy.string() + " cannot be read: " + "SQLite " + std::to_string(read.error().status));
+  return held;
 }
 
 // Every body the rows name, a hard link where both folders are on one file system (a body's file is
@@ -164,21 +180,31 @@ std::expected<ServiceBackupDone, std::string> backUpServiceFolder(const std::fil
         "the rows are kept in PostgreSQL: back them up with pg_dump, then the folder of bodies "
         "(docs/service.md, \"Backup, restore, upgrade\")");
   if (auto ready = backupTargetReady(folder, target); !ready) return Failure(ready.error());
-  auto rows = backupDatabase(folder, target);
-  if (!rows) return Failure(rows.error());
-  // Only the names are wanted: each body stays in its file, unread.
+  auto snapshot = backupDatabase(folder, target);
+  if (!snapshot) return Failure(snapshot.error());
+  // Only the names are wanted: each body stays in its row or its file, unread.
   const auto bodies = folder / "bodies";
   const auto loaded =
-      stateRows::tables(*rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
+      stateRows::tables(snapshot->rows, [&](const std::string& digest) -> std::expected<SharedBytes, std::string> {
+        // Named by its size alone, never read.
+        if (const auto held = snapshot->bodies.find(digest); held != snapshot->bodies.end())
+          return SharedBytes::inFile((folder / "service.sqlite" / "bodies" / digest).string(), held->second);
         struct stat facts {};
         if (::lstat((bodies / digest).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
           return std::unexpected("missing");
         return SharedBytes::inFile((bodies / digest).string(), static_cast<std::size_t>(facts.st_size));
       });
   ServiceBackupDone done;
-  done.rows = rows->size();
+  done.rows = snapshot->rows.size();
   done.bodies = loaded.bodies.size();
-  auto linked = backupBodies(loaded.bodies, bodies, target / "bodies");
+  // The bodies in the snapshot's rows are copied with it; the files are the rest.
+  std::set<std::string> inFiles;
+  for (const auto& digest : loaded.bodies)
+    if (snapshot->bodies.contains(digest))
+      ++done.inDatabase;
+    else
+      inFiles.insert(digest);
+  auto linked = backupBodies(inFiles, bodies, target / "bodies");
   if (!linked) return Failure(linked.error());
   done.linked = *linked;
   auto files = backupOwnFiles(folder, target, *config);

@@ -16,8 +16,8 @@ namespace tallowmere::service {
 
 // A private folder of bodies, one file per body named by the digest of its bytes: written whole to
 // a fresh file, synced and renamed into place (the folder synced too), never read or written
-// through a link. The SQLite store keeps its bodies in one; the PostgreSQL store may keep them in
-// one that several computers share.
+// through a link. The SQLite store keeps its larger bodies in one (its small ones in its database,
+// `InlineBodies`); the PostgreSQL store may keep them in one that several computers share.
 class BodyFolder {
  public:
   // Makes the folder private (0700, this user's, not a link) or says why it cannot be.

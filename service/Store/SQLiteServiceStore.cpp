@@ -17,8 +17,9 @@ StoreFailure sqliteStoreFailure(const std::string& what, const SQLiteFailure& fa
 
 }  // namespace
 
-SQLiteServiceStore::SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies)
-    : database_(std::move(database)), bodies_(std::move(bodies)) {}
+SQLiteServiceStore::SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies,
+                                       std::shared_ptr<InlineBodies> inlineBodies)
+    : database_(std::move(database)), bodies_(std::move(bodies)), inline_(std::move(inlineBodies)) {}
 
 SQLiteServiceStore::~SQLiteServiceStore() = default;
 
@@ -43,7 +44,10 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
           "PRIMARY KEY (tbl, key)) WITHOUT ROWID");
       !made)
     return std::unexpected(sqliteStoreFailure("the rows table cannot be made", made.error()));
-  std::unique_ptr<SQLiteServiceStore> store(new SQLiteServiceStore(std::move(*database), std::move(*bodies)));
+  if (auto made = (*database)->execute(InlineBodies::table); !made)
+    return std::unexpected(sqliteStoreFailure("the bodies table cannot be made", made.error()));
+  std::unique_ptr<SQLiteServiceStore> store(
+      new SQLiteServiceStore(std::move(*database), std::move(*bodies), InlineBodies::in(file)));
   auto schema = store->schema();
   if (!schema) return std::unexpected(schema.error());
   if (*schema > storeSchema::current)
@@ -62,10 +66,39 @@ StoreResult<std::vector<ServiceRow>> SQLiteServiceStore::rows() {
 }
 
 StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
-  if (auto written = bodies_.write(change.bodies); !written) return written;
-  if (change.empty()) return {};
+  // A small body not kept yet goes into the commit's own transaction, copied (it is small); the
+  // rest (and any a file holds already) go to their files before it.
+  std::vector<ServiceBody> files;
+  std::vector<const ServiceBody*> inRows;
+  std::vector<base::Bytes> inRowsBytes;
+  for (const auto& body : change.bodies) {
+    if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+    const auto place = body.bytes.keptPlace();
+    if (place && *place == inline_->placeOf(body.digest)) continue;
+    if (place || !InlineBodies::keepsInline(body.bytes)) {
+      files.push_back(body);
+      continue;
+    }
+    auto bytes = body.bytes.copy();
+    if (bytes.size() != body.bytes.size())
+      return std::unexpected(StoreFailure{"body " + body.digest + " cannot be read to be kept"});
+    inRows.push_back(&body);
+    inRowsBytes.push_back(std::move(bytes));
+  }
+  if (auto written = bodies_.write(files); !written) return written;
+  if (change.empty() && inRows.empty()) return {};
   if (auto level = flushLevelFor(change); !level) return level;
+  std::vector<bool> newInRows(inRows.size());
   auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    for (std::size_t i = 0; i < inRows.size(); ++i) {
+      // The same digest is the same bytes: a body kept already is kept (and checked when read).
+      const auto size = static_cast<std::int64_t>(inRowsBytes[i].size());
+      if (auto put = db.run("INSERT OR IGNORE INTO bodies (digest, size, bytes) VALUES (?, ?, ?)",
+                            {inRows[i]->digest, size, std::move(inRowsBytes[i])});
+          !put)
+        return put;
+      newInRows[i] = db.changes() == 1;
+    }
     for (const auto& row : change.written)
       if (auto put =
               db.run("INSERT OR REPLACE INTO rows (tbl, key, value) VALUES (?, ?, ?)", {row.table, row.key, row.value});
@@ -77,6 +110,8 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
     return {};
   });
   if (!committed) return std::unexpected(sqliteStoreFailure("the change cannot be committed", committed.error()));
+  // Every small body is in its row now: whoever holds it reads it from there and its memory goes.
+  for (std::size_t i = 0; i < inRows.size(); ++i) inline_->keep(inRows[i]->bytes, inRows[i]->digest, newInRows[i]);
   return {};
 }
 
@@ -91,12 +126,34 @@ StoreResult<void> SQLiteServiceStore::flushLevelFor(const ServiceChange& change)
   return {};
 }
 
-StoreResult<SharedBytes> SQLiteServiceStore::body(const std::string& digest) { return bodies_.read(digest); }
+StoreResult<std::optional<std::size_t>> SQLiteServiceStore::inlineSize(const std::string& digest) {
+  // From the index alone: the row's page is not read.
+  auto size = database_->scalar("SELECT size FROM bodies INDEXED BY bodySizes WHERE digest = ?", {digest});
+  if (!size) return std::unexpected(sqliteStoreFailure("the bodies table cannot be read", size.error()));
+  if (!*size) return std::nullopt;
+  return static_cast<std::size_t>((*size)->integer().value_or(0));
+}
 
-StoreResult<SharedBytes> SQLiteServiceStore::keptBody(const std::string& digest) { return bodies_.readKept(digest); }
+StoreResult<SharedBytes> SQLiteServiceStore::body(const std::string& digest) {
+  auto size = inlineSize(digest);
+  if (!size) return std::unexpected(size.error());
+  if (*size) return inline_->checked(digest, **size);
+  return bodies_.read(digest);
+}
 
-// Only the folder of bodies: the database stays the commit thread's.
-StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) { return bodies_.writeAhead(bytes); }
+StoreResult<SharedBytes> SQLiteServiceStore::keptBody(const std::string& digest) {
+  auto size = inlineSize(digest);
+  if (!size) return std::unexpected(size.error());
+  if (*size) return inline_->kept(digest, **size);
+  return bodies_.readKept(digest);
+}
+
+// Only a large body goes to the folder ahead: a small one is written by its commit, in its rows'
+// transaction. The database stays the commit thread's.
+StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) {
+  if (InlineBodies::keepsInline(bytes)) return {};
+  return bodies_.writeAhead(bytes);
+}
 
 StoreResult<int> SQLiteServiceStore::schema() {
   auto version = database_->scalar("PRAGMA user_version");
@@ -111,9 +168,30 @@ StoreResult<void> SQLiteServiceStore::markSchema() {
 }
 
 StoreResult<void> SQLiteServiceStore::keepOnlyBodies(const std::set<std::string>& named) {
+  std::vector<std::string> unnamed;
+  auto read = database_->each("SELECT digest FROM bodies", {}, [&](const SQLiteRow& row) {
+    std::string digest(row[0].text().value_or(""));
+    if (!named.contains(digest)) unnamed.push_back(std::move(digest));
+  });
+  if (!read) return std::unexpected(sqliteStoreFailure("the bodies table cannot be read", read.error()));
+  if (auto dropped = dropInline(unnamed); !dropped) return dropped;
   return bodies_.keepOnly(named);
 }
 
-StoreResult<void> SQLiteServiceStore::dropBodies(const std::set<std::string>& digests) { return bodies_.drop(digests); }
+StoreResult<void> SQLiteServiceStore::dropBodies(const std::set<std::string>& digests) {
+  if (auto dropped = dropInline({digests.begin(), digests.end()}); !dropped) return dropped;
+  return bodies_.drop(digests);
+}
+
+StoreResult<void> SQLiteServiceStore::dropInline(const std::vector<std::string>& digests) {
+  if (digests.empty()) return {};
+  auto dropped = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    for (const auto& digest : digests)
+      if (auto gone = db.run("DELETE FROM bodies WHERE digest = ?", {digest}); !gone) return gone;
+    return {};
+  });
+  if (!dropped) return std::unexpected(sqliteStoreFailure("the bodies cannot be removed", dropped.error()));
+  return {};
+}
 
 }  // namespace tallowmere::service

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "service/Store/BodyFolder.hpp"
+#include "service/Store/InlineBodies.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere {
@@ -13,11 +16,14 @@ class SQLiteConnection;
 namespace tallowmere::service {
 
 // The embedded store: one SQLite database ("service.sqlite", write-ahead log, every commit synced
-// to the disk before it answers but those that may wait for the next, `changeMayWaitForFlush`) and
-// a folder of bodies ("bodies/", one file per digest, written whole to a fresh file, synced and
-// renamed into place), both in a private data folder (0700).
+// to the disk before it answers but those that may wait for the next, `changeMayWaitForFlush`)
+// keeping the rows and the small bodies (`InlineBodies`: up to `InlineBodies::largest`, in the
+// commit's own transaction), and a folder of the larger bodies ("bodies/", one file per digest,
+// written whole to a fresh file, synced and renamed into place), both in a private data folder
+// (0700). A body of an older store stays where it was written, a file, whatever its size.
 // Bodies live on the disk only: once a commit has written one, every table that names it reads
-// it from its file (`SharedBytes::keepInFile`), and the bodies read at start are never loaded.
+// it from its row or its file (`SharedBytes::keepBy`), and the bodies read at start are never
+// loaded (a start finds a row's body by its length, a file's by its size).
 class SQLiteServiceStore final : public ServiceStore {
  public:
   // Opens (or makes) the store in the folder; the failure says why.
@@ -36,12 +42,18 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<void> markSchema() override;
 
  private:
-  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies);
+  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies,
+                     std::shared_ptr<InlineBodies> inlineBodies);
+  // The size of the body the database keeps under the digest, or none when it keeps none there.
+  StoreResult<std::optional<std::size_t>> inlineSize(const std::string& digest);
+  // Removes the bodies of the database under these digests.
+  StoreResult<void> dropInline(const std::vector<std::string>& digests);
   // Sets the connection's synchronous level for the change: FULL unless it may wait for the next flush.
   StoreResult<void> flushLevelFor(const ServiceChange& change);
 
   std::unique_ptr<SQLiteConnection> database_;
   BodyFolder bodies_;
+  std::shared_ptr<InlineBodies> inline_;
   bool flushing_ = true;  // the connection is at synchronous=FULL
 };
 

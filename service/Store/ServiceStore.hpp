@@ -44,7 +44,7 @@ class ServiceStore {
   // the request's own thread: bodies that come at once go to the disk side by side (their names
   // synced together), and the commit finds them kept (their holders read them from their files
   // from then on), so the one thread that commits writes rows only. A store that keeps its bodies
-  // in its database does nothing here.
+  // in its database (or a body it writes with the commit's rows) does nothing here.
   virtual StoreResult<void> writeAhead(const SharedBytes& bytes) {
     (void)bytes;
     return {};

@@ -9,9 +9,11 @@ namespace tallowmere::service::storeSchema {
 //   0  no mark: written before the mark, its bearer tokens perhaps in clear;
 //   1  every bearer token kept as its digest (`stateRows::digestedTokens` brings a store of 0 there);
 //   2  what an upload's commit answered kept for its retry (the table committedUploads), which an
-//      older program would stop on as a table it does not know; a store of 1 has none to bring.
+//      older program would stop on as a table it does not know; a store of 1 has none to bring;
+//   3  small bodies kept in the database beside the rows (SQLite: the table bodies), which an older
+//      program would not find; a store of 2 has none to bring (its bodies stay the files they are).
 // A start migrates a store of an older form and marks it; a store of a newer form is refused.
-inline constexpr int current = 2;
+inline constexpr int current = 3;
 
 // Why a store of a newer form is not opened, naming where it is.
 inline std::string newerRefusal(const std::string& where, int found) {

@@ -86,6 +86,10 @@ class AbandonedUploads : public ::testing::TestWithParam<AbandonedStore> {
     (void)(*connection)->each("SELECT tbl, count(*) FROM rows GROUP BY tbl", {}, [&](const SQLiteRow& row) {
       counted.rows[std::string(row[0].text().value_or(""))] = static_cast<int>(row[1].integer().value_or(0));
     });
+    // The small bodies in the database's table, the larger ones as files.
+    (void)(*connection)->each("SELECT count(*) FROM bodies", {}, [&](const SQLiteRow& row) {
+      counted.bodies = static_cast<int>(row[0].integer().value_or(0));
+    });
     for (const auto& entry : std::filesystem::directory_iterator(root / "data" / "bodies"))
       if (!entry.path().filename().string().starts_with(".")) ++counted.bodies;
     return counted;

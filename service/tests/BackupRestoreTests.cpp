@@ -93,8 +93,10 @@ class ServiceBackup : public ::testing::Test {
     return body ? *body : std::nullopt;
   }
 
+  // Every other one small, kept in the database beside its row, the rest files of their own.
   static base::Bytes detailsBytes(int n) {
-    return base::bytesOf("details " + std::to_string(n) + " " + std::string(4096, char('a' + n % 26)));
+    const std::size_t size = n % 2 ? 96 * 1024 : 4096;
+    return base::bytesOf("details " + std::to_string(n) + " " + std::string(size, char('a' + n % 26)));
   }
 
   // The writes acknowledged before the backup began, and those acknowledged once it had.
@@ -209,14 +211,19 @@ TEST_P(ServiceBackupInto, ACopyTakenWhileAThreadWritesStartsWithEveryWriteAcknow
   EXPECT_NE(backup.printed.find("tallowmere-service: backed up " + (root / "data").string() + " into " + copy.string()),
             std::string::npos)
       << backup.printed;
-  // On one file system every body is a hard link; on another, none.
+  // The small bodies went with the database's snapshot; of the files, on one file system every one
+  // is a hard link, on another none.
   std::smatch counted;
-  ASSERT_TRUE(std::regex_search(backup.printed, counted, std::regex(R"(, (\d+) bodies \((\d+) as hard links\))")))
+  ASSERT_TRUE(std::regex_search(backup.printed, counted,
+                                std::regex(R"(, (\d+) bodies \((\d+) in the database, (\d+) as hard links\))")))
       << backup.printed;
-  EXPECT_GE(std::stoul(counted[1]), written.before.size());
-  EXPECT_EQ(counted[2], GetParam().anotherFileSystem ? std::string("0") : std::string(counted[1]));
-  EXPECT_EQ(std::size_t(std::distance(std::filesystem::directory_iterator(copy / "bodies"), {})),
-            std::stoul(counted[1]));
+  const auto bodies = std::stoul(counted[1]);
+  const auto inDatabase = std::stoul(counted[2]);
+  EXPECT_GE(bodies, written.before.size());
+  EXPECT_GE(inDatabase, written.before.size() / 2);
+  EXPECT_GE(bodies - inDatabase, written.before.size() / 2);
+  EXPECT_EQ(std::stoul(counted[3]), GetParam().anotherFileSystem ? 0 : bodies - inDatabase);
+  EXPECT_EQ(std::size_t(std::distance(std::filesystem::directory_iterator(copy / "bodies"), {})), bodies - inDatabase);
 
   // The copy is private, as the data folder is: only its owner reads it.
   EXPECT_EQ(backupMode(copy), 0700u);

@@ -1,7 +1,8 @@
 // A body a storage write takes is on the disk, in its file, before the request waits for its
 // commit: written on the request's own thread, so that the bodies of many clients at once go to
 // the disk side by side and the one thread that commits writes rows only. On each store that keeps
-// bodies as files: SQLite, and PostgreSQL with a shared folder of bodies.
+// bodies as files: SQLite (its larger bodies: a small one is written by its commit, in its rows'
+// transaction), and PostgreSQL with a shared folder of bodies (every body).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "service/Keeping/KeptService.hpp"
+#include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "service/tests/PostgresServer.hpp"
@@ -59,6 +61,8 @@ class StoreNotingBodies final : public ServiceStore {
 struct AheadStore {
   const char* name;
   bool postgres;
+  // The largest body the store keeps beside its rows, written by the commit itself.
+  std::size_t largestInRows;
 };
 
 class BodiesWrittenAhead : public ::testing::TestWithParam<AheadStore> {
@@ -158,20 +162,24 @@ bool aheadSendsARecordingFile(HttpsServiceClient& client, const std::string& tok
 }
 
 TEST_P(BodiesWrittenAhead, EveryStorageWriteKeepsItsBodyBeforeItsCommitSoTheCommitWritesRowsOnly) {
-  const AheadWrite writes[] = {{"an object's body", 4096, aheadSendsAnObject},
-                               {"a recording file's parts", 252, aheadSendsARecordingFile}};
+  const AheadWrite writes[] = {
+      {"an object's body", 4096, aheadSendsAnObject},
+      {"an object's body past the store's rows", InlineBodies::largest + 1, aheadSendsAnObject},
+      {"a recording file's parts", 252, aheadSendsARecordingFile}};
   for (const auto& write : writes) {
     base::Bytes bytes(write.size);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + write.size);
     ASSERT_TRUE(write.send(*client, token, bytes)) << write.what;
     std::lock_guard held(store->lock);
-    EXPECT_EQ(store->writtenByCommits, std::vector<std::size_t>{}) << write.what << " was left to its commit";
+    for (const auto size : store->writtenByCommits)
+      EXPECT_LE(size, GetParam().largestInRows) << write.what << " was left to its commit";
     store->writtenByCommits.clear();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BodiesWrittenAhead,
-                         ::testing::Values(AheadStore{"SQLite", false}, AheadStore{"PostgreSQLWithSharedBodies", true}),
+                         ::testing::Values(AheadStore{"SQLite", false, InlineBodies::largest},
+                                           AheadStore{"PostgreSQLWithSharedBodies", true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,9 @@
 // and the service program started on it: the start stops and names each row by its table and key
 // (a secret key by its digest) and the reason, never what the row holds, and changes nothing;
 // started with --set-aside-damaged it moves them whole into the table "setAside", keeps their
-// bodies, and serves everything else as it was. A start finds a body file by its size alone: one
-// altered in place is named by `tallowmere-service check` and refused when it is read.
+// bodies, and serves everything else as it was. A start finds a body by its size alone (a file's,
+// or a row's of the database's own table of small bodies): one altered in place is named by
+// `tallowmere-service check` and refused when it is read.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,8 +14,10 @@
 #include <set>
 #include <tuple>
 
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/Wire.hpp"
 #include "packages/formats/JSONValue.hpp"
+#include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -44,13 +47,21 @@ struct DamagedCase {
   std::string reason;
 };
 
-class DamagedRows : public ::testing::TestWithParam<bool> {
+// The store, and the size of the kept object's body: on SQLite a small one lies in the database
+// beside its row, a larger one in a file of its own.
+struct DamagedStore {
+  const char* name;
+  bool postgres;
+  std::size_t keptSize;
+};
+
+class DamagedRows : public ::testing::TestWithParam<DamagedStore> {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/tallowmere-damaged-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
-    if (GetParam()) {
+    if (GetParam().postgres) {
       auto server = PostgresServer::shared();
       ASSERT_TRUE(server) << server.error();
       (*server)->emptyDatabase();
@@ -93,6 +104,14 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
   // The kept object's body now holds other bytes of its size.
   void alterKeptObject(const std::string& bytes) {
     ASSERT_EQ(bytes.size(), kept.size());
+    if (connection.empty() && kept.size() <= InlineBodies::largest) {
+      auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), false);
+      ASSERT_TRUE(database);
+      ASSERT_TRUE((*database)->run("UPDATE bodies SET bytes = ? WHERE digest = ?",
+                                   {base::bytesOf(bytes), damagedDigest(base::textOf(kept))}));
+      ASSERT_EQ((*database)->changes(), 1) << "the body is not in the database";
+      return;
+    }
     if (connection.empty()) {
       std::ofstream(root / "data" / "bodies" / damagedDigest(base::textOf(kept)), std::ios::binary | std::ios::trunc)
           << bytes;
@@ -201,7 +220,8 @@ class DamagedRows : public ::testing::TestWithParam<bool> {
   std::unique_ptr<ServiceProcess> service;
   const base::UUID account = base::UUID::random();
   const base::UUID record = base::UUID::random();
-  const base::Bytes kept = base::bytesOf("the sealed details of a meeting");
+  const base::Bytes kept =
+      base::bytesOf(std::string("the sealed details of a meeting") + std::string(GetParam().keptSize - 31, '.'));
   std::string token;
 };
 
@@ -272,7 +292,7 @@ TEST_P(DamagedRows, SetAsideTheyAreKeptWholeAndTheRestIsServed) {
 
 TEST_P(DamagedRows, AnAlteredBodyOfItsSizeIsNamedByCheckAndNeverServed) {
   const std::string digest = damagedDigest(base::textOf(kept));
-  const std::string altered = "the sealed details of a meetinG";
+  const std::string altered = "the sealed details of a meetinG" + base::textOf(kept).substr(31);
   // Whole, the check ends well; on SQLite it reads beside the running service (it takes no lock).
   if (connection.empty()) {
     ASSERT_TRUE(service->start()) << service->printed();
@@ -314,8 +334,11 @@ TEST_P(DamagedRows, AnAlteredBodyOfItsSizeIsNamedByCheckAndNeverServed) {
   EXPECT_EQ(keptObject(), kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnEachStore, DamagedRows, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+INSTANTIATE_TEST_SUITE_P(OnEachStore, DamagedRows,
+                         ::testing::Values(DamagedStore{"SQLite", false, 31},
+                                           DamagedStore{"SQLiteBodyFile", false, InlineBodies::largest + 1},
+                                           DamagedStore{"PostgreSQL", true, 31}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowmere::service::testing

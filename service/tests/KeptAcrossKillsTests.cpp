@@ -1,6 +1,7 @@
 // The service program killed with SIGKILL while a client writes, and started again: every write it
 // acknowledged is there, and an upload in parts goes on from the parts it holds. On each store: the
-// embedded SQLite one, and PostgreSQL (a server the test program starts).
+// embedded SQLite one (a small body in the database beside its row, a larger one a file of its
+// own), and PostgreSQL (a server the test program starts).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "core/Service/Wire.hpp"
+#include "service/Store/InlineBodies.hpp"
+#include "service/Store/StateRows.hpp"
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/ServiceProcess.hpp"
 
@@ -77,10 +81,28 @@ class KeptAcrossKills : public ::testing::TestWithParam<KeptStore> {
     return body ? *body : std::nullopt;
   }
 
+  // Where the SQLite store keeps the body of these bytes: "database", "file", or "nowhere".
+  std::string whereKept(const base::Bytes& bytes) {
+    const auto digest = stateRows::digestOf(SharedBytes(bytes));
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
+    EXPECT_TRUE(database);
+    auto row = database ? (*database)->scalar("SELECT 1 FROM bodies WHERE digest = ?", {digest})
+                        : SQLResult<std::optional<SQLValue>>();
+    if (row && *row) return "database";
+    return std::filesystem::exists(root / "data" / "bodies" / digest) ? "file" : "nowhere";
+  }
+
   std::filesystem::path root;
   std::unique_ptr<ServiceProcess> service;
   std::string token;
 };
+
+// The bytes of a details object of this record, of this size.
+base::Bytes keptBytes(const base::UUID& record, std::size_t size) {
+  auto bytes = base::bytesOf("details " + record.text());
+  bytes.resize(size, static_cast<std::uint8_t>(size));
+  return bytes;
+}
 
 struct KeptWrite {
   base::UUID record;
@@ -88,16 +110,26 @@ struct KeptWrite {
 };
 
 TEST_P(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting) {
+  // Kills land after these many further acknowledged writes of bodies of this size, while the next
+  // one is in flight; on SQLite each body lies where its size puts it.
+  struct Kill {
+    std::size_t more;
+    std::size_t size;
+    const char* keptOnSQLite;
+  };
+  const Kill kills[] = {{1, 60, "database"},
+                        {4, InlineBodies::largest, "database"},
+                        {9, InlineBodies::largest + 1, "file"},
+                        {4, 4096, "database"}};
   std::vector<KeptWrite> acknowledged;
-  // Kills land after these many further acknowledged writes, while the next one is in flight.
-  for (const std::size_t more : {1u, 4u, 9u}) {
+  for (const auto& kill : kills) {
     std::mutex lock;
     std::condition_variable told;
-    const std::size_t target = acknowledged.size() + more;
+    const std::size_t target = acknowledged.size() + kill.more;
     std::thread writer([&] {
       for (;;) {
         const auto record = base::UUID::random();
-        const auto bytes = base::bytesOf("details " + record.text());
+        const auto bytes = keptBytes(record, kill.size);
         if (!storeDetails(record, bytes)) return;  // the service is gone
         std::lock_guard held(lock);
         acknowledged.push_back({record, bytes});
@@ -113,6 +145,8 @@ TEST_P(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting)
     ASSERT_TRUE(service->start()) << service->failure;
     for (const auto& write : acknowledged)
       EXPECT_EQ(bodyOf(SyncObjectKind::details, write.record), std::optional(write.bytes)) << write.record.text();
+    if (!GetParam().postgres)
+      EXPECT_EQ(whereKept(acknowledged.back().bytes), kill.keptOnSQLite) << kill.size << " bytes";
   }
   // The session outlived the kills too, and the change feed lists every write.
   auto page = service->client().objects().changes(token, 0, 500);

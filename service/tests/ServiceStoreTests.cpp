@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "base/Files.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -83,8 +84,16 @@ class ServiceStoreBehaviour : public ::testing::TestWithParam<StoreMaker> {
     return store ? std::move(*store) : nullptr;
   }
 
-  // Overwrites the bytes kept under the digest, behind the store's back.
+  // Overwrites the bytes kept under the digest, behind the store's back: where the SQLite store
+  // keeps a small body, its row in the database; a file otherwise.
   void tamper(const std::string& digest, const std::string& bytes) {
+    if (!GetParam().postgres) {
+      auto database = SQLiteConnection::open((folder / "service.sqlite").string(), false);
+      ASSERT_TRUE(database);
+      ASSERT_TRUE((*database)->run("UPDATE bodies SET bytes = ? WHERE digest = ?",
+                                   {base::Bytes(bytes.begin(), bytes.end()), digest}));
+      if ((*database)->changes() == 1) return;
+    }
     if (auto bodies = GetParam().bodiesIn(folder)) {
       ASSERT_TRUE(base::files::writeAtomically(*bodies / digest, std::string_view(bytes)));
       return;

@@ -1,13 +1,20 @@
 // The form of the rows a store holds is marked in the store, on each store (SQLite's user_version,
 // PostgreSQL's table service_schema). A store without the mark, written while tokens were kept in
 // clear, is migrated at start (the people signed in stay signed in) and marked; a store marked by
-// a newer program is refused by name, and left as it was.
+// a newer program is refused by name, and left as it was; a store of the form before small bodies
+// were kept beside the rows is served with its bodies where they lie.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include "base/Base64.hpp"
 #include "base/Digest.hpp"
+#include "base/Files.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
+#include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -154,6 +161,80 @@ TEST_P(StoreSchema, AStoreMarkedNewerIsRefusedByNameAndLeftAsItWas) {
       << service->printed();
   EXPECT_EQ(mark(), storeSchema::current + 1);
   EXPECT_EQ(rowCount(), rows);
+}
+
+// A store of the form before small bodies were kept beside the rows (SQLite: every body a file, no
+// table of bodies) is upgraded by a start that moves nothing: each body is served from where it
+// lies, byte for byte, and the bodies written from then on go where their size puts them.
+TEST_P(StoreSchema, AStoreWhoseBodiesAreAllFilesIsUpgradedInPlaceAndServedByteForByte) {
+  ASSERT_TRUE(service->start()) << service->failure;
+  auto session = service->signUp("ada@example.org", base::bytesOf("first secret"), schemaLaptop, base::UUID::random());
+  ASSERT_TRUE(session);
+  const auto store = [&](const base::Bytes& bytes) -> std::optional<base::UUID> {
+    const auto record = base::UUID::random();
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    auto& objects = service->client().objects();
+    auto started = objects.startUpload(session->accessToken, SyncUpload{SyncObjectKind::details, record, record, now,
+                                                                        now, "sealed", 1, std::ssize(bytes), 0});
+    if (!started || !objects.putObject(bytes, started->url) ||
+        !objects.commitUpload(session->accessToken, started->uploadID))
+      return std::nullopt;
+    return record;
+  };
+  const auto served = [&](const base::UUID& record) -> std::optional<base::Bytes> {
+    auto row = service->client().objects().object(session->accessToken, SyncObjectKind::details, record);
+    if (!row || !row->downloadURL) return std::nullopt;
+    auto body = service->client().objects().getObject(*row->downloadURL);
+    return body ? *body : std::nullopt;
+  };
+  std::map<base::UUID, base::Bytes> written;
+  for (const std::size_t size : {std::size_t(0), std::size_t(4096), InlineBodies::largest + 1}) {
+    base::Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + size);
+    auto record = store(bytes);
+    ASSERT_TRUE(record) << size;
+    written.emplace(*record, std::move(bytes));
+  }
+  ASSERT_EQ(service->stop(), 0);
+
+  // The store as the program before kept it: each small body moved out into its file, the table gone.
+  std::set<std::string> movedOut;
+  if (!GetParam().postgres) {
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), false);
+    ASSERT_TRUE(database);
+    std::vector<std::pair<std::string, base::Bytes>> bodies;
+    ASSERT_TRUE((*database)->each("SELECT digest, bytes FROM bodies", {}, [&](const SQLiteRow& row) {
+      const auto bytes = row[1].blob().value_or(std::span<const std::uint8_t>());
+      bodies.emplace_back(std::string(row[0].text().value_or("")), base::Bytes(bytes.begin(), bytes.end()));
+    }));
+    ASSERT_EQ(bodies.size(), 2u) << "the empty body and the small one";
+    for (const auto& [digest, bytes] : bodies) {
+      ASSERT_TRUE(base::files::writeAtomically(root / "data" / "bodies" / digest, base::ByteView(bytes)));
+      movedOut.insert(digest);
+    }
+    ASSERT_TRUE((*database)->execute("DROP TABLE bodies"));
+  }
+  setMark(2);
+
+  ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
+  for (const auto& [record, bytes] : written) EXPECT_EQ(served(record), std::optional(bytes)) << bytes.size();
+  const base::Bytes later(300, 0x5a);
+  const auto laterRecord = store(later);
+  ASSERT_TRUE(laterRecord);
+  ASSERT_EQ(service->stop(), 0);
+  EXPECT_EQ(mark(), storeSchema::current);
+  if (!GetParam().postgres) {
+    for (const auto& digest : movedOut)
+      EXPECT_TRUE(std::filesystem::exists(root / "data" / "bodies" / digest)) << "an older body left its file";
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
+    ASSERT_TRUE(database);
+    auto kept = (*database)->scalar("SELECT count(*) FROM bodies");
+    ASSERT_TRUE(kept && *kept);
+    EXPECT_EQ((*kept)->integer(), std::optional<std::int64_t>(1)) << "only the body written after the upgrade";
+  }
+  ASSERT_TRUE(service->start()) << service->failure;
+  for (const auto& [record, bytes] : written) EXPECT_EQ(served(record), std::optional(bytes)) << bytes.size();
+  EXPECT_EQ(served(*laterRecord), std::optional(later));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachStore, StoreSchema,
