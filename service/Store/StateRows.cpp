@@ -672,7 +672,8 @@ KeptRows::KeptRows(const std::vector<ServiceRow>& rows) {
   // A number at its first value has no row (the tables read it as that value without one).
   for (const auto& [name, value] : stateRowsScalarMap(Tables{}))
     texts_["scalars"].emplace(name, markOf(stateRowsValue(value)));
-  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+  for (const auto& row : rows)
+    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
 }
 
 KeptRows::TextMark KeptRows::markOf(const std::string& text) {
@@ -889,10 +890,21 @@ ServiceChange KeptRows::change() {
 }
 
 void KeptRows::kept(const ServiceChange& committed) {
-  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+  for (const auto& row : committed.written)
+    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
   for (const auto& place : committed.removed)
     if (auto rows = texts_.find(place.table); rows != texts_.end()) rows->second.erase(place.key);
   pending_.clear();
+}
+
+std::string receiptKey(const base::UUID& uploadID) { return stateRowsKey(uploadID); }
+
+std::optional<DoubleCommittedUpload> receiptOf(const std::string& value) {
+  try {
+    return stateRowsParse(value).get<DoubleCommittedUpload>();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::string placeText(const std::string& table, const std::string& key) {
