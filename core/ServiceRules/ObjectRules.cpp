@@ -38,13 +38,11 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
 
 std::string signAddress(DoubleDataTables& data, DoubleSigned entry) { return data.signedAddresses.sign(entry); }
 
-SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
+SyncObjectRow answerRow(DoubleDataTables& data, SyncObjectRow row, const base::UUID& accountID,
                         const std::string& storageBase) {
-  SyncObjectRow answered = row;
-  if (row.deletedAt) return answered;
-  answered.downloadURL =
-      data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
-  return answered;
+  if (row.deletedAt) return row;
+  row.downloadURL = data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
+  return row;
 }
 
 const DoubleStored* downloadTarget(const DoubleDataTables& data, ChangeFeed& feed, const DoubleSigned& address) {

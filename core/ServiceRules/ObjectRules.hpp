@@ -35,7 +35,7 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
 std::string signAddress(DoubleDataTables& data, DoubleSigned entry);
 
 // The row as the service answers it: a live row with a new download address for its revision.
-SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
+SyncObjectRow answerRow(DoubleDataTables& data, SyncObjectRow row, const base::UUID& accountID,
                         const std::string& storageBase);
 
 // The stored object a download address opens, with its body: of the address's account, still at

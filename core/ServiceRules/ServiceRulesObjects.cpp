@@ -297,18 +297,14 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
     if (table == host_.dataTables().objects.end()) return doubleRefusal(409, "sync.conflict");
     auto stored = table->second.find(tableKey(kind, objectID));
     if (stored == table->second.end()) return doubleRefusal(409, "sync.conflict");
-    SyncObjectRow& row = stored->second.row;
-    const bool ownSeal = row.deletionSeal && !row.deletionKind;
+    StoredRow& row = stored->second.row;
+    const bool ownSeal = row.sealed().deletionSeal && !row.sealed().deletionKind;
     if (row.kind != kind || !row.deletedAt || *row.deletedAt != deletedAt || ownSeal)
       return doubleRefusal(409, "sync.conflict");
     row.revision = host_.dataTables().nextRevision(who.accountID);
-    row.deletionSeal = seal;
-    row.deletionSealedAt = deletedAt;
-    row.deletionKind.reset();
-    row.deletionShareID.reset();
-    row.deletionAgreementID.reset();
-    row.deletionBy.reset();
-    row.deletionSenderRecordID.reset();
+    // The account's own seal in place of a partner's, with none of its facts.
+    row.setSealed(StoredRow::Sealed{
+        .downloadURL = row.sealed().downloadURL, .deletionSeal = seal, .deletionSealedAt = deletedAt});
     stored->second.bytes.reset();
     return row.revision;
   });

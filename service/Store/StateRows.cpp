@@ -257,6 +257,13 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncObjectRow, kind, objectID, r
                                                 downloadURL, deletionSeal, deletionSealedAt, deletionKind,
                                                 deletionShareID, deletionAgreementID, deletionBy,
                                                 deletionSenderRecordID)
+// A stored row is kept as the row the wire carries, every member of it.
+inline void to_json(nlohmann::json& j, const StoredRow& row) { j = SyncObjectRow(row); }
+inline void from_json(const nlohmann::json& j, StoredRow& row) {
+  SyncObjectRow read;
+  j.get_to(read);
+  row = read;
+}
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleStored, row, bytes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncUpload, kind, objectID, recordID, createdAt, updatedAt, formatKind,
                                                 formatVersion, size, baseRevision)
