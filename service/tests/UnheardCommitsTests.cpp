@@ -283,7 +283,7 @@ TEST_P(UnheardCommits, ARetryAnswersOnlyTheAccountThatCommitted) {
   EXPECT_EQ(commitRaw(upload.uploadID).status, 200);
 }
 
-TEST_P(UnheardCommits, AReceiptLivesInTheStoreAloneAndAnswersItsRetriesUntilItsTimeIsOver) {
+TEST_P(UnheardCommits, AReceiptLivesInTheStoreAloneAndAnswersEachRetryUntilItsTimeIsOver) {
   constexpr auto lifetime = std::chrono::seconds(6);
   stop();
   start(false, ServiceUploads{lifetime, std::nullopt});
