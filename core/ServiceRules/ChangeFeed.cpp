@@ -30,11 +30,29 @@ bool ChangeFeed::take(const Index& index, std::int64_t after, std::int64_t limit
   return true;
 }
 
+ChangeFeed::Index& ChangeFeed::fresh(const base::UUID& account, const Table& table, std::int64_t lastRevision) {
+  Index& index = indexes_[account];
+  if (index.lastRevision != lastRevision || index.size != table.size()) index = build(table, lastRevision);
+  return index;
+}
+
+const DoubleStored* ChangeFeed::at(const base::UUID& account, const Table& table, std::int64_t lastRevision,
+                                   std::int64_t revision) {
+  Index* index = &fresh(account, table, lastRevision);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto entry = std::ranges::lower_bound(index->entries, revision, {}, &Entry::revision);
+    if (entry == index->entries.end() || entry->revision != revision) return nullptr;
+    if (entry->stored->row.revision == revision) return entry->stored;
+    // Stale: the row was written again since, or another took its place.
+    *index = build(table, lastRevision);
+  }
+  return nullptr;
+}
+
 ChangeFeed::Page ChangeFeed::page(const base::UUID& account, const Table& table, std::int64_t lastRevision,
                                   std::int64_t after, std::int64_t limit) {
   limit = std::clamp<std::int64_t>(limit, 0, mostRows);
-  Index& index = indexes_[account];
-  if (index.lastRevision != lastRevision || index.size != table.size()) index = build(table, lastRevision);
+  Index& index = fresh(account, table, lastRevision);
   Page page;
   if (!take(index, after, limit, page)) {
     index = build(table, lastRevision);

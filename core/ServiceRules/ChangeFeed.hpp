@@ -37,6 +37,11 @@ class ChangeFeed {
   static std::vector<SyncObjectRow> joinForged(std::vector<SyncObjectRow> real, bool cut,
                                                const std::vector<SyncObjectRow>& forged, std::int64_t after);
 
+  // The stored row at the revision, if the table holds one at it (a row written since holds a
+  // later one): how a download address, which names its object by the revision, finds it.
+  const DoubleStored* at(const base::UUID& account, const Table& table, std::int64_t lastRevision,
+                         std::int64_t revision);
+
   // Drops the index of the account's table, or of every table: their objects may be gone.
   void forget(const base::UUID& account);
   void forgetAll();
@@ -53,6 +58,8 @@ class ChangeFeed {
   };
 
   static bool take(const Index& index, std::int64_t after, std::int64_t limit, Page& page);
+  // The account's index, made again unless it is of the table as it is.
+  Index& fresh(const base::UUID& account, const Table& table, std::int64_t lastRevision);
   static Index build(const Table& table, std::int64_t lastRevision);
 
   std::map<base::UUID, Index> indexes_;

@@ -19,6 +19,7 @@
 #include "core/ServiceRules/KeptTable.hpp"
 #include "core/ServiceRules/SharedBytes.hpp"
 #include "core/ServiceRules/SignedAddresses.hpp"
+#include "core/ServiceRules/StoredRow.hpp"
 
 namespace tallowmere {
 
@@ -110,7 +111,7 @@ struct DoubleAgreement {
 // One object of an account's store: its row (kept without a download address) and, while live,
 // its sealed bytes.
 struct DoubleStored {
-  SyncObjectRow row;
+  StoredRow row;
   std::optional<SharedBytes> bytes;
   bool operator==(const DoubleStored&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -88,6 +89,12 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   // too). From the first call of `takeSweptBodies` on, the bodies swept are kept for it to take.
   void sweepExpiredUploads();
   std::vector<SharedBytes> takeSweptBodies();
+  // Where the answer of a commit that landed is looked up once it has left the tables (the
+  // service keeps it in its store only): it, none, or why it cannot be reached now (answered 503
+  // "service.unavailable", never as a commit that did not happen). Called with the lock held.
+  using ReceiptLookup =
+      std::function<std::expected<std::optional<DoubleCommittedUpload>, std::string>(const base::UUID& uploadID)>;
+  void setReceiptLookup(ReceiptLookup lookup);
 
   // The object store, for tests. E-mail arguments as above.
   struct ObjectSnapshot {
@@ -139,6 +146,10 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   void dropUploadHeld(const base::UUID& uploadID);
   void dropRecordingHeld(const base::UUID& uploadID);
   void keepSwept(const SharedBytes& body);
+  // With the lock held: the revision the upload's commit took, for a retry of it by the account
+  // that made it; none when no commit of it is known (or its answer's time is over).
+  ServiceResult<std::optional<std::int64_t>> committedRevision(const base::UUID& uploadID,
+                                                               const base::UUID& accountID) const;
   // With the lock held: what the upload's commit answered, for a retry of it.
   void rememberCommit(const base::UUID& uploadID, const base::UUID& accountID, std::int64_t revision);
   // With the lock held: the refusal of an account's upload that would take its stored bytes past
@@ -159,6 +170,7 @@ class DoubleObjects final : public DoublePart, public ObjectService, public Reco
   std::map<base::UUID, std::vector<std::string>> partAddresses_;  // upload id → its part tokens
   bool keepsSwept_ = false;
   std::vector<SharedBytes> swept_;
+  ReceiptLookup receiptLookup_;
 };
 
 }  // namespace tallowmere

@@ -45,6 +45,24 @@ std::vector<SharedBytes> DoubleObjects::takeSweptBodies() {
   return std::exchange(swept_, {});
 }
 
+void DoubleObjects::setReceiptLookup(ReceiptLookup lookup) {
+  std::lock_guard held(gate_.lock());
+  receiptLookup_ = std::move(lookup);
+}
+
+ServiceResult<std::optional<std::int64_t>> DoubleObjects::committedRevision(const base::UUID& uploadID,
+                                                                            const base::UUID& accountID) const {
+  if (const auto* committed = ownRow(host_.dataTables().committedUploads, uploadID, accountID))
+    return std::optional(committed->revision);
+  if (!receiptLookup_) return std::optional<std::int64_t>();
+  const auto found = receiptLookup_(uploadID);
+  if (!found) return doubleRefusal(503, "service.unavailable");
+  // Past its end it is as gone as one the sweep removed.
+  if (!*found || (*found)->accountID != accountID || (*found)->expiresAt <= gate_.now())
+    return std::optional<std::int64_t>();
+  return std::optional((*found)->revision);
+}
+
 void DoubleObjects::keepSwept(const SharedBytes& body) {
   if (keepsSwept_) swept_.push_back(body);
 }

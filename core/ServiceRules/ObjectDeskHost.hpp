@@ -25,7 +25,7 @@ class ObjectDeskHost {
   // Where storage addresses begin ("fake-storage://", or the front's).
   virtual const std::string& storageBase() const = 0;
   // The bytes a storage read through the address answers.
-  virtual std::optional<base::Bytes> readStorage(const std::string& url) const = 0;
+  virtual std::optional<base::Bytes> readStorage(const std::string& url) = 0;
   // Whether the parts of the share named in the part key still take PUTs.
   virtual bool sharePartsOpen(const std::string& partKey) const = 0;
   // The commit of a recording upload pending under the id; none when there is none.

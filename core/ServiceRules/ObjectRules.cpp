@@ -38,13 +38,28 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
 
 std::string signAddress(DoubleDataTables& data, DoubleSigned entry) { return data.signedAddresses.sign(entry); }
 
-SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
+SyncObjectRow answerRow(DoubleDataTables& data, SyncObjectRow row, const base::UUID& accountID,
                         const std::string& storageBase) {
-  SyncObjectRow answered = row;
-  if (row.deletedAt) return answered;
-  answered.downloadURL =
-      data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
-  return answered;
+  if (row.deletedAt) return row;
+  row.downloadURL = data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
+  return row;
+}
+
+const DoubleStored* downloadTarget(const DoubleDataTables& data, ChangeFeed& feed, const DoubleSigned& address) {
+  if (address.use != DoubleAddressUse::download || !address.revision) return nullptr;
+  const auto& objects = data.objects.rows();
+  const auto table = objects.find(address.accountID);
+  if (table == objects.end()) return nullptr;
+  const DoubleStored* stored = nullptr;
+  if (address.key.empty()) {
+    const auto last = data.lastRevision.rows().find(address.accountID);
+    stored = feed.at(address.accountID, table->second, last == data.lastRevision.rows().end() ? 0 : last->second,
+                     *address.revision);
+  } else if (const auto found = table->second.rows().find(address.key); found != table->second.rows().end()) {
+    stored = &found->second;
+  }
+  if (!stored || stored->row.revision != *address.revision || !stored->bytes) return nullptr;
+  return stored;
 }
 
 std::string tableKeyOf(const SyncObjectRow& row) { return tableKey(row.kind, row.objectID); }

@@ -7,6 +7,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
+#include "core/ServiceRules/ChangeFeed.hpp"
 #include "core/ServiceRules/DoubleDataRecords.hpp"
 
 namespace tallowmere {
@@ -34,8 +35,12 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
 std::string signAddress(DoubleDataTables& data, DoubleSigned entry);
 
 // The row as the service answers it: a live row with a new download address for its revision.
-SyncObjectRow answerRow(DoubleDataTables& data, const SyncObjectRow& row, const base::UUID& accountID,
+SyncObjectRow answerRow(DoubleDataTables& data, SyncObjectRow row, const base::UUID& accountID,
                         const std::string& storageBase);
+
+// The stored object a download address opens, with its body: of the address's account, still at
+// the revision it was signed for; none for any other address.
+const DoubleStored* downloadTarget(const DoubleDataTables& data, ChangeFeed& feed, const DoubleSigned& address);
 
 // The lower-case object id of the object key's kind: "transcripts|…" or "recordings|…".
 std::string tableKeyOf(const SyncObjectRow& row);

@@ -215,7 +215,7 @@ class ServiceRules : public ServiceClient,
   RecycledBuffers& recycledParts() override { return recycledParts_; }
   const std::string& storageBase() const override { return storageBase_; }
   const std::string& reportBase() const override { return reportBase_; }
-  std::optional<base::Bytes> readStorage(const std::string& url) const override;
+  std::optional<base::Bytes> readStorage(const std::string& url) override;
   bool sharePartsOpen(const std::string& partKey) const override;
   std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID,
                                                              const base::UUID& uploadID) override;

@@ -136,8 +136,9 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     if (!pending) {
       // Asked again once it landed (its answer lost, or refused while the store could not say):
       // the same answer, so that a retry never fails a commit that happened.
-      if (const auto* committed = ownRow(host_.dataTables().committedUploads, uploadID, who.accountID))
-        return committed->revision;
+      auto committed = committedRevision(uploadID, who.accountID);
+      if (!committed) return std::unexpected(committed.error());
+      if (*committed) return **committed;
       return doubleRefusal(400, "sync.upload_missing");
     }
     const DoublePendingUpload upload = *pending;
@@ -199,7 +200,7 @@ ServiceResult<std::optional<base::Bytes>> DoubleObjects::getObject(const std::st
   return answer;
 }
 
-std::optional<base::Bytes> ServiceRules::readStorage(const std::string& url) const {
+std::optional<base::Bytes> ServiceRules::readStorage(const std::string& url) {
   auto token = storageTokenOf(url, storageBase_);
   const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
   if (!entry || entry->expired) return std::nullopt;
@@ -209,9 +210,8 @@ std::optional<base::Bytes> ServiceRules::readStorage(const std::string& url) con
     if (part == data_.shareParts.end()) return std::nullopt;
     return part->second.copy();
   }
-  if (address.use != DoubleAddressUse::download || !address.revision) return std::nullopt;
-  const DoubleStored* stored = fakeObjectsStored(data_, address.accountID, address.key);
-  if (!stored || stored->row.revision != *address.revision || !stored->bytes) return std::nullopt;
+  const DoubleStored* stored = downloadTarget(data_, feed_, address);
+  if (!stored) return std::nullopt;
   return stored->bytes->copy();
 }
 
@@ -297,18 +297,14 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
     if (table == host_.dataTables().objects.end()) return doubleRefusal(409, "sync.conflict");
     auto stored = table->second.find(tableKey(kind, objectID));
     if (stored == table->second.end()) return doubleRefusal(409, "sync.conflict");
-    SyncObjectRow& row = stored->second.row;
-    const bool ownSeal = row.deletionSeal && !row.deletionKind;
+    StoredRow& row = stored->second.row;
+    const bool ownSeal = row.sealed().deletionSeal && !row.sealed().deletionKind;
     if (row.kind != kind || !row.deletedAt || *row.deletedAt != deletedAt || ownSeal)
       return doubleRefusal(409, "sync.conflict");
     row.revision = host_.dataTables().nextRevision(who.accountID);
-    row.deletionSeal = seal;
-    row.deletionSealedAt = deletedAt;
-    row.deletionKind.reset();
-    row.deletionShareID.reset();
-    row.deletionAgreementID.reset();
-    row.deletionBy.reset();
-    row.deletionSenderRecordID.reset();
+    // The account's own seal in place of a partner's, with none of its facts.
+    row.setSealed(StoredRow::Sealed{
+        .downloadURL = row.sealed().downloadURL, .deletionSeal = seal, .deletionSealedAt = deletedAt});
     stored->second.bytes.reset();
     return row.revision;
   });

@@ -250,14 +250,10 @@ ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::str
   std::lock_guard held(gate_.lock());
   auto token = storageTokenOf(url, host_.storageBase());
   const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
-  if (!entry || entry->expired || !entry->revision || entry->use != DoubleAddressUse::download)
-    return std::optional<base::Bytes>();
-  auto table = host_.dataTables().objects.find(entry->accountID);
-  if (table == host_.dataTables().objects.end()) return std::optional<base::Bytes>();
-  auto stored = table->second.find(entry->key);
-  if (stored == table->second.end() || stored->second.row.revision != *entry->revision || !stored->second.bytes)
-    return std::optional<base::Bytes>();
-  const SharedBytes& bytes = *stored->second.bytes;
+  if (!entry || entry->expired) return std::optional<base::Bytes>();
+  const DoubleStored* stored = downloadTarget(host_.dataTables(), host_.changeFeed(), *entry);
+  if (!stored) return std::optional<base::Bytes>();
+  const SharedBytes& bytes = *stored->bytes;
   if (range.lower < 0 || range.upper < range.lower || range.upper > static_cast<std::int64_t>(bytes.size()))
     return std::optional<base::Bytes>();
   return std::optional(bytes.copy(static_cast<std::size_t>(range.lower), static_cast<std::size_t>(range.upper)));

@@ -310,7 +310,7 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
   const auto table = host_.dataTables().objects.find(who->accountID);
   const bool recordHeld =
       table != host_.dataTables().objects.end() && std::ranges::any_of(table->second, [&](const auto& entry) {
-        const SyncObjectRow& row = entry.second.row;
+        const StoredRow& row = entry.second.row;
         return row.kind == SyncObjectKind::details && row.objectID == recordID && !row.deletedAt;
       });
   if (!recordHeld) return doubleRefusal(409, "share.record_missing");

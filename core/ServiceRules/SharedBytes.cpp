@@ -67,37 +67,40 @@ struct SharedBytes::Piece {
   }
 };
 
-SharedBytes::SharedBytes(base::Bytes bytes) {
-  size_ = bytes.size();
-  pieces_.push_back(std::make_shared<Piece>(std::move(bytes)));
-  ends_.push_back(size_);
+std::span<const SharedBytes::Placed> SharedBytes::placed() const {
+  if (!several_.empty()) return several_;
+  return one_.piece ? std::span<const Placed>(&one_, 1) : std::span<const Placed>();
 }
+
+void SharedBytes::append(std::shared_ptr<Piece> piece) {
+  size_ += piece->size;
+  if (!one_.piece && several_.empty()) {
+    one_ = Placed{std::move(piece), size_};
+    return;
+  }
+  if (several_.empty()) several_.push_back(std::exchange(one_, Placed{}));
+  several_.push_back(Placed{std::move(piece), size_});
+}
+
+SharedBytes::SharedBytes(base::Bytes bytes) { append(std::make_shared<Piece>(std::move(bytes))); }
 
 SharedBytes SharedBytes::joined(const std::vector<SharedBytes>& pieces) {
   SharedBytes whole;
   for (const auto& piece : pieces)
-    for (const auto& buffer : piece.pieces_) {
-      if (buffer->size == 0) continue;
-      whole.size_ += buffer->size;
-      whole.pieces_.push_back(buffer);
-      whole.ends_.push_back(whole.size_);
-    }
+    for (const auto& buffer : piece.placed())
+      if (buffer.piece->size != 0) whole.append(buffer.piece);
   return whole;
 }
 
 SharedBytes SharedBytes::inFile(const std::string& file, std::size_t size) {
   SharedBytes kept;
-  kept.size_ = size;
-  kept.pieces_.push_back(std::make_shared<Piece>(file, size, nullptr));
-  kept.ends_.push_back(size);
+  kept.append(std::make_shared<Piece>(file, size, nullptr));
   return kept;
 }
 
 SharedBytes SharedBytes::keptBy(std::shared_ptr<const Keeper> keeper, std::string name, std::size_t size) {
   SharedBytes kept;
-  kept.size_ = size;
-  kept.pieces_.push_back(std::make_shared<Piece>(std::move(name), size, std::move(keeper)));
-  kept.ends_.push_back(size);
+  kept.append(std::make_shared<Piece>(std::move(name), size, std::move(keeper)));
   return kept;
 }
 
@@ -110,10 +113,11 @@ base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
   out.resize(to - from);
   std::size_t written = 0;
   // The first piece that ends after `from`.
-  auto piece = std::ranges::upper_bound(ends_, from);
-  for (auto index = static_cast<std::size_t>(piece - ends_.begin()); written < out.size(); ++index) {
-    const std::size_t start = index == 0 ? 0 : ends_[index - 1];
-    const Piece& buffer = *pieces_[index];
+  const auto all = placed();
+  auto piece = std::ranges::upper_bound(all, from, {}, &Placed::end);
+  for (auto index = static_cast<std::size_t>(piece - all.begin()); written < out.size(); ++index) {
+    const std::size_t start = index == 0 ? 0 : all[index - 1].end;
+    const Piece& buffer = *all[index].piece;
     const std::size_t offset = from + written - start;
     const std::size_t count = std::min(buffer.size - offset, out.size() - written);
     if (!buffer.read(offset, count, out.data() + written)) return {};
@@ -125,7 +129,7 @@ base::Bytes SharedBytes::copy(std::size_t from, std::size_t to) const {
 bool SharedBytes::visit(const std::function<bool(base::ByteView)>& take) const {
   constexpr std::size_t window = 4 << 20;
   base::Bytes read;
-  for (const auto& piece : pieces_) {
+  for (const auto& [piece, end] : placed()) {
     {
       // Its bytes stay in memory while it is visited: the move to a file takes the same lock.
       std::lock_guard held(piece->lock);
@@ -145,8 +149,9 @@ bool SharedBytes::visit(const std::function<bool(base::ByteView)>& take) const {
 void SharedBytes::keepInFile(const std::string& file) const { keepBy(nullptr, file); }
 
 void SharedBytes::keepBy(const std::shared_ptr<const Keeper>& keeper, const std::string& name) const {
-  for (std::size_t index = 0; index < pieces_.size(); ++index) {
-    Piece& piece = *pieces_[index];
+  const auto all = placed();
+  for (std::size_t index = 0; index < all.size(); ++index) {
+    Piece& piece = *all[index].piece;
     std::lock_guard held(piece.lock);
     // A piece kept in a file already reads from there (the same bytes, maybe as part of another whole).
     if (!piece.file.empty()) continue;
@@ -154,26 +159,25 @@ void SharedBytes::keepBy(const std::shared_ptr<const Keeper>& keeper, const std:
     piece.keeper = keeper;
     // Asked at the first read like any bytes it keeps (bytes it has just written, it knows whole).
     piece.checked = false;
-    piece.wholeFile = pieces_.size() == 1;
-    piece.offset = index == 0 ? 0 : ends_[index - 1];
+    piece.wholeFile = all.size() == 1;
+    piece.offset = index == 0 ? 0 : all[index - 1].end;
     base::Bytes().swap(piece.bytes);
   }
 }
 
 std::optional<std::string> SharedBytes::keptPlace() const {
-  if (pieces_.size() != 1) return std::nullopt;
-  std::lock_guard held(pieces_.front()->lock);
-  if (pieces_.front()->file.empty() || !pieces_.front()->wholeFile) return std::nullopt;
-  return pieces_.front()->place();
+  if (placed().size() != 1) return std::nullopt;
+  const Piece& piece = *one_.piece;
+  std::lock_guard held(piece.lock);
+  if (piece.file.empty() || !piece.wholeFile) return std::nullopt;
+  return piece.place();
 }
 
 std::vector<SharedBytes> SharedBytes::pieces() const {
   std::vector<SharedBytes> each;
-  for (const auto& piece : pieces_) {
+  for (const auto& [piece, end] : placed()) {
     SharedBytes one;
-    one.size_ = piece->size;
-    one.pieces_.push_back(piece);
-    one.ends_.push_back(piece->size);
+    one.append(piece);
     each.push_back(std::move(one));
   }
   return each;
@@ -181,7 +185,7 @@ std::vector<SharedBytes> SharedBytes::pieces() const {
 
 std::size_t SharedBytes::bytesInMemory() const {
   std::size_t held = 0;
-  for (const auto& piece : pieces_) {
+  for (const auto& [piece, end] : placed()) {
     std::lock_guard locked(piece->lock);
     held += piece->bytes.size();
   }
@@ -190,20 +194,20 @@ std::size_t SharedBytes::bytesInMemory() const {
 
 std::vector<base::Bytes> SharedBytes::release() && {
   std::vector<base::Bytes> buffers;
-  for (auto& piece : pieces_) {
+  for (const auto& [piece, end] : placed()) {
     if (piece.use_count() != 1) continue;
     std::lock_guard held(piece->lock);
     if (piece->file.empty()) buffers.push_back(std::move(piece->bytes));
   }
-  pieces_.clear();
-  ends_.clear();
+  one_ = {};
+  several_.clear();
   size_ = 0;
   return buffers;
 }
 
 bool SharedBytes::operator==(const SharedBytes& other) const {
   if (size_ != other.size_) return false;
-  if (pieces_ == other.pieces_) return true;
+  if (std::ranges::equal(placed(), other.placed(), {}, &Placed::piece, &Placed::piece)) return true;
   return copy() == other.copy();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,17 @@ class SharedBytes {
   // Bytes held in memory, counted once per piece.
   std::size_t bytesInMemory() const;
   struct Piece;
-  std::vector<std::shared_ptr<Piece>> pieces_;
-  std::vector<std::size_t> ends_;  // where each piece ends in the whole
+  // A piece and where it ends in the whole.
+  struct Placed {
+    std::shared_ptr<Piece> piece;
+    std::size_t end = 0;
+  };
+  // Every piece in order: the one of bytes of one piece (most of them) held here, with nothing
+  // more to allocate; those of several all in `several_`.
+  std::span<const Placed> placed() const;
+  void append(std::shared_ptr<Piece> piece);
+  Placed one_;
+  std::vector<Placed> several_;
   std::size_t size_ = 0;
 };
 

@@ -52,7 +52,7 @@ void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& 
   for (const auto& [key, seen] : table->second) {
     if (seen.row.recordID != record || seen.row.deletedAt) continue;  // a deleted row keeps its revision
     DoubleStored& stored = table->second.at(key);
-    SyncObjectRow& row = stored.row;
+    StoredRow& row = stored.row;
     row.deletedAt = stamp;
     row.updatedAt = stamp;
     row.deviceID = shareTombstoneDeviceID();
@@ -157,16 +157,18 @@ void SharedCopies::sealCopy(const base::UUID& onAccount, const base::UUID& onRec
   if (table == data_.objects.end()) return;
   auto stored = table->second.find(tableKey(SyncObjectKind::details, onRecord));
   if (stored == table->second.end()) return;
-  SyncObjectRow& row = stored->second.row;
+  StoredRow& row = stored->second.row;
   // Only a tombstone without any seal yet takes one; the row keeps its revision.
-  if (!row.deletedAt || row.deletionSeal) return;
-  row.deletionSeal = fields.seal;
-  row.deletionSealedAt = fields.sealedAt;
-  row.deletionKind = fields.kind;
-  row.deletionShareID = fields.shareID;
-  row.deletionAgreementID = fields.agreementID;
-  row.deletionBy = by;
-  row.deletionSenderRecordID = fields.senderRecordID;
+  if (!row.deletedAt || row.sealed().deletionSeal) return;
+  StoredRow::Sealed facts = row.sealed();
+  facts.deletionSeal = fields.seal;
+  facts.deletionSealedAt = fields.sealedAt;
+  facts.deletionKind = fields.kind;
+  facts.deletionShareID = fields.shareID;
+  facts.deletionAgreementID = fields.agreementID;
+  facts.deletionBy = by;
+  facts.deletionSenderRecordID = fields.senderRecordID;
+  row.setSealed(facts);
   stored->second.bytes.reset();
 }
 

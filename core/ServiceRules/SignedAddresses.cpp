@@ -1,6 +1,12 @@
 #include "core/ServiceRules/SignedAddresses.hpp"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -63,6 +69,41 @@ void signedAddressText(std::string& text, const Token& token) {
   if (held > 0) text += signedAddressLetters[(bits << (6 - held)) & 63];
 }
 
+// A download token: its first byte, the most its fields hold, and where its HMAC lies.
+constexpr std::uint8_t signedAddressDownloadMark = 0x80;
+constexpr std::uint64_t signedAddressMostAccounts = std::uint64_t{1} << 24;
+constexpr std::int64_t signedAddressMostRevision = std::int64_t{1} << 48;
+constexpr std::uint64_t signedAddressForEver = (std::uint64_t{1} << 48) - 1;
+constexpr std::size_t signedAddressMacAt = 20;
+constexpr std::size_t signedAddressMacBytes = SignedAddresses::tokenBytes - signedAddressMacAt;
+
+template <typename Token>
+void signedAddressPut(Token& token, std::size_t at, std::size_t count, std::uint64_t value) {
+  for (std::size_t i = 0; i < count; ++i) token[at + i] = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
+}
+
+template <typename Token>
+std::uint64_t signedAddressGet(const Token& token, std::size_t at, std::size_t count) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = (value << 8) | token[at + i];
+  return value;
+}
+
+// The HMAC of a download token's fields with the account's whole id (the token holds only its
+// number in the table).
+template <typename Key, typename Token>
+std::array<std::uint8_t, 32> signedAddressMac(const Key& key, const base::UUID& accountID, const Token& token) {
+  std::array<std::uint8_t, 16 + signedAddressMacAt> message{};
+  std::ranges::copy(accountID.bytes, message.begin());
+  std::copy_n(token.begin(), signedAddressMacAt, message.begin() + 16);
+  std::array<std::uint8_t, 32> mac{};
+  unsigned length = 0;
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), mac.data(),
+            &length))
+    std::abort();
+  return mac;
+}
+
 }  // namespace
 
 SignedAddresses& SignedAddresses::operator=(const SignedAddresses& other) {
@@ -72,6 +113,7 @@ SignedAddresses& SignedAddresses::operator=(const SignedAddresses& other) {
     droppedChunks_ = other.droppedChunks_;
     count_ = other.count_;
     clock_ = other.clock_;
+    downloads_ = other.downloads_;
     random_.clear();
     used_ = 0;
   }
@@ -134,8 +176,66 @@ std::string SignedAddresses::signDownload(std::string_view base, const base::UUI
   std::string address;
   address.reserve(base.size() + tokenLength);
   address.append(base);
+  const DoubleMoment ends = clock_ ? clock_() + lifetime : DoubleMoment::max();
+  if (const auto token = downloadToken(accountID, revision, ends)) {
+    signedAddressText(address, *token);
+    return address;
+  }
+  // Past what a token can say: an entry of the table, as any other address.
   enter(Entry{.accountID = accountID, .revision = revision, .kind = kind, .objectID = objectID}, address);
   return address;
+}
+
+std::optional<SignedAddresses::Token> SignedAddresses::downloadToken(const base::UUID& accountID, std::int64_t revision,
+                                                                     DoubleMoment ends) {
+  if (revision < 0 || revision >= signedAddressMostRevision) return std::nullopt;
+  auto number = downloads_.numbers.find(accountID);
+  if (number == downloads_.numbers.end()) {
+    if (downloads_.accounts.size() >= signedAddressMostAccounts) return std::nullopt;
+    number = downloads_.numbers.emplace(accountID, static_cast<std::uint32_t>(downloads_.accounts.size())).first;
+    downloads_.accounts.push_back(accountID);
+  }
+  if (downloads_.keys.empty()) {
+    const auto drawn = base::randomBytes(std::tuple_size_v<Key>);
+    downloads_.keys.emplace_back();
+    std::ranges::copy(drawn, downloads_.keys.back().begin());
+  }
+  // To the millisecond, rounded up: never before the moment it was given.
+  std::uint64_t endsAt = signedAddressForEver;
+  if (ends != DoubleMoment::max()) {
+    const auto since = std::chrono::ceil<std::chrono::milliseconds>(ends.time_since_epoch()).count();
+    if (since < 0 || static_cast<std::uint64_t>(since) >= signedAddressForEver) return std::nullopt;
+    endsAt = static_cast<std::uint64_t>(since);
+  }
+  Token token{};
+  token[0] = signedAddressDownloadMark;
+  signedAddressPut(token, 1, 3, number->second);
+  signedAddressPut(token, 4, 6, static_cast<std::uint64_t>(revision));
+  signedAddressPut(token, 10, 6, endsAt);
+  signedAddressPut(token, 16, 4, downloads_.signedCount++);
+  const auto mac = signedAddressMac(downloads_.keys.back(), accountID, token);
+  std::copy_n(mac.begin(), signedAddressMacBytes, token.begin() + signedAddressMacAt);
+  return token;
+}
+
+std::optional<DoubleSigned> SignedAddresses::findDownload(const Token& token) const {
+  const auto number = signedAddressGet(token, 1, 3);
+  if (number >= downloads_.accounts.size()) return std::nullopt;
+  const base::UUID& accountID = downloads_.accounts[number];
+  // Signed with the key in use, or with one retired when every download was expired at once.
+  std::optional<bool> expired;
+  for (std::size_t key = downloads_.keys.size(); key-- > 0 && !expired;) {
+    const auto mac = signedAddressMac(downloads_.keys[key], accountID, token);
+    if (CRYPTO_memcmp(mac.data(), token.data() + signedAddressMacAt, signedAddressMacBytes) == 0)
+      expired = key + 1 != downloads_.keys.size() || downloads_.expired.contains(token);
+  }
+  if (!expired) return std::nullopt;
+  const auto endsAt = signedAddressGet(token, 10, 6);
+  if (endsAt != signedAddressForEver &&
+      DoubleMoment(std::chrono::milliseconds(static_cast<std::int64_t>(endsAt))) <= now())
+    return std::nullopt;
+  return DoubleSigned{
+      accountID, {}, static_cast<std::int64_t>(signedAddressGet(token, 4, 6)), *expired, DoubleAddressUse::download};
 }
 
 std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) const {
@@ -151,6 +251,8 @@ std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) con
 }
 
 std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const {
+  if (const auto bytes = signedAddressBytes<Token>(token); bytes && (*bytes)[0] == signedAddressDownloadMark)
+    return findDownload(*bytes);
   const auto number = numberOf(token);
   if (!number) return std::nullopt;
   const Entry& entry = this->entry(*number);
@@ -162,6 +264,10 @@ std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const 
 }
 
 void SignedAddresses::expire(std::string_view token) {
+  if (const auto bytes = signedAddressBytes<Token>(token); bytes && (*bytes)[0] == signedAddressDownloadMark) {
+    if (findDownload(*bytes)) downloads_.expired.insert(*bytes);
+    return;
+  }
   if (const auto number = numberOf(token)) entry(*number).expired = true;
 }
 
@@ -169,6 +275,13 @@ void SignedAddresses::expireDownloads() {
   for (auto& chunk : chunks_)
     for (auto& entry : chunk)
       if (entry.revision) entry.expired = true;
+  // The key of the addresses handed out so far is retired: they read as expired, and the next
+  // download is signed with a key of its own.
+  if (!downloads_.keys.empty()) {
+    const auto drawn = base::randomBytes(std::tuple_size_v<Key>);
+    downloads_.keys.emplace_back();
+    std::ranges::copy(drawn, downloads_.keys.back().begin());
+  }
 }
 
 }  // namespace tallowmere

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +21,20 @@
 namespace tallowmere {
 
 // Every storage address the double signed, under its token: 32 bytes written in unpadded base64url
-// (43 characters), the entry's number in the first 8 and 24 fresh random bytes after it. Every
-// live row of every change page signs a download address, so signing must cost little: an entry
-// is found by its number, with no table to search (a table keyed by random tokens costs a cache
-// miss per signature once it holds millions); a download entry keeps its object's kind and id
-// rather than the text of its key; and the random bytes, which make the address unguessable, are
-// drawn from the system's source a block at a time. Each address opens what it names for
-// `lifetime` from its signing, on the clock the rules give (`useClock`; none: for ever); once
-// every entry of a chunk has run out, the chunk goes. Used inside the double's lock only.
+// (43 characters). An address for an upload or a share's part is an entry of the table: its
+// number in the first 8 bytes and 24 fresh random bytes after it, found by its number with no
+// table to search, the random bytes drawn from the system's source a block at a time. A download
+// address, which every live row of every change page signs (millions a day), is kept nowhere: its
+// token says what it opens and until when, and carries an HMAC-SHA-256 of that under a key the
+// table drew at its first download, so only this table could have made it: a first byte with its
+// top bit set (no entry's number has it), the account's number among those this table signed
+// for (3 bytes), the object's revision (6), the moment it ends (6, milliseconds since 1970), the
+// count of downloads signed before it (4, so that every signing is an address of its own) and the
+// first 12 bytes of the HMAC of those bytes and the account's id. The revision
+// names one row of the account for ever (every write takes the next), so the reader finds the
+// object by it (`ChangeFeed::at`). Each address opens what it names for `lifetime` from its
+// signing, on the clock the rules give (`useClock`; none: for ever); once every entry of a chunk
+// has run out, the chunk goes. Used inside the double's lock only.
 class SignedAddresses {
  public:
   static constexpr std::size_t tokenBytes = 32;
@@ -44,15 +52,16 @@ class SignedAddresses {
         chunkEnds_(other.chunkEnds_),
         droppedChunks_(other.droppedChunks_),
         count_(other.count_),
-        clock_(other.clock_) {}
+        clock_(other.clock_),
+        downloads_(other.downloads_) {}
   SignedAddresses& operator=(const SignedAddresses& other);
   SignedAddresses(SignedAddresses&&) = default;
   SignedAddresses& operator=(SignedAddresses&&) = default;
 
   // Enters the address and answers its token's text.
   std::string sign(const DoubleSigned& address);
-  // Enters a download address of one revision of the account's object and answers it whole:
-  // `base` followed by the token.
+  // A download address of one revision of the account's object, answered whole: `base` followed
+  // by the token. It reads as its account and revision (with no key: the revision names the object).
   std::string signDownload(std::string_view base, const base::UUID& accountID, SyncObjectKind kind,
                            const base::UUID& objectID, std::int64_t revision);
   // What the token opens; none for text that is no token this table signed, or whose life is over.
@@ -67,7 +76,8 @@ class SignedAddresses {
   void useClock(DoubleClock clock) { clock_ = std::move(clock); }
 
   bool operator==(const SignedAddresses& other) const {
-    return chunks_ == other.chunks_ && droppedChunks_ == other.droppedChunks_;
+    return chunks_ == other.chunks_ && droppedChunks_ == other.droppedChunks_ &&
+           downloads_.accounts == other.downloads_.accounts;
   }
 
  private:
@@ -85,7 +95,22 @@ class SignedAddresses {
     bool operator==(const Entry&) const = default;
   };
 
+  using Token = std::array<std::uint8_t, tokenBytes>;
+  using Key = std::array<std::uint8_t, 32>;
+  // What the download tokens are signed and read with; copied with the table, so that a copy
+  // reads the addresses the original handed out.
+  struct Downloads {
+    std::vector<Key> keys;  // the signing key last, before it those of the addresses expired
+    std::vector<base::UUID> accounts;
+    std::map<base::UUID, std::uint32_t> numbers;  // account → its place in `accounts`
+    std::set<Token> expired;                      // expired one by one
+    std::uint32_t signedCount = 0;
+  };
+
   Secret freshSecret();
+  // The token of a download, or none when its account's number or its revision does not fit.
+  std::optional<Token> downloadToken(const base::UUID& accountID, std::int64_t revision, DoubleMoment ends);
+  std::optional<DoubleSigned> findDownload(const Token& token) const;
   // Enters the entry under a fresh secret and writes its token after what `text` holds.
   void enter(Entry entry, std::string& text);
   // The number of the entry the token opens, while its chunk is held.
@@ -111,6 +136,7 @@ class SignedAddresses {
   DoubleClock clock_;
   base::Bytes random_;  // drawn and not yet used, from `used_` on
   std::size_t used_ = 0;
+  Downloads downloads_;
 };
 
 }  // namespace tallowmere

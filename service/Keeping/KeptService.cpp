@@ -12,6 +12,7 @@
 #include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/DoubleSigned.hpp"
 #include "service/Store/StateRows.hpp"
+#include "service/Store/UnflushedChanges.hpp"
 
 namespace tallowmere::service {
 
@@ -110,10 +111,11 @@ void keptServiceDamagedAsStored(std::vector<stateRows::DamagedRow>& damaged, Ser
 }  // namespace
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
-                         std::unique_ptr<stateRows::KeptRows> kept)
+                         std::unique_ptr<stateRows::KeptRows> kept, std::unique_ptr<CommitReceipts> receipts)
     : store_(std::move(store)),
       rules_(std::move(rules)),
       kept_(std::move(kept)),
+      receipts_(std::move(receipts)),
       committer_([this] { commitWhileAsked(); }) {}
 
 KeptService::~KeptService() {
@@ -141,6 +143,11 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   std::optional<std::vector<ServiceRow>> asStored;
   if (older) asStored = *rows;
   auto digested = older ? stateRows::digestedTokens(*rows) : ServiceChange{};
+  // The commits' receipts stay in the store, never in the tables (nor in `asStored`, row for row
+  // beside them).
+  auto receipts = std::make_unique<CommitReceipts>(*store);
+  if (asStored) receipts->takeFrom(*asStored);
+  receipts->takeFrom(*rows);
   ServiceStore& bodies = *store;
   // Each body is found as the store keeps it (a file by its size), never read here: it is checked
   // against its digest when it is first read.
@@ -188,6 +195,8 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   }
   rules->objects().setUploadLifetime(uploads.lifetime);
   rules->objects().setStorageQuota(uploads.quotaBytes);
+  rules->objects().setReceiptLookup(
+      [found = receipts.get()](const base::UUID& uploadID) { return found->find(uploadID); });
   rules->restore(std::move(loaded.tables));
   // What the store holds is in the tables: nothing is touched yet.
   rules->withTables(stateRows::KeptRows::forgetTouched);
@@ -196,7 +205,8 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   (void)rules->objects().takeSweptBodies();
   rules->objects().sweepExpiredUploads();
   kept->kept(aside);
-  auto service = std::unique_ptr<KeptService>(new KeptService(std::move(store), std::move(rules), std::move(kept)));
+  auto service = std::unique_ptr<KeptService>(
+      new KeptService(std::move(store), std::move(rules), std::move(kept), std::move(receipts)));
   service->setAsideAtStart_ = std::move(named);
   if (service->keep(service->putBackCount()) != Kept::yes)
     return std::unexpected("the uploads past their time cannot be swept: " + service->lastFailure());
@@ -326,7 +336,9 @@ bool KeptService::commitNow() {
     kept_->takeTouched(tables, data, reports);
     if (!swept.empty()) heldAtTake = keptServiceHeld(swept, data, reports);
   });
-  const auto change = kept_->change();
+  auto change = kept_->change();
+  // Receipts whose time is over go with a change that is flushed anyway.
+  if (!changeMayWaitForFlush(change)) receipts_->expireInto(change, std::chrono::system_clock::now());
   if (!change.empty() || !change.bodies.empty()) {
     if (auto committed = store_->commit(change); !committed) {
       lastCommitFailure_ = committed.error();
@@ -334,6 +346,8 @@ bool KeptService::commitNow() {
     }
   }
   kept_->kept(change);
+  rules_->withTables(
+      [&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) { receipts_->kept(change, data); });
   dropSweptBodies(heldAtTake);
   return true;
 }
@@ -341,6 +355,7 @@ bool KeptService::commitNow() {
 std::optional<StoreFailure> KeptService::putBackKept() {
   auto rows = store_->rows();
   if (!rows) return rows.error();
+  receipts_->takeFrom(*rows);
   auto loaded = stateRows::tables(*rows, [this](const std::string& digest) -> std::expected<SharedBytes, std::string> {
     auto body = store_->keptBody(digest);
     if (!body) return std::unexpected(body.error().reason);

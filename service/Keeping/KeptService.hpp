@@ -15,6 +15,7 @@
 
 #include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
+#include "service/Keeping/CommitReceipts.hpp"
 #include "service/Store/ServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -98,7 +99,7 @@ class KeptService {
 
  private:
   KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
-              std::unique_ptr<stateRows::KeptRows> kept);
+              std::unique_ptr<stateRows::KeptRows> kept, std::unique_ptr<CommitReceipts> receipts);
   // How a request's change fared.
   enum class Kept { yes, failed, full };
   DoubleHttpAnswer serveKept(DoubleHttpRequest request);
@@ -125,6 +126,8 @@ class KeptService {
   std::shared_ptr<ServiceRules> rules_;
   // What the store holds, row by row, and why the last commit failed. Touched by the commit thread only.
   std::unique_ptr<stateRows::KeptRows> kept_;
+  // The answers of commits that landed, in the store only (looked up by the rules on a retry).
+  std::unique_ptr<CommitReceipts> receipts_;
   StoreFailure lastCommitFailure_;
   // Bodies of uploads swept away, waiting for the commit that removes their rows.
   std::vector<SharedBytes> sweptWaiting_;

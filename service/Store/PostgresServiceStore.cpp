@@ -213,6 +213,15 @@ StoreResult<std::vector<ServiceRow>> PostgresServiceStore::rows() {
   });
 }
 
+StoreResult<std::optional<std::string>> PostgresServiceStore::row(const std::string& table, const std::string& key) {
+  return withSession([&]() -> StoreResult<std::optional<std::string>> {
+    auto found = database_->run("SELECT value FROM service_rows WHERE tbl = $1 AND key = $2", {table, key});
+    if (!found) return std::unexpected(postgresStoreFailure("a row cannot be read", found.error()));
+    if (found->count() == 0) return std::optional<std::string>();
+    return std::optional(std::string(found->at(0, 0)));
+  });
+}
+
 StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, std::set<std::string>& written) {
   written.clear();
   if (bodies_) {

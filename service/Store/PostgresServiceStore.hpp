@@ -50,6 +50,7 @@ class PostgresServiceStore final : public ServiceStore {
 
   StoreResult<std::vector<ServiceRow>> rows() override;
   StoreResult<void> commit(const ServiceChange& change) override;
+  StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   // With a shared folder of bodies: the body in it, as the SQLite store writes ahead.

@@ -1,5 +1,6 @@
 #include "service/Store/SQLiteServiceStore.hpp"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "core/SQLite/SQLiteConnection.hpp"
@@ -113,6 +114,20 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   // Every small body is in its row now: whoever holds it reads it from there and its memory goes.
   for (std::size_t i = 0; i < inRows.size(); ++i) inline_->keep(inRows[i]->bytes, inRows[i]->digest, newInRows[i]);
   return {};
+}
+
+StoreResult<std::optional<std::string>> SQLiteServiceStore::row(const std::string& table, const std::string& key) {
+  std::lock_guard held(lookingUp_);
+  if (!lookUps_) {
+    auto opened = SQLiteConnection::open(sqlite3_db_filename(database_->handle(), "main"), false);
+    if (!opened) return std::unexpected(sqliteStoreFailure("the database cannot be opened", opened.error()));
+    lookUps_ = std::move(*opened);
+  }
+  auto value = lookUps_->scalar("SELECT value FROM rows WHERE tbl = ? AND key = ?", {table, key});
+  if (!value) return std::unexpected(sqliteStoreFailure("a row cannot be read", value.error()));
+  if (!*value) return std::optional<std::string>();
+  const std::string* text = (*value)->text();
+  return std::optional(text ? *text : std::string());
 }
 
 // In the write-ahead log a commit under NORMAL is written but not synced; the next one under FULL

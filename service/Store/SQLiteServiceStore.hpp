@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,8 @@ class SQLiteServiceStore final : public ServiceStore {
 
   StoreResult<std::vector<ServiceRow>> rows() override;
   StoreResult<void> commit(const ServiceChange& change) override;
+  // Through a connection of its own, so that the commit thread's stays its own.
+  StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
   StoreResult<void> writeAhead(const SharedBytes& bytes) override;
@@ -55,6 +58,9 @@ class SQLiteServiceStore final : public ServiceStore {
   BodyFolder bodies_;
   std::shared_ptr<InlineBodies> inline_;
   bool flushing_ = true;  // the connection is at synchronous=FULL
+  // The rows a request looks up, on the same file, opened at the first look-up.
+  std::mutex lookingUp_;
+  std::unique_ptr<SQLiteConnection> lookUps_;
 };
 
 }  // namespace tallowmere::service

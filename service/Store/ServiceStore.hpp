@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class ServiceStore {
   // Every row kept: at start, and after a commit that failed, to put the tables back as they are kept.
   virtual StoreResult<std::vector<ServiceRow>> rows() = 0;
   virtual StoreResult<void> commit(const ServiceChange& change) = 0;
+  // The text of one row as the store holds it now, if it holds one: for the rows that live in the
+  // store only (`stateRows::receiptsTable`), looked up when a request asks for one. Called on a
+  // request's thread, beside the commits.
+  virtual StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) = 0;
   // The body kept under the digest, read whole to check it (`tallowmere-service check`); a failure
   // when there is none or it does not match its digest.
   virtual StoreResult<SharedBytes> body(const std::string& digest) = 0;

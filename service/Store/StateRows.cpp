@@ -33,7 +33,10 @@ namespace {
 // and the digests named so far.
 thread_local std::vector<ServiceBody>* stateRowsBodiesOut = nullptr;
 thread_local const BodyReader* stateRowsBodyReader = nullptr;
-thread_local std::set<std::string>* stateRowsBodiesNamed = nullptr;
+// The digests named so far, each as its 32 bytes (a set of their texts costs four times that):
+// made into `Loaded::bodies` once the rows' texts are gone.
+using NamedDigests = std::vector<std::array<std::uint8_t, 32>>;
+thread_local NamedDigests* stateRowsBodiesNamed = nullptr;
 }  // namespace
 }  // namespace tallowmere::service::stateRows
 
@@ -122,7 +125,7 @@ struct adl_serializer<tallowmere::SharedBytes> {
   static tallowmere::SharedBytes read(const std::string& digest) {
     using namespace tallowmere::service::stateRows;
     if (!tallowmere::service::isBodyDigest(digest)) throw std::invalid_argument("a body name that is not a digest");
-    if (stateRowsBodiesNamed) stateRowsBodiesNamed->insert(digest);
+    if (stateRowsBodiesNamed) (void)base::hex::decode(digest, stateRowsBodiesNamed->emplace_back());
     if (!stateRowsBodyReader) throw std::invalid_argument("body missing: " + digest);
     auto read = (*stateRowsBodyReader)(digest);
     if (!read) throw std::invalid_argument(read.error());
@@ -257,6 +260,13 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncObjectRow, kind, objectID, r
                                                 downloadURL, deletionSeal, deletionSealedAt, deletionKind,
                                                 deletionShareID, deletionAgreementID, deletionBy,
                                                 deletionSenderRecordID)
+// A stored row is kept as the row the wire carries, every member of it.
+inline void to_json(nlohmann::json& j, const StoredRow& row) { j = SyncObjectRow(row); }
+inline void from_json(const nlohmann::json& j, StoredRow& row) {
+  SyncObjectRow read;
+  j.get_to(read);
+  row = read;
+}
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleStored, row, bytes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncUpload, kind, objectID, recordID, createdAt, updatedAt, formatKind,
                                                 formatVersion, size, baseRevision)
@@ -672,7 +682,8 @@ KeptRows::KeptRows(const std::vector<ServiceRow>& rows) {
   // A number at its first value has no row (the tables read it as that value without one).
   for (const auto& [name, value] : stateRowsScalarMap(Tables{}))
     texts_["scalars"].emplace(name, markOf(stateRowsValue(value)));
-  for (const auto& row : rows) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+  for (const auto& row : rows)
+    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
 }
 
 KeptRows::TextMark KeptRows::markOf(const std::string& text) {
@@ -889,10 +900,21 @@ ServiceChange KeptRows::change() {
 }
 
 void KeptRows::kept(const ServiceChange& committed) {
-  for (const auto& row : committed.written) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+  for (const auto& row : committed.written)
+    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
   for (const auto& place : committed.removed)
     if (auto rows = texts_.find(place.table); rows != texts_.end()) rows->second.erase(place.key);
   pending_.clear();
+}
+
+std::string receiptKey(const base::UUID& uploadID) { return stateRowsKey(uploadID); }
+
+std::optional<DoubleCommittedUpload> receiptOf(const std::string& value) {
+  try {
+    return stateRowsParse(value).get<DoubleCommittedUpload>();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::string placeText(const std::string& table, const std::string& key) {
@@ -923,14 +945,14 @@ namespace {
 
 // Reads the rows into the tables one by one; `readRow(row)` reads one (false: damaged, with why).
 template <typename Rows>
-Loaded stateRowsLoad(Rows& rows, const BodyReader& body, bool letTextsGo) {
+Loaded stateRowsLoad(Rows& rows, const BodyReader& body, bool letTextsGo, NamedDigests& named) {
   Loaded loaded;
   Parts parts;
   std::map<std::int64_t, DoubleNotice> notices;
   std::map<std::int64_t, marlowgate::JSONObject> events;
   std::map<std::int64_t, CrashReport> crashes;
   stateRowsBodyReader = &body;
-  stateRowsBodiesNamed = &loaded.bodies;
+  stateRowsBodiesNamed = &named;
   for (auto& row : rows) {
     // A row set aside is no record; its bodies stay for whoever mends it.
     if (row.table == "setAside") {
@@ -965,13 +987,28 @@ Loaded stateRowsLoad(Rows& rows, const BodyReader& body, bool letTextsGo) {
   return loaded;
 }
 
+// The digests named, as texts among those the set-aside and damaged rows named.
+void stateRowsNameBodies(Loaded& loaded, NamedDigests named) {
+  std::ranges::sort(named);
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  for (const auto& digest : named)
+    loaded.bodies.insert(base::hex::encode(base::ByteView(digest.data(), digest.size())));
+}
+
 }  // namespace
 
-Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) { return stateRowsLoad(rows, body, false); }
+Loaded tables(const std::vector<ServiceRow>& rows, const BodyReader& body) {
+  NamedDigests named;
+  auto loaded = stateRowsLoad(rows, body, false, named);
+  stateRowsNameBodies(loaded, std::move(named));
+  return loaded;
+}
 
 Loaded tables(std::vector<ServiceRow>&& rows, const BodyReader& body) {
-  auto loaded = stateRowsLoad(rows, body, true);
+  NamedDigests named;
+  auto loaded = stateRowsLoad(rows, body, true, named);
   std::vector<ServiceRow>().swap(rows);
+  stateRowsNameBodies(loaded, std::move(named));
   return loaded;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,14 @@ class KeptRows {
   // (table, key) → the row's text as taken, or nothing for a row gone
   std::map<std::pair<std::string, std::string>, std::function<std::string()>> pending_;
 };
+
+// The answers of commits that landed ("committedUploads") live in the store's table only, each
+// looked up by its upload's id when a retry asks (service/Keeping/CommitReceipts): a commit writes
+// one, and `KeptRows` keeps no mark of it.
+inline constexpr std::string_view receiptsTable = "committedUploads";
+std::string receiptKey(const base::UUID& uploadID);
+// The receipt a row of that table holds; none for text that does not read as one.
+std::optional<DoubleCommittedUpload> receiptOf(const std::string& value);
 
 // The lower-case hex SHA-256 of the bytes.
 std::string digestOf(const SharedBytes& bytes);

@@ -151,9 +151,12 @@ TEST_F(AddressLifetime, AnAddressPastItsLifeIsRefusedOrReadsNothingAndTheRunOutO
   pass(SignedAddresses::lifetime);
   auto refreshed = client->account().refresh(refreshToken);
   ASSERT_TRUE(refreshed);
-  auto fresh = client->objects().object(refreshed->accessToken, SyncObjectKind::details, stored);
+  token = refreshed->accessToken;
+  auto fresh = client->objects().object(token, SyncObjectKind::details, stored);
   ASSERT_TRUE(fresh && fresh->downloadURL);
-  EXPECT_EQ(addressesHeld(), 1u) << "only the address just signed";
+  EXPECT_EQ(addressesHeld(), 4096u) << "a download address is kept nowhere";
+  (void)startUpload(base::UUID::random(), 5);
+  EXPECT_EQ(addressesHeld(), 1u) << "only the upload's address just signed";
   EXPECT_EQ(get(*fresh->downloadURL), std::optional(RawAnswer{200, "bytes"}));
   EXPECT_EQ(get(*row->downloadURL), std::optional(readsNothing));
 }

@@ -45,6 +45,9 @@ class StoreNotingBodies final : public ServiceStore {
     }
     return kept_->commit(change);
   }
+  StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override {
+    return kept_->row(table, key);
+  }
   StoreResult<SharedBytes> body(const std::string& digest) override { return kept_->body(digest); }
   StoreResult<SharedBytes> keptBody(const std::string& digest) override { return kept_->keptBody(digest); }
   StoreResult<void> writeAhead(const SharedBytes& bytes) override { return kept_->writeAhead(bytes); }

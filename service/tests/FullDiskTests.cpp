@@ -268,6 +268,9 @@ class StoreOfNoRoom final : public ServiceStore {
       return std::unexpected(StoreFailure{"no room left (the test's)", true});
     return kept_->commit(change);
   }
+  StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override {
+    return kept_->row(table, key);
+  }
   StoreResult<SharedBytes> body(const std::string& digest) override { return kept_->body(digest); }
   StoreResult<SharedBytes> keptBody(const std::string& digest) override { return kept_->keptBody(digest); }
   StoreResult<void> writeAhead(const SharedBytes& bytes) override {

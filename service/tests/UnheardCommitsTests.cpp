@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "base/Files.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
@@ -52,6 +54,10 @@ class StoreOutOfReach final : public ServiceStore {
     }
     if (refusesCommits) return std::unexpected(StoreFailure{"the database cannot be reached (the test's)"});
     return kept_->commit(change);
+  }
+  StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override {
+    if (unreadable) return std::unexpected(StoreFailure{"the row cannot be read (the test's)"});
+    return kept_->row(table, key);
   }
   StoreResult<SharedBytes> body(const std::string& digest) override { return kept_->body(digest); }
   StoreResult<SharedBytes> keptBody(const std::string& digest) override { return kept_->keptBody(digest); }
@@ -97,7 +103,7 @@ class UnheardCommits : public ::testing::TestWithParam<UnheardStore> {
     token = session->accessToken;
   }
   void TearDown() override { stop(); }
-  void start(bool empty) {
+  void start(bool empty, ServiceUploads uploads = {}) {
     std::unique_ptr<ServiceStore> inner;
     if (GetParam().postgres) {
       auto server = PostgresServer::shared();
@@ -113,8 +119,9 @@ class UnheardCommits : public ::testing::TestWithParam<UnheardStore> {
     }
     auto wrapped = std::make_unique<StoreOutOfReach>(std::move(inner));
     store = wrapped.get();
-    auto opened = KeptService::open(std::move(wrapped), "https://127.0.0.1/",
-                                    [this](const DoubleSentCode& sent) { code = sent.code; });
+    auto opened = KeptService::open(
+        std::move(wrapped), "https://127.0.0.1/", [this](const DoubleSentCode& sent) { code = sent.code; }, {},
+        KeptService::DamagedRows::refuse, uploads);
     ASSERT_TRUE(opened) << opened.error();
     kept = std::move(*opened);
     front = std::make_unique<platform::BoundedFront>(
@@ -274,6 +281,45 @@ TEST_P(UnheardCommits, ARetryAnswersOnlyTheAccountThatCommitted) {
   EXPECT_EQ(commitRaw(upload.uploadID), (RawAnswer{400, R"({"code":"sync.upload_missing"})"}));
   token = mine;
   EXPECT_EQ(commitRaw(upload.uploadID).status, 200);
+}
+
+TEST_P(UnheardCommits, AReceiptLivesInTheStoreAloneAndAnswersEachRetryUntilItsTimeIsOver) {
+  constexpr auto lifetime = std::chrono::seconds(6);
+  stop();
+  start(false, ServiceUploads{lifetime, std::nullopt});
+  const auto upload = ready(SyncObjectKind::details);
+  const auto revision = lastRevision() + 1;
+  ASSERT_EQ(commitRaw(upload.uploadID), (RawAnswer{200, revisionBody(revision)}));
+  const auto receiptsHeld = [&] {
+    std::size_t held = 0;
+    kept->rules().withTables(
+        [&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) { held = data.committedUploads.size(); });
+    return held;
+  };
+  const auto receiptRow = [&] {
+    auto row = store->row(std::string(stateRows::receiptsTable), stateRows::receiptKey(upload.uploadID));
+    EXPECT_TRUE(row);
+    return row ? *row : std::nullopt;
+  };
+  EXPECT_EQ(receiptsHeld(), 0u) << "the answered commit's receipt is in the store only";
+  const auto receipt = receiptRow() ? stateRows::receiptOf(*receiptRow()) : std::nullopt;
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->revision, revision);
+
+  EXPECT_EQ(commitRaw(upload.uploadID), (RawAnswer{200, revisionBody(revision)})) << "looked up in the store";
+  stop();
+  start(false, ServiceUploads{lifetime, std::nullopt});
+  EXPECT_EQ(receiptsHeld(), 0u) << "a start leaves the receipts in the store";
+  EXPECT_EQ(commitRaw(upload.uploadID), (RawAnswer{200, revisionBody(revision)})) << "after a start";
+
+  std::this_thread::sleep_until(receipt->expiresAt + std::chrono::milliseconds(50));
+  EXPECT_EQ(commitRaw(upload.uploadID), (RawAnswer{400, R"({"code":"sync.upload_missing"})"})) << "its time is over";
+  // The next change that is flushed takes it out of the store.
+  const auto next = ready(SyncObjectKind::details);
+  ASSERT_EQ(commitRaw(next.uploadID).status, 200);
+  EXPECT_FALSE(receiptRow());
+  EXPECT_TRUE(
+      store->row(std::string(stateRows::receiptsTable), stateRows::receiptKey(next.uploadID)).value_or(std::nullopt));
 }
 
 RawAnswer unheardCall(int port, const std::string& head, const std::string& token) {

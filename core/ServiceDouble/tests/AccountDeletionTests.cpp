@@ -180,14 +180,14 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
   for (const auto& record : {bobCopy, bobRecord}) {
     const auto& row = data.objects.at(bob).at(tableKey(SyncObjectKind::details, record)).row;
     EXPECT_EQ(row.deletedAt, stamp);
-    EXPECT_EQ(row.deletionSeal, sealForBob);
-    EXPECT_EQ(row.deletionKind, "account");
-    EXPECT_EQ(row.deletionBy, ada);
+    EXPECT_EQ(row.sealed().deletionSeal, sealForBob);
+    EXPECT_EQ(row.sealed().deletionKind, "account");
+    EXPECT_EQ(row.sealed().deletionBy, ada);
   }
   EXPECT_EQ(data.lastRevision.at(bob), 3);
   const auto& caiRow = data.objects.at(cai).at(tableKey(SyncObjectKind::details, caiCopy)).row;
   EXPECT_EQ(caiRow.deletedAt, stamp);
-  EXPECT_EQ(caiRow.deletionSeal, std::nullopt);
+  EXPECT_EQ(caiRow.sealed().deletionSeal, std::nullopt);
 
   // Every agreement with Ada stops for the deletion; the others are untouched.
   const auto& stopped = data.agreementsByPair.at("ada+bob");

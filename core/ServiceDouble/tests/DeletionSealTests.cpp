@@ -118,7 +118,7 @@ class PairSealTest : public ::testing::Test {
     row.revision = 4;
     data.objects[account][tableKey(SyncObjectKind::details, record)] = DoubleStored{row, std::nullopt};
   }
-  SyncObjectRow& rowOf(const base::UUID& account, const base::UUID& record) {
+  SyncObjectRow rowOf(const base::UUID& account, const base::UUID& record) {
     return data.objects.at(account).at(tableKey(SyncObjectKind::details, record)).row;
   }
   void keep(const base::UUID& from, const base::UUID& fromRecord, const base::UUID& on, const base::UUID& onRecord,

@@ -139,16 +139,17 @@ TEST_F(SharedCopiesTest, AccountSealsAreKeptForEachPartnerButNotOnTheDeletersOwn
   // Cai's copy already carries a seal of its own: it keeps it.
   data.objects[cai][tableKey(SyncObjectKind::details, caiCopy)] =
       object(SyncObjectKind::details, caiCopy, 3, "2025-12-03T00:00:00.000Z");
-  data.objects[cai][tableKey(SyncObjectKind::details, caiCopy)].row.deletionSeal = base::Bytes(32, 1);
+  data.objects[cai][tableKey(SyncObjectKind::details, caiCopy)].row.setSealed({.deletionSeal = base::Bytes(32, 1)});
   SharedCopies(data, now).deleteShared(ada, adaRecord, "account_deletion", seals);
 
   const auto& row = data.objects.at(bob).at(tableKey(SyncObjectKind::details, bobCopy)).row;
-  EXPECT_EQ(row.deletionSeal, forBob);
-  EXPECT_EQ(row.deletionKind, "account");
-  EXPECT_EQ(row.deletionSealedAt, "2026-01-01T00:00:00.000Z");
-  EXPECT_EQ(row.deletionBy, ada);
-  EXPECT_EQ(data.objects.at(bob).at("transcripts|x").row.deletionSeal, std::nullopt);
-  EXPECT_EQ(data.objects.at(cai).at(tableKey(SyncObjectKind::details, caiCopy)).row.deletionSeal, base::Bytes(32, 1));
+  EXPECT_EQ(row.sealed().deletionSeal, forBob);
+  EXPECT_EQ(row.sealed().deletionKind, "account");
+  EXPECT_EQ(row.sealed().deletionSealedAt, "2026-01-01T00:00:00.000Z");
+  EXPECT_EQ(row.sealed().deletionBy, ada);
+  EXPECT_EQ(data.objects.at(bob).at("transcripts|x").row.sealed().deletionSeal, std::nullopt);
+  EXPECT_EQ(data.objects.at(cai).at(tableKey(SyncObjectKind::details, caiCopy)).row.sealed().deletionSeal,
+            base::Bytes(32, 1));
   EXPECT_EQ(data.sharesByID.at(toBob).deletion,
             (DoubleOtherDeletion{forBob, "account", "2026-01-01T00:00:00.000Z", ada}));
   EXPECT_EQ(data.sharesByID.at(toCai).deletion,
@@ -160,7 +161,8 @@ TEST_F(SharedCopiesTest, AccountSealsAreKeptForEachPartnerButNotOnTheDeletersOwn
   data.objects.erase(cai);
   const PairSeals bobsOwn{bob, PairSeals::Account{{{bob, forBob}}, "2026-01-01T00:00:00.000Z"}};
   SharedCopies(data, now).deleteShared(ada, adaRecord, std::nullopt, bobsOwn);
-  EXPECT_EQ(data.objects.at(bob).at(tableKey(SyncObjectKind::details, bobCopy)).row.deletionSeal, std::nullopt);
+  EXPECT_EQ(data.objects.at(bob).at(tableKey(SyncObjectKind::details, bobCopy)).row.sealed().deletionSeal,
+            std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -74,7 +75,7 @@ TEST(SignedAddressesTest, NoAlteredOrGuessedTokenOpensAnything) {
   for (const auto& c : cases) EXPECT_FALSE(table.find(c.token)) << c.name << ": " << c.token;
 }
 
-TEST(SignedAddressesTest, ADownloadReadsAsItsObjectsKeyAndExpiresAlone) {
+TEST(SignedAddressesTest, ADownloadReadsAsItsAccountAndRevisionAndExpiresAlone) {
   SignedAddresses table;
   const base::UUID account = base::UUID::random(), object = base::UUID::random();
   const std::string base = "https://127.0.0.1:4443/storage/";
@@ -83,16 +84,94 @@ TEST(SignedAddressesTest, ADownloadReadsAsItsObjectsKeyAndExpiresAlone) {
   const std::string token = download.substr(base.size());
   const std::string upload = table.sign(signedAddressesUpload("uploads/x"));
   const std::string other = table.signDownload("", account, SyncObjectKind::audio, object, 8);
+  const std::string again = table.signDownload("", account, SyncObjectKind::transcript, object, 7);
 
-  EXPECT_EQ(table.find(token), (DoubleSigned{account, tableKey(SyncObjectKind::transcript, object), 7, false,
-                                             DoubleAddressUse::download}));
-  EXPECT_EQ(table.find(other)->key, tableKey(SyncObjectKind::audio, object));
+  EXPECT_EQ(token.size(), SignedAddresses::tokenLength);
+  EXPECT_NE(token, again) << "every signing is an address of its own";
+  EXPECT_EQ(table.find(token), (DoubleSigned{account, {}, 7, false, DoubleAddressUse::download}));
+  EXPECT_EQ(table.find(other)->revision, 8);
+  EXPECT_EQ(table.size(), 1u) << "no download is an entry of the table";
   table.expire(token);
   EXPECT_TRUE(table.find(token)->expired);
+  EXPECT_FALSE(table.find(again)->expired);
   EXPECT_FALSE(table.find(other)->expired);
   table.expireDownloads();
   EXPECT_TRUE(table.find(other)->expired);
   EXPECT_FALSE(table.find(upload)->expired) << "an upload address has no revision to expire";
+  const std::string afterwards = table.signDownload("", account, SyncObjectKind::audio, object, 8);
+  EXPECT_FALSE(table.find(afterwards)->expired) << "an address signed after the expiry";
+}
+
+// The letters of a token with its byte `at` changed (its 32 bytes written back as the table writes them).
+std::string signedAddressesWithByte(const std::string& token, std::size_t at, std::uint8_t value) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (char letter : token) {
+    bits = (bits << 6) | static_cast<std::uint32_t>(letters.find(letter));
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(static_cast<std::uint8_t>(bits >> held));
+    }
+  }
+  bytes.at(at) = value;
+  std::string text;
+  bits = 0;
+  held = 0;
+  for (std::uint8_t byte : bytes) {
+    bits = (bits << 8) | byte;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text += letters[(bits >> held) & 63];
+    }
+  }
+  if (held > 0) text += letters[(bits << (6 - held)) & 63];
+  return text;
+}
+
+TEST(SignedAddressesTest, NoDownloadAlteredOrMadeElsewhereOpensAnything) {
+  DoubleMoment now = DoubleMoment{} + std::chrono::hours(24 * 365 * 56);
+  SignedAddresses table;
+  table.useClock([&] { return now; });
+  const base::UUID ada = base::UUID::random(), bob = base::UUID::random(), object = base::UUID::random();
+  const std::string adas = table.signDownload("", ada, SyncObjectKind::details, object, 3);
+  const std::string bobs = table.signDownload("", bob, SyncObjectKind::details, object, 3);
+  ASSERT_EQ(table.find(adas)->accountID, ada);
+  ASSERT_EQ(table.find(bobs)->accountID, bob);
+  SignedAddresses elsewhere;
+  elsewhere.useClock([&] { return now; });
+  (void)elsewhere.signDownload("", ada, SyncObjectKind::details, object, 3);  // Ada is its account 0 too
+
+  // Bytes 1-3 the account's number, 4-9 the revision, 10-15 the end, 16-19 the count, 20-31 the HMAC.
+  struct Case {
+    const char* name;
+    std::string token;
+  } cases[] = {
+      {"Ada's address with Bob's number", signedAddressesWithByte(adas, 3, 1)},
+      {"Bob's address with Ada's number", signedAddressesWithByte(bobs, 3, 0)},
+      {"another revision", signedAddressesWithByte(adas, 9, 4)},
+      {"a later end", signedAddressesWithByte(adas, 11, 0xff)},
+      {"another count", signedAddressesWithByte(adas, 19, 0x55)},
+      {"one byte of the HMAC changed", signedAddressesWithByte(adas, 31, 0)},
+      {"an account number no one has", signedAddressesWithByte(adas, 1, 9)},
+      {"no download mark", signedAddressesWithByte(adas, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.token, adas) << c.name;
+    EXPECT_EQ(table.find(c.token), std::nullopt) << c.name;
+  }
+  EXPECT_EQ(table.find(adas)->accountID, ada) << "the address itself still opens";
+  EXPECT_EQ(elsewhere.find(adas), std::nullopt) << "signed by another table's key";
+  SignedAddresses copy = table;
+  EXPECT_EQ(copy.find(adas), table.find(adas)) << "a copy reads the original's addresses";
+
+  now += SignedAddresses::lifetime - std::chrono::milliseconds(1);
+  EXPECT_TRUE(table.find(adas)) << "a moment before its end";
+  now += std::chrono::milliseconds(1);
+  EXPECT_EQ(table.find(adas), std::nullopt) << "at its end";
 }
 
 TEST(SignedAddressesTest, ACopySignsTokensOfItsOwn) {
