@@ -9,6 +9,7 @@
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ObjectRules.hpp"
 #include "core/ServiceRules/RequestPeer.hpp"
+#include "core/ServiceRules/StoredRow.hpp"
 
 namespace tallowmere {
 
@@ -19,7 +20,7 @@ bool webReadingShows(SyncObjectKind kind) {
 }
 
 // The records of the rows by their newest change, newest first, at most `most` of them.
-std::vector<base::UUID> webReadingNewestRecords(const std::vector<const SyncObjectRow*>& rows, std::size_t most) {
+std::vector<base::UUID> webReadingNewestRecords(const std::vector<const StoredRow*>& rows, std::size_t most) {
   std::map<base::UUID, std::int64_t> newest;
   for (const auto* row : rows) newest[row->recordID] = std::max(newest[row->recordID], row->revision);
   std::vector<std::pair<std::int64_t, base::UUID>> order;
@@ -97,7 +98,7 @@ ServiceResult<std::vector<SyncObjectRow>> DoubleWebReading::objects(const std::s
   auto& data = objects_.dataTables();
   const auto& tables = std::as_const(data.objects);
   const auto table = tables.find(reading.accountID);
-  std::vector<const SyncObjectRow*> shown;
+  std::vector<const StoredRow*> shown;
   if (table != tables.end())
     for (const auto& [key, stored] : table->second) {
       const auto& row = stored.row;
