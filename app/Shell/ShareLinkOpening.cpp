@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
@@ -56,13 +58,14 @@ QMessageBox* shareLinkBox(const L10n::Strings& strings, const std::string& text)
   return box;
 }
 
-bool shareLinkAsk(const L10n::Strings& strings, const std::string& title, const std::string& detail) {
-  std::unique_ptr<QMessageBox> box(shareLinkBox(strings, title));
-  box->setInformativeText(QString::fromStdString(detail));
-  auto* receive =
-      box->addButton(QString::fromStdString(strings.words(L10n::shareLinkAskReceive)), QMessageBox::AcceptRole);
+bool shareLinkAsk(const L10n::Strings& strings, const ShareLinkOpening::Question& question) {
+  std::unique_ptr<QMessageBox> box(shareLinkBox(strings, question.title));
+  box->setInformativeText(QString::fromStdString(question.detail));
+  auto* receive = box->addButton(QString::fromStdString(question.receive), QMessageBox::AcceptRole);
+  receive->setObjectName("alert.shareLink.receive");
   auto* cancel =
       box->addButton(QString::fromStdString(strings.words(L10n::shareLinkAskCancel)), QMessageBox::RejectRole);
+  cancel->setObjectName("alert.shareLink.cancel");
   box->setDefaultButton(receive);
   box->setEscapeButton(cancel);
   box->setObjectName("alert.shareLink");
@@ -84,10 +87,7 @@ void shareLinkTell(const L10n::Strings& strings, const std::string& words) {
 ShareLinkOpening::ShareLinkOpening(std::shared_ptr<AppModel> model, const L10n::Strings& strings,
                                    base::MainQueue& mainQueue, Hooks hooks)
     : model_(std::move(model)), strings_(strings), mainQueue_(mainQueue), hooks_(std::move(hooks)) {
-  if (!hooks_.ask)
-    hooks_.ask = [this](const std::string& title, const std::string& detail) {
-      return shareLinkAsk(strings_, title, detail);
-    };
+  if (!hooks_.ask) hooks_.ask = [this](const Question& question) { return shareLinkAsk(strings_, question); };
   if (!hooks_.tell) hooks_.tell = [this](const std::string& words) { shareLinkTell(strings_, words); };
 }
 
@@ -105,7 +105,15 @@ void ShareLinkOpening::open(const std::string& text) {
     hooks_.tell(strings_.words(L10n::shareLinkSignIn));
     return;
   }
-  if (!hooks_.ask(strings_.words(L10n::shareLinkAskTitle), strings_.words(L10n::shareLinkAskDetail))) return;
+  // A received recording reaches the library only through record sync: with sync off, the answer
+  // that receives it is the one that turns sync on.
+  const bool syncOff = !model_->account().sync().syncOn();
+  const Question question{
+      .title = strings_.words(L10n::shareLinkAskTitle),
+      .detail = strings_.words(syncOff ? L10n::shareLinkAskDetailSyncOff : L10n::shareLinkAskDetail),
+      .receive = strings_.words(syncOff ? L10n::shareLinkAskTurnOnSync : L10n::shareLinkAskReceive)};
+  if (!hooks_.ask(question)) return;
+  if (syncOff) model_->account().sync().setSync(true);
   worker_.async([this, pass = std::move(pass), link = *link, alive = alive_] {
     const auto receiving = pass->receiveLink(link);
     mainQueue_.post([this, receiving, alive] {

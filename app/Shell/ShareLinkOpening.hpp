@@ -24,12 +24,20 @@ namespace tallowmere::app {
 // receives it off the main thread through the account's shares pass, and says what became of it.
 // The link is outside input: only a share id and a key are read from it
 // (`ShareLink::parseProgramLink`); any other text is let go without a word. The share is opened
-// on the service this program is signed in to, whatever host the page was on.
+// on the service this program is signed in to, whatever host the page was on. With record sync off
+// here, the question says a received recording comes only through sync, and receiving turns it on.
 class ShareLinkOpening {
  public:
+  // What the person is asked, and the words of the answer that receives.
+  struct Question {
+    std::string title;
+    std::string detail;
+    std::string receive;
+    bool operator==(const Question&) const = default;
+  };
   struct Hooks {
-    // Puts the question (its title and detail); true for Receive. By default a modal message box.
-    std::function<bool(const std::string& title, const std::string& detail)> ask;
+    // Puts the question; true for the answer that receives. By default a modal message box.
+    std::function<bool(const Question& question)> ask;
     // Says what became of the link. By default a modal message box.
     std::function<void(const std::string& words)> tell;
   };

@@ -69,24 +69,41 @@ const std::string_view script = R"JS('use strict';
   };
   const jsonOf = (bytes) => JSON.parse(new TextDecoder('utf-8', {fatal: true}).decode(bytes));
 
-  // Each voice's name: the last live name given to it, else "Voice <n>". Ids in either case.
+  // Each voice as the program names it: the sharer's own voice by the sharer's name (else "Me"),
+  // another by the last live name given to it, "Not a participant" where so marked, else
+  // "Speaker <n>" by the voice's own number. Ids in either case.
   const idKey = (id) => String(id).toLowerCase();
-  const voiceNames = (transcript) => {
+  const speakerNamer = (transcript, senderName) => {
+    const own = new Set();
+    const numbers = new Map();
+    for (const voice of transcript.voices || []) {
+      numbers.set(idKey(voice.id), Number.isSafeInteger(voice.number) ? voice.number : 0);
+      if (voice.isUser === true) own.add(idKey(voice.id));
+    }
     const names = new Map();
-    for (const voice of transcript.voices || []) names.set(idKey(voice.id), 'Voice ' + voice.number);
-    for (const entry of transcript.names || [])
-      if (!entry.deletedAt && !entry.notParticipant && typeof entry.name === 'string' && entry.name)
-        names.set(idKey(entry.voiceID), entry.name);
-    return names;
+    const notParticipants = new Set();
+    for (const entry of transcript.names || []) {
+      if (entry.deletedAt) continue;
+      const voice = idKey(entry.voiceID);
+      if (entry.notParticipant === true) notParticipants.add(voice);
+      else if (typeof entry.name === 'string' && entry.name && !own.has(voice)) names.set(voice, entry.name);
+    }
+    return (voiceID) => {
+      const voice = idKey(voiceID);
+      if (own.has(voice)) return senderName || 'Me';
+      if (names.has(voice)) return names.get(voice);
+      if (notParticipants.has(voice)) return 'Not a participant';
+      return 'Speaker ' + (numbers.get(voice) || 0);
+    };
   };
-  const showTranscript = (transcript) => {
-    const names = voiceNames(transcript);
+  const showTranscript = (transcript, senderName) => {
+    const nameOf = speakerNamer(transcript, senderName);
     const list = byID('transcript');
     for (const turn of transcript.turns || []) {
       if (typeof turn.text !== 'string') continue;
       const line = document.createElement('p');
       const speaker = document.createElement('strong');
-      speaker.textContent = (names.get(idKey(turn.voiceID)) || 'Voice') + ': ';
+      speaker.textContent = nameOf(turn.voiceID) + ': ';
       line.append(speaker, document.createTextNode(turn.text));
       list.append(line);
     }
@@ -141,7 +158,7 @@ const std::string_view script = R"JS('use strict';
         byID('from').hidden = false;
       }
       for (const part of manifest.parts || [])
-        if (part.kind === 'transcript') showTranscript(jsonOf(await partNamed(part.name)));
+        if (part.kind === 'transcript') showTranscript(jsonOf(await partNamed(part.name)), sender.trim());
         else if (part.kind === 'image') showImage(await partNamed(part.name));
       byID('status').hidden = true;
       byID('keep-link').href = 'tallowmere:/s/' + shareID + '#' + base64urlOf(keyBytes);

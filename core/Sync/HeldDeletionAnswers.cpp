@@ -43,10 +43,15 @@ std::vector<HeldDeletionQuestion> HeldDeletionAnswers::questions() const {
         break;
       }
     }
-    questions.push_back({HeldDeletionQuestion::OneShared{record ? record->title : std::string(), otherName},
-                         HeldDeletion::Reason::sharedUnproved, shared});
+    const auto received = store_->shares().received(onlyShared->recordID);
+    if (!otherName && received && received->from && !received->from->empty()) otherName = received->from;
+    questions.push_back(
+        {HeldDeletionQuestion::OneShared{record ? record->title : std::string(), otherName, received.has_value()},
+         HeldDeletion::Reason::sharedUnproved, shared});
   } else if (shared.size() > 1) {
-    questions.push_back({HeldDeletionQuestion::SeveralShared{static_cast<std::int64_t>(shared.size())},
+    const bool allReceived = std::ranges::all_of(
+        shared, [&](const base::UUID& recordID) { return store_->shares().received(recordID).has_value(); });
+    questions.push_back({HeldDeletionQuestion::SeveralShared{static_cast<std::int64_t>(shared.size()), allReceived},
                          HeldDeletion::Reason::sharedUnproved, shared});
   }
   if (!many.empty())

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Account/AESGCM.hpp"
 #include "core/Account/LowerIDText.hpp"
@@ -20,6 +23,7 @@
 #include "core/Sharing/ShareLink.hpp"
 #include "core/Sharing/ShareReceiver.hpp"
 #include "core/Sharing/ShareTransfer.hpp"
+#include "core/Sharing/tests/ShareRecordFolder.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
@@ -116,9 +120,13 @@ class ShareLinkOnTheService : public TwoComputersTest {
   }
 
   // A committed link share of a record of Ada's, made here and not through her computers.
-  receivingtest::ReceivingWorld::Sent shareOfAdas(int images = 0) {
+  // A transcript given replaces the record's own.
+  receivingtest::ReceivingWorld::Sent shareOfAdas(int images = 0, const std::optional<Transcript>& transcript = {}) {
     receivingtest::ReceivingFolder folder;
     const auto record = receivingtest::ReceivingWorld::writeRecordFolder(folder.path(), images);
+    if (transcript)
+      EXPECT_TRUE(marlowgate::VersionedFile::write(*transcript, folder.path() / TranscriptStore::fileName,
+                                                   FileKinds::transcript(), sharingtest::detailsUser));
     receivingtest::ReceivingWorld::Sent sent{base::UUID::random(), ShareKey::make()};
     auto copy = ShareCopy::make(record, images > 0, ShareKind::link,
                                 ShareManifest::Sender{ada.id, Wire::base64url(ada.pair.publicKey()), "Ada"}, false,
@@ -345,7 +353,7 @@ TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNo
   EXPECT_EQ(page.title, "Planning");
   EXPECT_EQ(page.from, "Shared by Ada");
   EXPECT_EQ(page.status, "");
-  EXPECT_EQ(page.lines, (std::vector<std::string>{"Voice 1: Hello", "Voice 2: Hi"}));
+  EXPECT_EQ(page.lines, (std::vector<std::string>{"Ada: Hello", "Speaker 2: Hi"}));
   EXPECT_EQ(page.images, 1);
   // Its button hands the share to the program on this computer, never to the service.
   EXPECT_EQ(page.keep, ShareLink::programLink(sent.shareID, sent.key));
@@ -392,6 +400,53 @@ TEST_F(ShareLinkOnTheService, ThePageUnsealsTheShareInTheBrowserAndSendsItsKeyNo
   EXPECT_EQ(claimed.requests.size(), 1u);
 }
 
+// The page names each voice as the program does, read from the transcript the share carries.
+TEST_F(ShareLinkOnTheService, ThePageNamesEachVoiceAsTheProgramDoes) {
+  const auto node = service::testing::nodeProgram();
+  if (!node) GTEST_SKIP() << "no Node to run the page's script with";
+  struct Case {
+    const char* voice;
+    std::int64_t number;
+    bool isUser;
+    std::vector<std::pair<std::string, bool>> names;  // each given name, and whether it was withdrawn
+    bool notParticipant;
+    std::string shown;
+  };
+  const std::vector<Case> cases{
+      {"the sharer's own voice, by the sharer's name", 0, true, {}, false, "Ada"},
+      {"the sharer's own voice, whatever name it was given", 5, true, {{"Boss", false}}, false, "Ada"},
+      {"an unnamed voice, by its own number", 1, false, {}, false, "Speaker 1"},
+      {"a named voice, by its live name", 2, false, {{"Bo", true}, {"Cy", false}}, false, "Cy"},
+      {"a voice whose only name was withdrawn", 3, false, {{"Dee", true}}, false, "Speaker 3"},
+      {"a voice marked as not taking part", 4, false, {}, true, "Not a participant"},
+  };
+  auto transcript = sharingtest::sharedTranscript(true);
+  transcript.voices.clear();
+  transcript.turns.clear();
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    const Transcript::Voice voice{base::UUID::random(), c.number, c.isUser, TranscriptionResult::Place::inTheRoom,
+                                  Seconds{4}};
+    transcript.voices.push_back(voice);
+    const auto at = tallowmere::testing::at(100 + std::int64_t(i));
+    for (const auto& [name, withdrawn] : c.names)
+      transcript.names.push_back(
+          {base::UUID::random(), at, at, withdrawn ? std::optional(at) : std::nullopt, voice.id, name});
+    if (c.notParticipant) transcript.names.push_back({base::UUID::random(), at, at, std::nullopt, voice.id, "", true});
+    const Seconds start{4.0 * double(i)};
+    transcript.turns.push_back({voice.id, start, Seconds{start.value + 4}, c.voice});
+    expected.push_back(c.shown + ": " + c.voice);
+  }
+  const auto sent = shareOfAdas(0, transcript);
+  std::string failure;
+  const auto page =
+      service::testing::openPageInNode(*node, ShareLink::make(process_->address(), sent.shareID, sent.key),
+                                       process_->folder() / "certificate.pem", root_ / "page", failure);
+  ASSERT_TRUE(page) << failure;
+  EXPECT_EQ(page->lines, expected);
+}
+
 // The page in a real browser, under its own policy: the policy lets the page's script, its requests
 // and its pictures through, and the picture it draws goes beside the tests' output.
 TEST_F(ShareLinkOnTheService, ThePageShowsTheShareInABrowserUnderItsOwnPolicy) {
@@ -405,7 +460,8 @@ TEST_F(ShareLinkOnTheService, ThePageShowsTheShareInABrowserUnderItsOwnPolicy) {
   ASSERT_TRUE(dom) << failure;
   EXPECT_NE(dom->find("<h1 id=\"title\">Planning</h1>"), std::string::npos) << *dom;
   EXPECT_NE(dom->find("Shared by Ada"), std::string::npos) << *dom;
-  EXPECT_NE(dom->find("<strong>Voice 1: </strong>Hello"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("<strong>Ada: </strong>Hello"), std::string::npos) << *dom;
+  EXPECT_NE(dom->find("<strong>Speaker 2: </strong>Hi"), std::string::npos) << *dom;
   EXPECT_NE(dom->find("<img alt=\"\" src=\"blob:"), std::string::npos) << *dom;
   EXPECT_NE(dom->find("<p id=\"status\" role=\"status\" hidden=\"\">"), std::string::npos) << *dom;
   EXPECT_NE(dom->find("<section id=\"keep\">"), std::string::npos) << *dom;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -78,6 +79,12 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
       details.state = tallowmere::RecordingDetails::State::finished;
       details.startedAt = *marlowgate::Timestamp::fromText("2026-03-0" + std::to_string(n + 1) + "T09:00:00.000+01:00");
       details.length = tallowmere::Seconds(600);
+      if (auto from = receivedFrom.find(titles[n]); from != receivedFrom.end())
+        details.received = tallowmere::RecordingReceived{.from = from->second,
+                                                         .sharedAt = details.startedAt,
+                                                         .how = tallowmere::RecordingReceived::How::link,
+                                                         .shareID = base::UUID::random(),
+                                                         .fromAccountID = base::UUID::random()};
       const auto folder = env.recordingsFolder() / titles[n];
       fs::create_directories(folder);
       ASSERT_TRUE(tallowmere::DetailsStore::write(details, folder, env.identifiers.userID));
@@ -141,6 +148,7 @@ class HeldDeletionQuestionsTest : public WindowOverModelTest {
     return answers;
   }
 
+  std::map<std::string, std::string> receivedFrom;  // by title: the records received, and the sender's name
   std::vector<base::UUID> records;
   std::vector<fs::path> folders;
   std::unique_ptr<HeldDeletionQuestions> questions;
@@ -199,6 +207,52 @@ INSTANTIATE_TEST_SUITE_P(
         HeldDeletionAnswerCase{
             "MoveToTrash", [](QMessageBox& box) { heldDeletionButton(box, "alert.deletion.trash")->click(); }, true}),
     [](const ::testing::TestParamInfo<HeldDeletionAnswerCase>& info) { return std::string(info.param.name); });
+
+// Whose deletion the question names: a received record's came from the one who shared it, never
+// from another device of this account; only the person's own records were deleted "on another device".
+struct HeldDeletionWhoCase {
+  const char* name;
+  std::vector<std::string> titles;
+  std::map<std::string, std::string> receivedFrom;
+  std::string shown;
+  friend void PrintTo(const HeldDeletionWhoCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HeldDeletionWho : public HeldDeletionQuestionsTest, public ::testing::WithParamInterface<HeldDeletionWhoCase> {};
+
+TEST_P(HeldDeletionWho, TheQuestionSaysWhoDeletedTheRecord) {
+  const auto& c = GetParam();
+  receivedFrom = c.receivedFrom;
+  launchWithRecords(c.titles);
+  for (std::size_t n = 0; n < c.titles.size(); ++n) hold(n, HeldDeletion::Reason::sharedUnproved);
+  makeQuestions([](QMessageBox& box) { heldDeletionButton(box, "alert.deletion.keep")->click(); },
+                std::string("held-deletion-") + c.name);
+  questions->askIfNeeded();
+  untilAnswered();
+  ASSERT_EQ(shownTexts.size(), 1u);
+  EXPECT_EQ(shownTexts.at(0), c.shown + "\n\nThe records stay on this computer.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldDeletionQuestions, HeldDeletionWho,
+    ::testing::Values(
+        HeldDeletionWhoCase{
+            "OwnRecord", {"Planning"}, {}, "Delete “Planning” here too?|It was deleted on another device."},
+        HeldDeletionWhoCase{
+            "ReceivedRecord", {"Planning"}, {{"Planning", "Ada"}}, "Delete “Planning” here too?|Ada deleted it."},
+        HeldDeletionWhoCase{"ReceivedFromNoName",
+                            {"Planning"},
+                            {{"Planning", ""}},
+                            "Delete “Planning” here too?|The person who shared it with you deleted it."},
+        HeldDeletionWhoCase{"SeveralReceived",
+                            {"Planning", "Review"},
+                            {{"Planning", "Ada"}, {"Review", "Bob"}},
+                            "Delete 2 shared records here too?|The people who shared them with you deleted them."},
+        HeldDeletionWhoCase{"SeveralOneOwn",
+                            {"Planning", "Review"},
+                            {{"Planning", "Ada"}},
+                            "Delete 2 shared records here too?|They were deleted on another device."}),
+    [](const ::testing::TestParamInfo<HeldDeletionWhoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeldDeletionQuestionsTest, TheNextQuestionFollowsTheAnswerWithoutAnotherOccasion) {
   launchWithRecords({"Design review", "Standup 1", "Standup 2"});

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,7 @@ class ShareLinkOpeningTest : public LiveLibraryWindowTest {
   void adjust(AppEnvironment& env) override {
     env.account.service = fake;
     env.account.syncRunsOnItsOwn = false;
-    Settings(settingsStore).account().setSyncOn(true);
+    Settings(settingsStore).account().setSyncOn(syncOnAtStart);
   }
 
   void TearDown() override {
@@ -64,14 +68,45 @@ class ShareLinkOpeningTest : public LiveLibraryWindowTest {
   ShareLinkOpening& opening(bool answer) {
     opening_.emplace(model, Helpers::english(), main,
                      ShareLinkOpening::Hooks{.ask =
-                                                 [this, answer](const std::string& title, const std::string&) {
-                                                   asked.push_back(title);
+                                                 [this, answer](const ShareLinkOpening::Question& question) {
+                                                   asked.push_back(question.title);
                                                    return answer;
                                                  },
                                              .tell = [this](const std::string& words) { told.push_back(words); }});
     return *opening_;
   }
 
+  // The opening with the real question on screen, answered by `press`ing its button of that name.
+  ShareLinkOpening& openingOnScreen(std::string press, std::string picture) {
+    opening_.emplace(model, Helpers::english(), main,
+                     ShareLinkOpening::Hooks{.tell = [this](const std::string& words) { told.push_back(words); }});
+    QTimer::singleShot(0, [this, press, picture] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        ADD_FAILURE() << "no question on screen";
+        return;
+      }
+      const auto buttonText = [box](const char* name) {
+        auto* button = box->findChild<QAbstractButton*>(name);
+        return button ? button->text().toStdString() : std::string();
+      };
+      shown = {box->text().toStdString(), box->informativeText().toStdString(), buttonText("alert.shareLink.receive")};
+      Helpers::writeScreenshot(box->grab().toImage(), picture);
+      if (auto* button = box->findChild<QAbstractButton*>(QString::fromStdString(press)))
+        button->click();
+      else
+        ADD_FAILURE() << "no button " << press;
+    });
+    return *opening_;
+  }
+  int sharesOpened() const {
+    int count = 0;
+    for (const auto& request : fake->requests()) count += request.path.starts_with("/v1/shares/");
+    return count;
+  }
+
+  bool syncOnAtStart = true;
+  std::vector<std::string> shown;  // the question's title, detail and the words of its answer that receives
   std::shared_ptr<FakeService> fake = std::make_shared<FakeService>([clock = clock] { return clock->now(); });
   std::vector<std::string> asked;
   std::vector<std::string> told;
@@ -114,6 +149,60 @@ TEST_F(ShareLinkOpeningTest, SignedInTheLinkIsReceivedOffTheMainThreadOnlyWhenTh
   EXPECT_EQ(told, std::vector<std::string>{Helpers::english().words(L10n::shareLinkNotFound)});
   EXPECT_EQ(opened(), 1) << "the share is opened by its id on the account's own service";
 }
+
+// A link opened with record sync on or off here, and the question's button pressed: with sync off
+// the question says that receiving turns sync on, and its answer receives.
+struct ShareLinkSyncCase {
+  const char* name;
+  bool syncOn;
+  const char* press;
+  std::string detail;
+  std::string receive;
+  bool opensTheShare;
+  bool syncOnAfter;
+  friend void PrintTo(const ShareLinkSyncCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ShareLinkOpeningWithSync : public ShareLinkOpeningTest, public ::testing::WithParamInterface<ShareLinkSyncCase> {
+ protected:
+  void adjust(AppEnvironment& env) override {
+    syncOnAtStart = GetParam().syncOn;
+    ShareLinkOpeningTest::adjust(env);
+  }
+};
+
+TEST_P(ShareLinkOpeningWithSync, TheAnswerThatReceivesIsTheOneTheQuestionOffers) {
+  const auto& c = GetParam();
+  signUp();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(model->account().sync().syncOn(), c.syncOn);
+  openingOnScreen(c.press, std::string("share-link-question-") + c.name).open(shareLinkOfNoShare);
+  const auto words = [](L10n::Key key) { return Helpers::english().words(key); };
+  EXPECT_EQ(shown, (std::vector<std::string>{words(L10n::shareLinkAskTitle), c.detail, c.receive}));
+  if (c.opensTheShare) {
+    drainUntil([&] { return !told.empty(); });
+    EXPECT_EQ(told, std::vector<std::string>{words(L10n::shareLinkNotFound)}) << "the service was asked for the share";
+  } else {
+    main.drain();
+    EXPECT_TRUE(told.empty());
+  }
+  EXPECT_EQ(sharesOpened(), c.opensTheShare ? 1 : 0);
+  EXPECT_EQ(model->account().sync().syncOn(), c.syncOnAfter);
+}
+
+const auto& english = LibraryTestHelpers::english;
+INSTANTIATE_TEST_SUITE_P(
+    ShareLinkOpening, ShareLinkOpeningWithSync,
+    ::testing::Values(ShareLinkSyncCase{"SyncOn", true, "alert.shareLink.receive",
+                                        english().words(L10n::shareLinkAskDetail),
+                                        english().words(L10n::shareLinkAskReceive), true, true},
+                      ShareLinkSyncCase{"SyncOffTurnedOn", false, "alert.shareLink.receive",
+                                        english().words(L10n::shareLinkAskDetailSyncOff),
+                                        english().words(L10n::shareLinkAskTurnOnSync), true, true},
+                      ShareLinkSyncCase{"SyncOffCancelled", false, "alert.shareLink.cancel",
+                                        english().words(L10n::shareLinkAskDetailSyncOff),
+                                        english().words(L10n::shareLinkAskTurnOnSync), false, false}),
+    [](const ::testing::TestParamInfo<ShareLinkSyncCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowmere::app::testing

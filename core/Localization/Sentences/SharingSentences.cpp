@@ -61,12 +61,13 @@ TitleAndBody deletionAlert(const Strings& strings, const HeldDeletionQuestion& q
   if (const auto* one = std::get_if<HeldDeletionQuestion::OneShared>(&question.kind)) {
     const auto title = one->title.empty() ? strings.words(libraryUntitled) : one->title;
     return {strings.fill(deletionAlertOneTitleFormat, {A::text("title", title)}),
-            one->otherName ? strings.fill(deletionAlertOneKnownFormat, {A::text("name", *one->otherName)})
-                           : strings.words(deletionAlertOneUnknown)};
+            one->otherName  ? strings.fill(deletionAlertOneKnownFormat, {A::text("name", *one->otherName)})
+            : one->received ? strings.words(deletionAlertOneBySender)
+                            : strings.words(deletionAlertOneUnknown)};
   }
   if (const auto* several = std::get_if<HeldDeletionQuestion::SeveralShared>(&question.kind)) {
     return {strings.fill(deletionAlertSeveralTitleFormat, {A::count("count", several->count)}),
-            strings.words(deletionAlertSeveralBody)};
+            strings.words(several->allReceived ? deletionAlertSeveralBySenders : deletionAlertSeveralBody)};
   }
   const auto& many = std::get<HeldDeletionQuestion::Many>(question.kind);
   return {strings.fill(deletionAlertManyTitleFormat, {A::count("count", many.count)}),

@@ -62,7 +62,12 @@ TEST(SharingSentences, HeldDeletionQuestions) {
   const std::vector<Case> cases{
       {{Q::OneShared{"Standup", "Ann"}}, {"Delete “Standup” here too?", "Ann deleted it."}},
       {{Q::OneShared{"", std::nullopt}}, {"Delete “Untitled” here too?", "It was deleted on another device."}},
+      {{Q::OneShared{"Standup", "Ann", true}}, {"Delete “Standup” here too?", "Ann deleted it."}},
+      {{Q::OneShared{"Standup", std::nullopt, true}},
+       {"Delete “Standup” here too?", "The person who shared it with you deleted it."}},
       {{Q::SeveralShared{3}}, {"Delete 3 shared records here too?", "They were deleted on another device."}},
+      {{Q::SeveralShared{3, true}},
+       {"Delete 3 shared records here too?", "The people who shared them with you deleted them."}},
       {{Q::Many{1}}, {"1 record was held back", "A record was deleted elsewhere, so Tallowmere held it back."}},
       {{Q::Many{40}},
        {"40 records were held back", "Many records were deleted elsewhere at once, so Tallowmere held them back."}},
