@@ -160,6 +160,7 @@ def is_definition(text, start):
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*(?:\w+::)*(\w+)\s*;")
 
 
 def declarations(text):
@@ -177,9 +178,11 @@ def member_calls(text, name, classes):
     count = len(re.findall(rf"(?:\.|->)\s*{name}\s*\(", text))
     count += len(re.findall(rf"(?<![\w:.>~\s])\s*\b{name}\s*\(", text))
     parameters = set(re.findall(r"\b(?:typename|class)\s+(\w+)\s*[,>=]", text))
+    # A class's other name in this source (`using P = PaletteColour;`).
+    named = set(classes) | {alias for alias, target in ALIAS.findall(text) if target in classes}
     for match in re.finditer(rf"(&?)\b(\w+)::{name}\b(\s*\()?", text):
         # A class's own, or a template parameter's (`T::name()` in generic code).
-        if match.group(2) in parameters and match.group(3) or match.group(2) in classes and (
+        if match.group(2) in parameters and match.group(3) or match.group(2) in named and (
                 match.group(1) or match.group(3) and not is_definition(text, match.start())):
             count += 1
     return count
