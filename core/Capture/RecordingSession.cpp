@@ -58,6 +58,7 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
       screenSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-screen")),
       cameraSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-camera")),
       detailsQueue_(std::make_unique<base::SerialQueue>("app.tallowmere.session-details")),
+      detailsFlushes_(std::make_unique<base::SerialQueue>("app.tallowmere.session-details-flush")),
       detailsWrites_(std::make_shared<DetailsWrites>()),
       screen_(std::make_shared<VideoLane>(Kind::screen, false, *screenSources_)),
       camera_(std::make_shared<VideoLane>(Kind::camera, false, *cameraSources_)) {
@@ -112,6 +113,7 @@ RecordingSession::~RecordingSession() {
   queues.push_back(std::move(queue_));
   // Last: the session's queue may still hand over details, which are written before it closes.
   queues.push_back(std::move(detailsQueue_));
+  queues.push_back(std::move(detailsFlushes_));
   // The last reference may go in work running on one of them (a beat, the start, a video
   // source's start); a queue cannot wait for its own thread, so another thread shuts them down
   // once that work is over.
