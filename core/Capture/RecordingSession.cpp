@@ -44,6 +44,18 @@ double chunkEnd(const AudioChunk& chunk) {
   return chunk.sampleRate > 0 ? chunk.hostSeconds + double(chunk.samples.size()) / chunk.sampleRate : chunk.hostSeconds;
 }
 
+// Takes out the frames of a chunk recorded before `host`. A sound server hands a new stream audio
+// its device recorded a little before the stream opened, in one large chunk: written whole at the
+// recording's start, that chunk would push every later one out of place, and the track would drop
+// what overlaps (or stretch itself back into step for a minute).
+void cutBefore(AudioChunk& chunk, double host) {
+  if (!(chunk.sampleRate > 0) || chunk.hostSeconds >= host) return;
+  const auto early = std::min<std::size_t>(chunk.samples.size(),
+                                           std::size_t(std::llround((host - chunk.hostSeconds) * chunk.sampleRate)));
+  chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + std::ptrdiff_t(early));
+  chunk.hostSeconds += double(early) / chunk.sampleRate;
+}
+
 }  // namespace
 
 std::shared_ptr<RecordingSession> RecordingSession::make(base::files::Path folder, Dependencies dependencies) {
@@ -366,6 +378,8 @@ void RecordingSession::drain() {
       if (chunk.lostSecondsBefore > 0 && lane->track) lane->track->lostAudio = true;
       const double end = chunkEnd(chunk);
       if (!lane->isOn || openCut_ || hasEnded() || end <= startHost_ || !lane->track) continue;
+      cutBefore(chunk, startHost_);
+      if (chunk.samples.empty()) continue;
       const double t = recordingTime(chunk.hostSeconds);
       if (!lane->firstSoundAt) {
         lane->firstSoundAt = t;
