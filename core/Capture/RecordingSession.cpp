@@ -46,8 +46,8 @@ double chunkEnd(const AudioChunk& chunk) {
 
 // Takes out the frames of a chunk recorded before `host`. A sound server hands a new stream audio
 // its device recorded a little before the stream opened, in one large chunk: written whole at the
-// recording's start, that chunk would push every later one out of place, and the track would drop
-// what overlaps (or stretch itself back into step for a minute).
+// recording's start (or at the end of a cut), that chunk would push every later one out of place,
+// and the track would drop what overlaps (or stretch itself back into step for a minute).
 void cutBefore(AudioChunk& chunk, double host) {
   if (!(chunk.sampleRate > 0) || chunk.hostSeconds >= host) return;
   const auto early = std::min<std::size_t>(chunk.samples.size(),
@@ -210,7 +210,7 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
   // that the next scan finishes, and one before leaves no recording at all. Nothing records yet,
   // so this one write may take its time here.
   if (auto written = writeDetailsNow(details_); !written) return std::unexpected(StartFailure{{}, written.error()});
-  startHost_ = clock.hostSeconds();
+  startHost_ = audioFrom_ = clock.hostSeconds();
   lastTick_ = {startHost_, clock.wallTime()};
   lastHousekeeping_ = startHost_;
 
@@ -377,8 +377,8 @@ void RecordingSession::drain() {
       // overrun.
       if (chunk.lostSecondsBefore > 0 && lane->track) lane->track->lostAudio = true;
       const double end = chunkEnd(chunk);
-      if (!lane->isOn || openCut_ || hasEnded() || end <= startHost_ || !lane->track) continue;
-      cutBefore(chunk, startHost_);
+      if (!lane->isOn || openCut_ || hasEnded() || end <= audioFrom_ || !lane->track) continue;
+      cutBefore(chunk, audioFrom_);
       if (chunk.samples.empty()) continue;
       const double t = recordingTime(chunk.hostSeconds);
       if (!lane->firstSoundAt) {
@@ -646,6 +646,7 @@ void RecordingSession::endCut(double wallLength) {
   const double hostNow = dependencies_.clock->hostSeconds();
   const double at = recordingTime();
   cutSeconds_ += std::max(0.0, hostNow - openCut_->host);
+  audioFrom_ = hostNow;
   const auto cause = openCut_->cause;
   openCut_.reset();
   if (cause == CutCause::sleep && deadline_) deadline_ = at + dependencies_.countdownSeconds;

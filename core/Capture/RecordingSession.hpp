@@ -307,6 +307,9 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   RecordingDetails details_;
   double startHost_ = 0;
   double cutSeconds_ = 0;
+  // Host: audio recorded before the start, or before the end of the last cut, has no place in the
+  // recording (a sound server hands a new stream some of what its device recorded before it).
+  double audioFrom_ = 0;
   std::optional<Cut> openCut_;
   std::optional<std::pair<double, base::Clock::WallTime>> lastTick_;
   double heldUpUntil_ = 0;

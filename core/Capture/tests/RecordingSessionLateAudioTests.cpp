@@ -272,20 +272,31 @@ TEST_F(SessionLateAudioTest, EveryRunOfZerosIsListedOnDiskWhenItIsWritten) {
 
 // A sound server hands a new stream the audio its device recorded a little before the stream
 // opened, and the source hands its first quarter second over in chunks of a whole ring slot
-// (8,192 frames, 0.17 s). What lies before the start is no part of the recording; the rest keeps
-// its place sample for sample, and none of it is dropped for coming behind.
-TEST_F(SessionLateAudioTest, AudioRecordedJustBeforeTheStartIsCutThereAndNothingAfterItIsDropped) {
+// (8,192 frames, 0.17 s). What lies before the start, or before the end of a pause, is no part of
+// the recording; the rest keeps its place sample for sample, and none of it is dropped for coming
+// behind.
+TEST_F(SessionLateAudioTest, AudioRecordedJustBeforeTheStartOrTheResumeIsCutThereAndNothingAfterItIsDropped) {
   struct Case {
     const char* what;
-    double recordedBefore;  // seconds before the start at which the stream's first frame was recorded
+    bool afterAPause;       // the stream opens as a pause ends, a second into the recording
+    double recordedBefore;  // seconds before then at which the stream's first frame was recorded
   };
   const std::vector<Case> cases = {
-      {"most of the first chunk lies before the start", 0.15},
-      {"a little of the first chunk lies before the start", 0.05},
-      {"the first chunk lies wholly before the start, the second partly", 0.25},
+      {"at the start, most of the first chunk lies before it", false, 0.15},
+      {"at the start, a little of the first chunk lies before it", false, 0.05},
+      {"at the start, the first chunk lies wholly before it, the second partly", false, 0.25},
+      {"as a pause ends, most of the first chunk lies before it", true, 0.15},
+      {"as a pause ends, a little of the first chunk lies before it", true, 0.05},
   };
   constexpr std::int64_t slotFrames = 8'192;
   constexpr std::int64_t streamFrames = 2 * std::int64_t(Stream::rate);
+  const auto deliverInSlots = [&](double origin) {
+    for (std::int64_t first = 0; first < streamFrames; first += slotFrames) {
+      std::vector<float> samples(std::size_t(std::min(slotFrames, streamFrames - first)));
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Stream::sample(first + std::int64_t(i));
+      ASSERT_TRUE(engine_->microphone->ring->push(origin + double(first) / Stream::rate, Stream::rate, samples));
+    }
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     startAfresh();
@@ -293,21 +304,26 @@ TEST_F(SessionLateAudioTest, AudioRecordedJustBeforeTheStartIsCutThereAndNothing
     auto session = make();
     const double start = host();
     ASSERT_TRUE(session->start(true, false));
-    const double origin = start - c.recordedBefore;
-    for (std::int64_t first = 0; first < streamFrames; first += slotFrames) {
-      std::vector<float> samples(std::size_t(std::min(slotFrames, streamFrames - first)));
-      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Stream::sample(first + std::int64_t(i));
-      ASSERT_TRUE(engine_->microphone->ring->push(origin + double(first) / Stream::rate, Stream::rate, samples));
+    std::int64_t opensAt = 0;  // the track's frame where the stream opens
+    if (c.afterAPause) {
+      Stream before(start);
+      record(*session, before, 1);
+      session->pause();
+      advance(10);
+      session->resume();
+      opensAt = std::int64_t(Stream::rate);
     }
+    deliverInSlots(host() - c.recordedBefore);
     beat(*session, 2);
     (void)session->finish(RecordingDetails::EndReason::finished);
 
-    EXPECT_FALSE(logged("capture.chunk_dropped"));
+    EXPECT_FALSE(logged("capture.chunk_dropped")) << lineText("capture.chunk_dropped");
     const auto from = std::int64_t(std::llround(c.recordedBefore * Stream::rate));
     const auto track = trackSamples(folder_ / "microphone.caf");
-    ASSERT_GE(std::int64_t(track.size()), streamFrames - from);
-    const std::vector<std::int16_t> heard(track.begin(), track.begin() + std::ptrdiff_t(streamFrames - from));
-    EXPECT_TRUE(heard == expected(from, streamFrames)) << "the track's audio is the stream's from the start on";
+    ASSERT_GE(std::int64_t(track.size()), opensAt + streamFrames - from);
+    const std::vector<std::int16_t> heard(track.begin() + std::ptrdiff_t(opensAt),
+                                          track.begin() + std::ptrdiff_t(opensAt + streamFrames - from));
+    EXPECT_TRUE(heard == expected(from, streamFrames)) << "the track's audio is the stream's from its opening on";
   }
 }
 
