@@ -635,8 +635,8 @@ void RecordingSession::beginCut(CutCause cause) {
   const double at = recordingTime();
   for (const auto& lane : lanes_) {
     if (!lane->track || hasEnded()) continue;
-    const Cause padCause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
-    if (auto padded = lane->track->pad(at, padCause); !padded) failWriting(padded.error());
+    auto padded = lane->isOn ? lane->track->padGap(at) : lane->track->pad(at, Cause::sourceOff);
+    if (!padded) failWriting(padded.error());
   }
   openCut_ = Cut{dependencies_.clock->hostSeconds(), dependencies_.clock->wallTime(), cause};
 }
@@ -789,8 +789,7 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
   closeVideo(*camera_, endAt);
   for (const auto& lane : lanes_) {
     if (!lane->track) continue;
-    const Cause cause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
-    (void)lane->track->pad(endAt, cause);
+    (void)(lane->isOn ? lane->track->padGap(endAt) : lane->track->pad(endAt, Cause::sourceOff));
     lane->track->endZeroRun();
     (void)lane->track->finish();
     lane->finished = lane->track->summary();

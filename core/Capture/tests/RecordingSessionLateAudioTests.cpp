@@ -327,4 +327,41 @@ TEST_F(SessionLateAudioTest, AudioRecordedJustBeforeTheStartOrTheResumeIsCutTher
   }
 }
 
+// Audio the ring had no room for is lost: the stretch it leaves is an overrun, also when no chunk
+// gets in after it before the recording pauses or ends.
+TEST_F(SessionLateAudioTest, AudioTheRingRefusedIsAnOverrunAlsoWhenTheRecordingEndsOrPausesBehindIt) {
+  struct Case {
+    const char* what;
+    bool pause;  // else it finishes
+  };
+  const std::vector<Case> cases = {{"the recording finishes", false}, {"the recording pauses", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    forget();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    // 30 s of audio while the session does not drain: more than the ring holds.
+    std::int64_t refused = 0;
+    for (int k = 0; k < 300; ++k) {
+      std::vector<float> samples(4'800, 0.25f);
+      if (!engine_->microphone->ring->push(start + k * 0.1, Stream::rate, samples)) ++refused;
+    }
+    ASSERT_GT(refused, 0);
+    advance(30);
+    session->tick();
+    if (c.pause) session->pause();
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+    const double kept = 30 - double(refused) / 10;
+    ASSERT_EQ(final.tracks.size(), 2u);
+    const auto& silences = final.tracks[0].silences;
+    ASSERT_EQ(silences.size(), 1u);
+    EXPECT_EQ(silences[0].cause, Cause::overrun);
+    EXPECT_NEAR(silences[0].at.value, kept, 1e-6);
+    EXPECT_NEAR(silences[0].length.value, 30 - kept, 1e-6);
+  }
+}
+
 }  // namespace
