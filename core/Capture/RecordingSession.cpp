@@ -44,6 +44,18 @@ double chunkEnd(const AudioChunk& chunk) {
   return chunk.sampleRate > 0 ? chunk.hostSeconds + double(chunk.samples.size()) / chunk.sampleRate : chunk.hostSeconds;
 }
 
+// Takes out the frames of a chunk recorded before `host`. A sound server hands a new stream audio
+// its device recorded a little before the stream opened, in one large chunk: written whole at the
+// recording's start (or at the end of a cut), that chunk would push every later one out of place,
+// and the track would drop what overlaps (or stretch itself back into step for a minute).
+void cutBefore(AudioChunk& chunk, double host) {
+  if (!(chunk.sampleRate > 0) || chunk.hostSeconds >= host) return;
+  const auto early = std::min<std::size_t>(chunk.samples.size(),
+                                           std::size_t(std::llround((host - chunk.hostSeconds) * chunk.sampleRate)));
+  chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + std::ptrdiff_t(early));
+  chunk.hostSeconds += double(early) / chunk.sampleRate;
+}
+
 }  // namespace
 
 std::shared_ptr<RecordingSession> RecordingSession::make(base::files::Path folder, Dependencies dependencies) {
@@ -58,6 +70,7 @@ RecordingSession::RecordingSession(base::files::Path folder, Dependencies depend
       screenSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-screen")),
       cameraSources_(std::make_unique<base::SerialQueue>("app.tallowmere.session-camera")),
       detailsQueue_(std::make_unique<base::SerialQueue>("app.tallowmere.session-details")),
+      detailsFlushes_(std::make_unique<base::SerialQueue>("app.tallowmere.session-details-flush")),
       detailsWrites_(std::make_shared<DetailsWrites>()),
       screen_(std::make_shared<VideoLane>(Kind::screen, false, *screenSources_)),
       camera_(std::make_shared<VideoLane>(Kind::camera, false, *cameraSources_)) {
@@ -112,6 +125,7 @@ RecordingSession::~RecordingSession() {
   queues.push_back(std::move(queue_));
   // Last: the session's queue may still hand over details, which are written before it closes.
   queues.push_back(std::move(detailsQueue_));
+  queues.push_back(std::move(detailsFlushes_));
   // The last reference may go in work running on one of them (a beat, the start, a video
   // source's start); a queue cannot wait for its own thread, so another thread shuts them down
   // once that work is over.
@@ -196,7 +210,7 @@ std::expected<void, RecordingSession::StartFailure> RecordingSession::begin(bool
   // that the next scan finishes, and one before leaves no recording at all. Nothing records yet,
   // so this one write may take its time here.
   if (auto written = writeDetailsNow(details_); !written) return std::unexpected(StartFailure{{}, written.error()});
-  startHost_ = clock.hostSeconds();
+  startHost_ = audioFrom_ = clock.hostSeconds();
   lastTick_ = {startHost_, clock.wallTime()};
   lastHousekeeping_ = startHost_;
 
@@ -363,7 +377,9 @@ void RecordingSession::drain() {
       // overrun.
       if (chunk.lostSecondsBefore > 0 && lane->track) lane->track->lostAudio = true;
       const double end = chunkEnd(chunk);
-      if (!lane->isOn || openCut_ || hasEnded() || end <= startHost_ || !lane->track) continue;
+      if (!lane->isOn || openCut_ || hasEnded() || end <= audioFrom_ || !lane->track) continue;
+      cutBefore(chunk, audioFrom_);
+      if (chunk.samples.empty()) continue;
       const double t = recordingTime(chunk.hostSeconds);
       if (!lane->firstSoundAt) {
         lane->firstSoundAt = t;
@@ -619,8 +635,8 @@ void RecordingSession::beginCut(CutCause cause) {
   const double at = recordingTime();
   for (const auto& lane : lanes_) {
     if (!lane->track || hasEnded()) continue;
-    const Cause padCause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
-    if (auto padded = lane->track->pad(at, padCause); !padded) failWriting(padded.error());
+    auto padded = lane->isOn ? lane->track->padGap(at) : lane->track->pad(at, Cause::sourceOff);
+    if (!padded) failWriting(padded.error());
   }
   openCut_ = Cut{dependencies_.clock->hostSeconds(), dependencies_.clock->wallTime(), cause};
 }
@@ -630,6 +646,7 @@ void RecordingSession::endCut(double wallLength) {
   const double hostNow = dependencies_.clock->hostSeconds();
   const double at = recordingTime();
   cutSeconds_ += std::max(0.0, hostNow - openCut_->host);
+  audioFrom_ = hostNow;
   const auto cause = openCut_->cause;
   openCut_.reset();
   if (cause == CutCause::sleep && deadline_) deadline_ = at + dependencies_.countdownSeconds;
@@ -772,8 +789,7 @@ void RecordingSession::end(Ending ending, RecordingDetails::EndReason reason) {
   closeVideo(*camera_, endAt);
   for (const auto& lane : lanes_) {
     if (!lane->track) continue;
-    const Cause cause = lane->isOn ? lane->track->pendingCause.value_or(Cause::nothingReceived) : Cause::sourceOff;
-    (void)lane->track->pad(endAt, cause);
+    (void)(lane->isOn ? lane->track->padGap(endAt) : lane->track->pad(endAt, Cause::sourceOff));
     lane->track->endZeroRun();
     (void)lane->track->finish();
     lane->finished = lane->track->summary();

@@ -248,9 +248,12 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   void watch(double host);
   void watchSystemAudio(double host);
   void checkMaximum();
-  // Hands a copy of the details to the details queue; a failure of one that `mustSucceed`
-  // ends the recording.
+  // Hands a copy of the details to the details queue, which puts it in place and has it flushed;
+  // a failure of either for one that `mustSucceed` ends the recording.
   void writeDetails(bool mustSucceed = false);
+  // From the details queues: a copy that had to be written was not, which ends the recording.
+  static void handBackDetailsFailure(const std::weak_ptr<RecordingSession>& weakSelf,
+                                     marlowgate::FormatFailure failure);
   // Whether a track noted or changed a silence since the details copy last handed over.
   bool silencesUnwritten() const;
   RecordingDetails detailsToWrite();
@@ -292,8 +295,10 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   std::shared_ptr<std::atomic<int>> queuedWork_ = std::make_shared<std::atomic<int>>(0);
   // Counts one piece of work as queued until the returned ticket, captured by that work, goes.
   static std::shared_ptr<void> queuedTicket(const std::shared_ptr<std::atomic<int>>& queued);
-  // Where the details file is written, so that a slow disk never holds the draining of the rings.
+  // Where the details file is put in place, so that a slow disk never holds the draining of the
+  // rings, and where it is flushed, so that a flush never holds the newer details a kill would lose.
   std::unique_ptr<base::SerialQueue> detailsQueue_;
+  std::unique_ptr<base::SerialQueue> detailsFlushes_;
   std::shared_ptr<DetailsWrites> detailsWrites_;
 
   std::vector<std::shared_ptr<Lane>> lanes_;
@@ -302,6 +307,9 @@ class RecordingSession : public std::enable_shared_from_this<RecordingSession> {
   RecordingDetails details_;
   double startHost_ = 0;
   double cutSeconds_ = 0;
+  // Host: audio recorded before the start, or before the end of the last cut, has no place in the
+  // recording (a sound server hands a new stream some of what its device recorded before it).
+  double audioFrom_ = 0;
   std::optional<Cut> openCut_;
   std::optional<std::pair<double, base::Clock::WallTime>> lastTick_;
   double heldUpUntil_ = 0;

@@ -39,10 +39,14 @@ struct RecordingSessionDependencies {
   std::function<bool()> hasReceivedSystemAudio = [] { return false; };
   std::function<void()> noteSystemAudioReceived = [] {};
   std::function<void(const RecordingDetails&, const base::files::Path&)> detailsWritten = [](auto&, auto&) {};
-  // Writes the details file of the folder; nothing means `DetailsStore::write` for `userID`.
+  // Puts the details file of the folder in place, replaced whole but not yet flushed: what a
+  // killed process leaves. Nothing means the details coded for `userID` and renamed into place.
   // Runs on the session's details queue, never where the audio is drained.
   std::function<std::expected<void, marlowgate::FormatFailure>(const RecordingDetails&, const base::files::Path&)>
       writeDetailsFile;
+  // Flushes the folder's details file and its entry to the disk, against a power cut; nothing
+  // means fsync. Runs on a queue of its own, so that no newer details wait for a flush.
+  std::function<std::expected<void, marlowgate::FormatFailure>(const base::files::Path&)> flushDetailsFile;
   std::function<void()> makeRoom = [] {};
   bool writesOnItsOwn = false;  // run the 50 ms beat timer (the owner may beat with `tick` instead)
   double countdownSeconds = 60;

@@ -4,26 +4,67 @@
 // seconds; the session's queue drains the audio rings and must never wait for that. It hands a
 // copy over instead. Copies handed over while a write is under way replace each other, so the
 // newest one is written next and no queue of stale copies grows behind a slow disk.
+//
+// Each copy is put in place first (coded and renamed over the file, which a killed process keeps)
+// and flushed afterwards on a queue of its own: a silence found while an older copy is being
+// flushed is on disk at once, not a second later, when the flush is done.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
+#include "base/Files.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Capture/RecordingSessionLanes.hpp"
 #include "core/Capture/SessionClock.hpp"
+#include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/RecordingDetailsCoding.hpp"
+#include "packages/formats/VersionedFile.hpp"
 
 namespace tallowmere {
 
 namespace {
 
 using FileWriter = decltype(RecordingSession::Dependencies::writeDetailsFile);
+using FileFlusher = decltype(RecordingSession::Dependencies::flushDetailsFile);
+using marlowgate::FormatFailure;
 
 FileWriter fileWriter(const RecordingSession::Dependencies& dependencies) {
   if (dependencies.writeDetailsFile) return dependencies.writeDetailsFile;
-  return [userID = dependencies.userID](const RecordingDetails& details, const base::files::Path& folder) {
-    return DetailsStore::write(details, folder, userID);
+  return [userID = dependencies.userID](const RecordingDetails& details,
+                                        const base::files::Path& folder) -> std::expected<void, FormatFailure> {
+    auto bytes = marlowgate::VersionedFile::encode(details, FileKinds::detailsKind(details), userID);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!base::files::writeAtomically(folder / DetailsStore::fileName, std::string_view(*bytes),
+                                      base::files::Durability::ordinary))
+      return std::unexpected(FormatFailure::couldNotWrite);
+    return {};
+  };
+}
+
+// fsync of one file or folder; one that is not there (a discarded recording's details) has
+// nothing to flush.
+bool flushed(const base::files::Path& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return errno == ENOENT;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+FileFlusher fileFlusher(const RecordingSession::Dependencies& dependencies) {
+  if (dependencies.flushDetailsFile) return dependencies.flushDetailsFile;
+  return [](const base::files::Path& folder) -> std::expected<void, FormatFailure> {
+    if (!flushed(folder / DetailsStore::fileName, 0) || !flushed(folder, O_DIRECTORY))
+      return std::unexpected(FormatFailure::couldNotWrite);
+    return {};
   };
 }
 
@@ -31,6 +72,7 @@ FileWriter fileWriter(const RecordingSession::Dependencies& dependencies) {
 
 std::expected<void, marlowgate::FormatFailure> RecordingSession::writeDetailsNow(const RecordingDetails& details) {
   auto written = fileWriter(dependencies_)(details, folder_);
+  if (written) written = fileFlusher(dependencies_)(folder_);
   if (written) dependencies_.detailsWritten(details, folder_);
   return written;
 }
@@ -83,8 +125,10 @@ void RecordingSession::writeDetails(bool mustSucceed) {
   }
   // The write holds no reference to the session: a session let go of while it writes waits for
   // the write in its end (its queues finish what they hold), and never outlives its owner by it.
+  // The flush queue closes after the details queue, so the write may hand over to it.
   std::weak_ptr<RecordingSession> weakSelf = weak_from_this();
-  detailsQueue_->async([weakSelf, writes = detailsWrites_, write = fileWriter(dependencies_), folder = folder_,
+  detailsQueue_->async([weakSelf, writes = detailsWrites_, write = fileWriter(dependencies_),
+                        flush = fileFlusher(dependencies_), flushes = detailsFlushes_.get(), folder = folder_,
                         written = dependencies_.detailsWritten] {
     std::optional<DetailsWrites::Copy> taken;
     {
@@ -95,18 +139,39 @@ void RecordingSession::writeDetails(bool mustSucceed) {
     }
     if (!taken) return;
     auto outcome = write(taken->details, folder);
-    if (outcome) {
-      written(taken->details, folder);
-    } else if (taken->mustSucceed) {
-      if (auto self = weakSelf.lock())
-        self->queue_->async([weakSelf, failure = outcome.error(), ticket = queuedTicket(self->queuedWork_)] {
-          if (auto session = weakSelf.lock()) {
-            std::lock_guard held(session->state_);
-            session->failDetails(failure);
-          }
-        });
+    if (!outcome) {
+      if (taken->mustSucceed) handBackDetailsFailure(weakSelf, outcome.error());
+      return;
     }
+    written(taken->details, folder);
+    {
+      std::lock_guard guard(writes->mutex);
+      writes->flushMustSucceed = writes->flushMustSucceed || taken->mustSucceed;
+      if (writes->flushScheduled) return;
+      writes->flushScheduled = true;
+    }
+    flushes->async([weakSelf, writes, flush, folder] {
+      bool mustSucceed = false;
+      {
+        // From here on a copy put in place asks for a flush of its own.
+        std::lock_guard guard(writes->mutex);
+        mustSucceed = std::exchange(writes->flushMustSucceed, false);
+        writes->flushScheduled = false;
+      }
+      if (auto outcome = flush(folder); !outcome && mustSucceed) handBackDetailsFailure(weakSelf, outcome.error());
+    });
   });
+}
+
+void RecordingSession::handBackDetailsFailure(const std::weak_ptr<RecordingSession>& weakSelf,
+                                              marlowgate::FormatFailure failure) {
+  if (auto self = weakSelf.lock())
+    self->queue_->async([weakSelf, failure, ticket = queuedTicket(self->queuedWork_)] {
+      if (auto session = weakSelf.lock()) {
+        std::lock_guard held(session->state_);
+        session->failDetails(failure);
+      }
+    });
 }
 
 void RecordingSession::removeDetails() {
@@ -120,9 +185,11 @@ void RecordingSession::removeDetails() {
 
 void RecordingSession::settleDetails() {
   detailsQueue_->sync([] {});
+  detailsFlushes_->sync([] {});
   // A write that failed has handed its failure back to the session's queue; its end writes again.
   queue_->sync([] {});
   detailsQueue_->sync([] {});
+  detailsFlushes_->sync([] {});
 }
 
 }  // namespace tallowmere

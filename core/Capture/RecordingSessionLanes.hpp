@@ -74,6 +74,10 @@ struct RecordingSession::DetailsWrites {
   std::mutex mutex;
   std::optional<Copy> next;  // handed over, not yet taken by the details queue
   bool scheduled = false;    // a write that will take `next` is on the details queue
+  // A flush is on the flush queue and has not begun: a copy put in place meanwhile is flushed by
+  // it. `flushMustSucceed`: one of those copies ends the recording if it cannot be flushed.
+  bool flushScheduled = false;
+  bool flushMustSucceed = false;
 };
 
 enum class VideoKind { screen, camera };

@@ -95,11 +95,7 @@ base::files::FileResult<TrackWriter::Written> TrackWriter::write(const AudioChun
     return placeLate(samples, roundedFrames(start * writer_->sampleRate()));
 
   if (gap > slack || (gap > 0 && (!wroteAudio_ || lostAudio))) {
-    const bool overrun = !pendingCause && lostAudio;
-    const Cause cause = pendingCause.value_or(overrun ? Cause::overrun : Cause::nothingReceived);
-    auto padded = pad(start, cause);
-    if (!padded) return std::unexpected(padded.error());
-    if (overrun && *padded) lostAudio = false;
+    if (auto padded = padGap(start); !padded) return std::unexpected(padded.error());
   } else if (gap >= -slack && wroteAudio_) {
     keepInStep(samples, gap);
   }
@@ -282,6 +278,13 @@ void TrackWriter::closeZeroRun(double end) {
 }
 
 void TrackWriter::endZeroRun() { closeZeroRun(writtenSeconds()); }
+
+base::files::FileResult<bool> TrackWriter::padGap(double trackTime) {
+  const bool overrun = !pendingCause && lostAudio;
+  auto padded = pad(trackTime, pendingCause.value_or(overrun ? Cause::overrun : Cause::nothingReceived));
+  if (padded && overrun && *padded) lostAudio = false;
+  return padded;
+}
 
 base::files::FileResult<bool> TrackWriter::pad(double trackTime, Cause cause) {
   const double rate = writer_->sampleRate();

@@ -78,6 +78,9 @@ class TrackWriter final {
   [[nodiscard]] base::files::FileResult<Written> write(const AudioChunk& chunk, double start);
   // Appends silence up to `trackTime`; true when at least `shortestGap` was added (and noted).
   [[nodiscard]] base::files::FileResult<bool> pad(double trackTime, Cause cause);
+  // The same for a gap in the audio: its cause is `pendingCause`, else an `overrun` when the ring
+  // refused chunks (`lostAudio`), else `nothingReceived`.
+  [[nodiscard]] base::files::FileResult<bool> padGap(double trackTime);
   // Closes a run of all-zero audio at the written end.
   void endZeroRun();
   // Finishes the file (writes its real length and closes it).

@@ -270,4 +270,98 @@ TEST_F(SessionLateAudioTest, EveryRunOfZerosIsListedOnDiskWhenItIsWritten) {
   }
 }
 
+// A sound server hands a new stream the audio its device recorded a little before the stream
+// opened, and the source hands its first quarter second over in chunks of a whole ring slot
+// (8,192 frames, 0.17 s). What lies before the start, or before the end of a pause, is no part of
+// the recording; the rest keeps its place sample for sample, and none of it is dropped for coming
+// behind.
+TEST_F(SessionLateAudioTest, AudioRecordedJustBeforeTheStartOrTheResumeIsCutThereAndNothingAfterItIsDropped) {
+  struct Case {
+    const char* what;
+    bool afterAPause;       // the stream opens as a pause ends, a second into the recording
+    double recordedBefore;  // seconds before then at which the stream's first frame was recorded
+  };
+  const std::vector<Case> cases = {
+      {"at the start, most of the first chunk lies before it", false, 0.15},
+      {"at the start, a little of the first chunk lies before it", false, 0.05},
+      {"at the start, the first chunk lies wholly before it, the second partly", false, 0.25},
+      {"as a pause ends, most of the first chunk lies before it", true, 0.15},
+      {"as a pause ends, a little of the first chunk lies before it", true, 0.05},
+  };
+  constexpr std::int64_t slotFrames = 8'192;
+  constexpr std::int64_t streamFrames = 2 * std::int64_t(Stream::rate);
+  const auto deliverInSlots = [&](double origin) {
+    for (std::int64_t first = 0; first < streamFrames; first += slotFrames) {
+      std::vector<float> samples(std::size_t(std::min(slotFrames, streamFrames - first)));
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Stream::sample(first + std::int64_t(i));
+      ASSERT_TRUE(engine_->microphone->ring->push(origin + double(first) / Stream::rate, Stream::rate, samples));
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    forget();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    std::int64_t opensAt = 0;  // the track's frame where the stream opens
+    if (c.afterAPause) {
+      Stream before(start);
+      record(*session, before, 1);
+      session->pause();
+      advance(10);
+      session->resume();
+      opensAt = std::int64_t(Stream::rate);
+    }
+    deliverInSlots(host() - c.recordedBefore);
+    beat(*session, 2);
+    (void)session->finish(RecordingDetails::EndReason::finished);
+
+    EXPECT_FALSE(logged("capture.chunk_dropped")) << lineText("capture.chunk_dropped");
+    const auto from = std::int64_t(std::llround(c.recordedBefore * Stream::rate));
+    const auto track = trackSamples(folder_ / "microphone.caf");
+    ASSERT_GE(std::int64_t(track.size()), opensAt + streamFrames - from);
+    const std::vector<std::int16_t> heard(track.begin() + std::ptrdiff_t(opensAt),
+                                          track.begin() + std::ptrdiff_t(opensAt + streamFrames - from));
+    EXPECT_TRUE(heard == expected(from, streamFrames)) << "the track's audio is the stream's from its opening on";
+  }
+}
+
+// Audio the ring had no room for is lost: the stretch it leaves is an overrun, also when no chunk
+// gets in after it before the recording pauses or ends.
+TEST_F(SessionLateAudioTest, AudioTheRingRefusedIsAnOverrunAlsoWhenTheRecordingEndsOrPausesBehindIt) {
+  struct Case {
+    const char* what;
+    bool pause;  // else it finishes
+  };
+  const std::vector<Case> cases = {{"the recording finishes", false}, {"the recording pauses", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    startAfresh();
+    forget();
+    auto session = make();
+    const double start = host();
+    ASSERT_TRUE(session->start(true, false));
+    // 30 s of audio while the session does not drain: more than the ring holds.
+    std::int64_t refused = 0;
+    for (int k = 0; k < 300; ++k) {
+      std::vector<float> samples(4'800, 0.25f);
+      if (!engine_->microphone->ring->push(start + k * 0.1, Stream::rate, samples)) ++refused;
+    }
+    ASSERT_GT(refused, 0);
+    advance(30);
+    session->tick();
+    if (c.pause) session->pause();
+    const auto final = session->finish(RecordingDetails::EndReason::finished);
+
+    const double kept = 30 - double(refused) / 10;
+    ASSERT_EQ(final.tracks.size(), 2u);
+    const auto& silences = final.tracks[0].silences;
+    ASSERT_EQ(silences.size(), 1u);
+    EXPECT_EQ(silences[0].cause, Cause::overrun);
+    EXPECT_NEAR(silences[0].at.value, kept, 1e-6);
+    EXPECT_NEAR(silences[0].length.value, 30 - kept, 1e-6);
+  }
+}
+
 }  // namespace
