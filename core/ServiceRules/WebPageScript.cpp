@@ -78,15 +78,32 @@ const std::string_view script = R"JS('use strict';
     return new Uint8Array(await answer.arrayBuffer());
   };
 
-  // Each voice's name: the last live name given to it, else "Voice <n>". Ids in either case.
+  // Each voice as the program names it to its owner: their own voice "Me", another by the last
+  // live name given to it, "Not a participant" where so marked, else "Speaker <n>" by the voice's
+  // own number (the share page's rule, with the reader the account's owner). Ids in either case.
   const idKey = (id) => String(id).toLowerCase();
-  const voiceNames = (transcript) => {
+  const speakerNamer = (transcript) => {
+    const own = new Set();
+    const numbers = new Map();
+    for (const voice of transcript.voices || []) {
+      numbers.set(idKey(voice.id), Number.isSafeInteger(voice.number) ? voice.number : 0);
+      if (voice.isUser === true) own.add(idKey(voice.id));
+    }
     const names = new Map();
-    for (const voice of transcript.voices || []) names.set(idKey(voice.id), 'Voice ' + voice.number);
-    for (const entry of transcript.names || [])
-      if (!entry.deletedAt && !entry.notParticipant && typeof entry.name === 'string' && entry.name)
-        names.set(idKey(entry.voiceID), entry.name);
-    return names;
+    const notParticipants = new Set();
+    for (const entry of transcript.names || []) {
+      if (entry.deletedAt) continue;
+      const voice = idKey(entry.voiceID);
+      if (entry.notParticipant === true) notParticipants.add(voice);
+      else if (typeof entry.name === 'string' && entry.name && !own.has(voice)) names.set(voice, entry.name);
+    }
+    return (voiceID) => {
+      const voice = idKey(voiceID);
+      if (own.has(voice)) return 'Me';
+      if (names.has(voice)) return names.get(voice);
+      if (notParticipants.has(voice)) return 'Not a participant';
+      return 'Speaker ' + (numbers.get(voice) || 0);
+    };
   };
   const showRecord = (details, transcript) => {
     const record = document.createElement('article');
@@ -96,12 +113,12 @@ const std::string_view script = R"JS('use strict';
     record.append(title);
     const lines = document.createElement('section');
     lines.className = 'transcript';
-    const names = transcript ? voiceNames(transcript) : new Map();
+    const nameOf = transcript ? speakerNamer(transcript) : () => 'Speaker';
     for (const turn of (transcript && transcript.turns) || []) {
       if (typeof turn.text !== 'string') continue;
       const line = document.createElement('p');
       const speaker = document.createElement('strong');
-      speaker.textContent = (names.get(idKey(turn.voiceID)) || 'Voice') + ': ';
+      speaker.textContent = nameOf(turn.voiceID) + ': ';
       line.append(speaker, document.createTextNode(turn.text));
       lines.append(line);
     }

@@ -74,13 +74,17 @@ class ViewOnTheWeb : public TwoComputersTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(read);
     Transcript transcript = *read;
     transcript.updatedAt = marlowgate::Timestamp{1'700'000'200'000, 3600};
-    Transcript::Voice voice;
-    voice.id = base::UUID::random();
-    voice.number = 1;
-    transcript.voices.push_back(voice);
+    // The first line is the person's own, the rest another voice's.
+    Transcript::Voice own;
+    own.id = base::UUID::random();
+    own.isUser = true;
+    Transcript::Voice other;
+    other.id = base::UUID::random();
+    other.number = 1;
+    transcript.voices = {own, other};
     for (const auto& line : lines) {
       Transcript::Turn turn;
-      turn.voiceID = voice.id;
+      turn.voiceID = transcript.turns.empty() ? own.id : other.id;
       turn.text = line;
       transcript.turns.push_back(turn);
     }
@@ -135,9 +139,10 @@ TEST_P(ViewOnTheWeb, TheAddressOfOneOwnServiceOpensItsPageWithTheCodeAndKeyOnlyI
 
   const auto dom = opened(address, "browser");
   EXPECT_NE(dom.find("<h2>Planning</h2>"), std::string::npos) << dom;
-  EXPECT_NE(dom.find("<strong>Voice 1: </strong>Hello there"), std::string::npos) << dom;
+  // Voices are named as the program names them to the record's owner.
+  EXPECT_NE(dom.find("<strong>Me: </strong>Hello there"), std::string::npos) << dom;
   // A record's text is shown as text, never read as markup.
-  EXPECT_NE(dom.find("<strong>Voice 1: </strong>The budget is due &lt;b&gt;Friday&lt;/b&gt;"), std::string::npos)
+  EXPECT_NE(dom.find("<strong>Speaker 1: </strong>The budget is due &lt;b&gt;Friday&lt;/b&gt;"), std::string::npos)
       << dom;
   EXPECT_NE(dom.find("data-word=\"shown\""), std::string::npos) << dom;
   EXPECT_NE(dom.find("<section id=\"records\">"), std::string::npos) << dom;
@@ -196,7 +201,7 @@ TEST_P(ViewOnTheWeb, AHandoverLeftBeforeTheServiceRestartsIsRedeemedAfterIt) {
   EXPECT_EQ(process_->stop(), 0);
   ASSERT_TRUE(process_->start()) << process_->failure;
   const auto dom = opened(address, "after-restart");
-  EXPECT_NE(dom.find("<strong>Voice 1: </strong>Hello there"), std::string::npos) << dom;
+  EXPECT_NE(dom.find("<strong>Me: </strong>Hello there"), std::string::npos) << dom;
 }
 
 // The redeem reads a code and no more: a larger body is refused on its head alone.
