@@ -126,8 +126,11 @@ TEST_F(LibraryMergingLiveTest, TheWindowAnswersWhileTheStoreTakesInAMergeWithout
   hold.release();
 
   // Once the store settles, the merged record is listed in the sources' place, chosen and open.
-  pump();
-  EXPECT_TRUE(listed(merged));
+  // A scan that began while the merge held its records is taken again, so this may take a turn more.
+  drainUntil([&] {
+    pump();
+    return listed(merged);
+  });
   EXPECT_FALSE(listed(*sources.begin()) || listed(*sources.rbegin()));
   EXPECT_EQ(library->openRecord().selectedRecords.get(), std::set<base::UUID>{merged});
   EXPECT_EQ(highlighted(), std::set<base::UUID>{merged});
