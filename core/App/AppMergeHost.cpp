@@ -40,10 +40,9 @@ void AppMergeHost::holdFromSync(const std::set<base::UUID>& ids) { app_->sync().
 
 void AppMergeHost::awaitCopy(const base::UUID& id) { app_->records().recordsAwaitingCopy.insert(id); }
 
-void AppMergeHost::filesChanged() {
-  app_->records().recordFilesChanged();
-  app_->records().waitForStore();
-}
+// The main thread goes on at once: the store publishes the merged rows once it has reconciled
+// the folders, and the windows follow that change (a large library takes seconds to reconcile).
+void AppMergeHost::filesChanged() { app_->records().recordFilesChanged(); }
 
 void AppMergeHost::countMerge(bool committed) { app_->records().countMerge(committed); }
 

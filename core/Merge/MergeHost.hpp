@@ -31,7 +31,8 @@ class MergeHost {
   virtual void holdFromSync(const std::set<base::UUID>& ids) = 0;
   // The merged record's Markdown copy is written once the store has its row.
   virtual void awaitCopy(const base::UUID& id) = 0;
-  // The record folders changed: a scan is asked for and waited for.
+  // The record folders changed: a scan is asked for, and the store's rows follow once it has been
+  // reconciled. Returns at once; a record selected meanwhile opens when its row comes in.
   virtual void filesChanged() = 0;
   virtual void countMerge(bool committed) = 0;
   virtual VideoJoiner& videos() = 0;

@@ -23,6 +23,8 @@ class AppRecordsProbe {
   // The folders last handed to the folder watch as being written now.
   const auto& busyFolders() const { return records_.busyFolders_; }
   const FolderWatch* folderWatch() const { return records_.folderWatch_.get(); }
+  // The queue the reconciliations of the scans run on, one after another.
+  base::SerialQueue& reconciling() const { return *records_.reconciling_; }
 
  private:
   const AppRecords& records_;
