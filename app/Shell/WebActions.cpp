@@ -5,6 +5,7 @@
 #include "core/AccountModel/AccountWeb.hpp"
 #include "core/AccountModel/WebHandover.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/Localization/Keys.hpp"
 
 namespace tallowmere::app {
 

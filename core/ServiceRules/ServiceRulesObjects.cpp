@@ -303,8 +303,11 @@ ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& acces
       return doubleRefusal(409, "sync.conflict");
     row.revision = host_.dataTables().nextRevision(who.accountID);
     // The account's own seal in place of a partner's, with none of its facts.
-    row.setSealed(StoredRow::Sealed{
-        .downloadURL = row.sealed().downloadURL, .deletionSeal = seal, .deletionSealedAt = deletedAt});
+    StoredRow::Sealed own;
+    own.downloadURL = row.sealed().downloadURL;
+    own.deletionSeal = seal;
+    own.deletionSealedAt = deletedAt;
+    row.setSealed(own);
     stored->second.bytes.reset();
     return row.revision;
   });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Files.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/Wire.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"

@@ -145,8 +145,9 @@ TEST_P(KeptAcrossKills, EveryAcknowledgedWriteOutlivesAKillInTheMiddleOfWriting)
     ASSERT_TRUE(service->start()) << service->failure;
     for (const auto& write : acknowledged)
       EXPECT_EQ(bodyOf(SyncObjectKind::details, write.record), std::optional(write.bytes)) << write.record.text();
-    if (!GetParam().postgres)
+    if (!GetParam().postgres) {
       EXPECT_EQ(whereKept(acknowledged.back().bytes), kill.keptOnSQLite) << kill.size << " bytes";
+    }
   }
   // The session outlived the kills too, and the change feed lists every write.
   auto page = service->client().objects().changes(token, 0, 500);

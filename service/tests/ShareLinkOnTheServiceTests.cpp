@@ -124,9 +124,10 @@ class ShareLinkOnTheService : public TwoComputersTest {
   receivingtest::ReceivingWorld::Sent shareOfAdas(int images = 0, const std::optional<Transcript>& transcript = {}) {
     receivingtest::ReceivingFolder folder;
     const auto record = receivingtest::ReceivingWorld::writeRecordFolder(folder.path(), images);
-    if (transcript)
+    if (transcript) {
       EXPECT_TRUE(marlowgate::VersionedFile::write(*transcript, folder.path() / TranscriptStore::fileName,
                                                    FileKinds::transcript(), sharingtest::detailsUser));
+    }
     receivingtest::ReceivingWorld::Sent sent{base::UUID::random(), ShareKey::make()};
     auto copy = ShareCopy::make(record, images > 0, ShareKind::link,
                                 ShareManifest::Sender{ada.id, Wire::base64url(ada.pair.publicKey()), "Ada"}, false,

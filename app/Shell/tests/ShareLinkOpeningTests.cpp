@@ -17,6 +17,7 @@
 #include "app/Shell/ShareLinkOpening.hpp"
 #include "core/AccountModel/AccountModel.hpp"
 #include "core/AccountModel/AccountRecoveryKey.hpp"
+#include "core/AccountModel/AccountSync.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
@@ -78,8 +79,9 @@ class ShareLinkOpeningTest : public LiveLibraryWindowTest {
 
   // The opening with the real question on screen, answered by `press`ing its button of that name.
   ShareLinkOpening& openingOnScreen(std::string press, std::string picture) {
-    opening_.emplace(model, Helpers::english(), main,
-                     ShareLinkOpening::Hooks{.tell = [this](const std::string& words) { told.push_back(words); }});
+    opening_.emplace(
+        model, Helpers::english(), main,
+        ShareLinkOpening::Hooks{.ask = {}, .tell = [this](const std::string& words) { told.push_back(words); }});
     QTimer::singleShot(0, [this, press, picture] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) {
@@ -190,7 +192,7 @@ TEST_P(ShareLinkOpeningWithSync, TheAnswerThatReceivesIsTheOneTheQuestionOffers)
   EXPECT_EQ(model->account().sync().syncOn(), c.syncOnAfter);
 }
 
-const auto& english = LibraryTestHelpers::english;
+const auto english = []() -> const L10n::Strings& { return LibraryTestHelpers::english(); };
 INSTANTIATE_TEST_SUITE_P(
     ShareLinkOpening, ShareLinkOpeningWithSync,
     ::testing::Values(ShareLinkSyncCase{"SyncOn", true, "alert.shareLink.receive",

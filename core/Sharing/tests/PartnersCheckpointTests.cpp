@@ -72,7 +72,9 @@ TEST(PartnersCheckpoint, OpensAsWrittenForItsOwnAccountOnly) {
   for (const auto& each : cases) {
     const auto opened = PartnersCheckpoint::open(each.bytes(), keyFrom(1), account);
     EXPECT_EQ(opened.has_value(), each.opens) << each.name;
-    if (opened) EXPECT_EQ(*opened, written) << each.name;
+    if (opened) {
+      EXPECT_EQ(*opened, written) << each.name;
+    }
   }
 }
 
