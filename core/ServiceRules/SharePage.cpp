@@ -9,22 +9,6 @@ namespace tallowmere {
 
 namespace {
 
-DoubleHttpAnswer sharePageAnswer(int status, std::string_view body, const char* contentType) {
-  DoubleHttpAnswer answer{status, base::Bytes(body.begin(), body.end()), std::nullopt};
-  answer.contentType = contentType;
-  answer.headers = {
-      {"Content-Security-Policy", SharePage::contentSecurityPolicy},
-      // The path names the share: no other site learns it from this page.
-      {"Referrer-Policy", "no-referrer"},
-      {"X-Content-Type-Options", "nosniff"},
-      {"X-Frame-Options", "DENY"},
-      {"Cross-Origin-Opener-Policy", "same-origin"},
-      {"Cache-Control", "no-store"},
-  };
-  if (status == 405) answer.headers.emplace("Allow", "GET");
-  return answer;
-}
-
 // "<id>" or "<id>/", the id in any case, and nothing else.
 bool sharePageNamesAShare(std::string_view rest) {
   if (rest.ends_with('/')) rest.remove_suffix(1);
@@ -38,11 +22,32 @@ std::optional<DoubleHttpAnswer> serveSharePage(const DoubleHttpRequest& request)
   if (!request.path.starts_with(prefix)) return std::nullopt;
   const std::string_view rest = std::string_view(request.path).substr(prefix.size());
   constexpr const char* html = "text/html; charset=utf-8";
-  if (request.method != "GET" && request.method != "HEAD") return sharePageAnswer(405, SharePage::notALink, html);
-  if (rest == "page.js") return sharePageAnswer(200, SharePage::script, "text/javascript; charset=utf-8");
-  if (rest == "page.css") return sharePageAnswer(200, SharePage::style, "text/css; charset=utf-8");
-  if (sharePageNamesAShare(rest)) return sharePageAnswer(200, SharePage::page, html);
-  return sharePageAnswer(404, SharePage::notALink, html);
+  if (request.method != "GET" && request.method != "HEAD")
+    return SharePage::fixedDocument(405, SharePage::notALink, html);
+  if (rest == "page.js") return SharePage::fixedDocument(200, SharePage::script, "text/javascript; charset=utf-8");
+  if (rest == "page.css") return SharePage::fixedDocument(200, SharePage::style, "text/css; charset=utf-8");
+  if (sharePageNamesAShare(rest)) return SharePage::fixedDocument(200, SharePage::page, html);
+  return SharePage::fixedDocument(404, SharePage::notALink, html);
 }
+
+namespace SharePage {
+
+DoubleHttpAnswer fixedDocument(int status, std::string_view body, const char* contentType) {
+  DoubleHttpAnswer answer{status, base::Bytes(body.begin(), body.end()), std::nullopt};
+  answer.contentType = contentType;
+  answer.headers = {
+      {"Content-Security-Policy", contentSecurityPolicy},
+      // A share page's path names the share: no other site learns it from the page.
+      {"Referrer-Policy", "no-referrer"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"X-Frame-Options", "DENY"},
+      {"Cross-Origin-Opener-Policy", "same-origin"},
+      {"Cache-Control", "no-store"},
+  };
+  if (status == 405) answer.headers.emplace("Allow", "GET");
+  return answer;
+}
+
+}  // namespace SharePage
 
 }  // namespace tallowmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "core/ServiceRules/DoubleRoutes.hpp"
 
@@ -22,6 +23,11 @@ namespace SharePage {
 inline constexpr const char* contentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src blob:; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+// One of a page's fixed documents as the service answers it: under the policy, sending no
+// referrer, never framed, sniffed or kept; a 405 says GET is the one method. The web page's
+// documents are answered the same way.
+DoubleHttpAnswer fixedDocument(int status, std::string_view body, const char* contentType);
 
 }  // namespace SharePage
 
