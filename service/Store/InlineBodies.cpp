@@ -29,7 +29,11 @@ std::shared_ptr<InlineBodies> InlineBodies::in(std::filesystem::path database) {
   return std::shared_ptr<InlineBodies>(new InlineBodies(std::move(database)));
 }
 
-InlineBodies::InlineBodies(std::filesystem::path database) : database_(std::move(database)) {}
+InlineBodies::InlineBodies(std::filesystem::path database)
+    : database_(std::move(database)), connections_(mostConnections, [path = database_.string()] {
+        auto opened = SQLiteConnection::open(path, true);
+        return opened ? std::move(*opened) : nullptr;
+      }) {}
 
 InlineBodies::~InlineBodies() = default;
 
@@ -70,7 +74,7 @@ bool InlineBodies::hashesTo(const std::string& digest, std::size_t size) const {
 
 InlineBodies::Reading InlineBodies::read(const std::string& digest, std::size_t at, std::size_t count,
                                          std::uint8_t* out) const {
-  auto database = takeConnection();
+  auto database = connections_.take();
   if (!database) return Reading::unreadable;
   bool got = false;
   auto read =
@@ -82,34 +86,8 @@ InlineBodies::Reading InlineBodies::read(const std::string& digest, std::size_t 
                        if (count != 0) std::memcpy(out, bytes->data(), count);
                        got = true;
                      });
-  giveBack(std::move(database));
+  connections_.giveBack(std::move(database));
   return read && got ? Reading::done : Reading::unreadable;
-}
-
-std::unique_ptr<SQLiteConnection> InlineBodies::takeConnection() const {
-  std::unique_lock held(lock_);
-  freed_.wait(held, [&] { return !idle_.empty() || open_ < mostConnections; });
-  if (!idle_.empty()) {
-    auto database = std::move(idle_.back());
-    idle_.pop_back();
-    return database;
-  }
-  ++open_;
-  held.unlock();
-  auto opened = SQLiteConnection::open(database_.string(), true);
-  if (opened) return std::move(*opened);
-  held.lock();
-  --open_;
-  freed_.notify_one();
-  return nullptr;
-}
-
-void InlineBodies::giveBack(std::unique_ptr<SQLiteConnection> connection) const {
-  {
-    std::lock_guard held(lock_);
-    idle_.push_back(std::move(connection));
-  }
-  freed_.notify_one();
 }
 
 }  // namespace tallowmere::service

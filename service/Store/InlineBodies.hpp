@@ -1,14 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "service/Store/ConnectionPool.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere {
@@ -70,14 +69,10 @@ class InlineBodies final : public SharedBytes::Keeper, public std::enable_shared
  private:
   explicit InlineBodies(std::filesystem::path database);
   bool hashesTo(const std::string& digest, std::size_t size) const;
-  std::unique_ptr<SQLiteConnection> takeConnection() const;
-  void giveBack(std::unique_ptr<SQLiteConnection> connection) const;
 
   const std::filesystem::path database_;
-  mutable std::mutex lock_;
-  mutable std::vector<std::unique_ptr<SQLiteConnection>> idle_;
-  mutable std::size_t open_ = 0;
-  mutable std::condition_variable freed_;
+  mutable ConnectionPool<SQLiteConnection> connections_;
+  mutable std::mutex lock_;                // of checked_
   mutable std::set<std::string> checked_;  // digests read through and whole, or committed here
 };
 

@@ -33,7 +33,11 @@ std::shared_ptr<PostgresBodies> PostgresBodies::over(std::string connection) {
   return std::shared_ptr<PostgresBodies>(new PostgresBodies(std::move(connection)));
 }
 
-PostgresBodies::PostgresBodies(std::string connection) : connection_(std::move(connection)) {}
+PostgresBodies::PostgresBodies(std::string connection)
+    : connection_(std::move(connection)), connections_(mostConnections, [address = connection_] {
+        auto opened = PostgresConnection::open(address, "tallowmere-service");
+        return opened ? std::move(*opened) : nullptr;
+      }) {}
 
 PostgresBodies::~PostgresBodies() = default;
 
@@ -89,12 +93,12 @@ PostgresBodies::Reading PostgresBodies::hashesTo(const std::string& digest, std:
 
 PostgresBodies::Reading PostgresBodies::read(const std::string& digest, std::size_t at, std::size_t count,
                                              std::uint8_t* out) const {
-  auto database = takeConnection();
+  auto database = connections_.take();
   if (!database) return Reading::outOfReach;
   auto read = Reading::done;
   for (std::size_t done = 0; read == Reading::done && done < count; done += window)
     read = readWindow(*database, digest, at + done, std::min(window, count - done), out + done);
-  giveBack(std::move(database));
+  connections_.giveBack(std::move(database));
   return read;
 }
 
@@ -116,32 +120,6 @@ PostgresBodies::Reading PostgresBodies::readWindow(PostgresConnection& database,
     if (!database.reconnect()) return Reading::outOfReach;
   }
   return Reading::outOfReach;
-}
-
-std::unique_ptr<PostgresConnection> PostgresBodies::takeConnection() const {
-  std::unique_lock held(lock_);
-  freed_.wait(held, [&] { return !idle_.empty() || open_ < mostConnections; });
-  if (!idle_.empty()) {
-    auto database = std::move(idle_.back());
-    idle_.pop_back();
-    return database;
-  }
-  ++open_;
-  held.unlock();
-  auto opened = PostgresConnection::open(connection_, "tallowmere-service");
-  if (opened) return std::move(*opened);
-  held.lock();
-  --open_;
-  freed_.notify_one();
-  return nullptr;
-}
-
-void PostgresBodies::giveBack(std::unique_ptr<PostgresConnection> connection) const {
-  {
-    std::lock_guard held(lock_);
-    idle_.push_back(std::move(connection));
-  }
-  freed_.notify_one();
 }
 
 }  // namespace tallowmere::service

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "service/Store/ConnectionPool.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere::service {
@@ -59,14 +58,10 @@ class PostgresBodies final : public SharedBytes::Keeper, public std::enable_shar
   // One window of the body into `out`, on a connection made again once should the server have ended it.
   static Reading readWindow(PostgresConnection& database, const std::string& digest, std::size_t at, std::size_t count,
                             std::uint8_t* out);
-  std::unique_ptr<PostgresConnection> takeConnection() const;
-  void giveBack(std::unique_ptr<PostgresConnection> connection) const;
 
   const std::string connection_;
-  mutable std::mutex lock_;
-  mutable std::vector<std::unique_ptr<PostgresConnection>> idle_;
-  mutable std::size_t open_ = 0;
-  mutable std::condition_variable freed_;
+  mutable ConnectionPool<PostgresConnection> connections_;
+  mutable std::mutex lock_;                // of checked_
   mutable std::set<std::string> checked_;  // digests read through and whole, or committed here
 };
 
