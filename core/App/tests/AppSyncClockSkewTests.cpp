@@ -120,8 +120,20 @@ class ClockSkewTest : public AppModelTest {
   std::optional<SyncPassOutcome> passOf(AppModel& computer) {
     auto done = std::async(std::launch::async, [&]() -> std::optional<SyncPassOutcome> {
       auto outcome = probeOf(computer.sync()).syncEngine()->pass();
-      if (!outcome) return std::nullopt;
-      return *outcome;
+      if (outcome) return *outcome;
+      // Which failure ended it, for the person reading a failed run.
+      std::visit(
+          [](const auto& failure) {
+            using Failure = std::decay_t<decltype(failure)>;
+            if constexpr (std::is_same_v<Failure, SyncStop>)
+              ADD_FAILURE() << "the pass stopped: " << static_cast<int>(failure);
+            else if constexpr (std::is_same_v<Failure, ServiceError>)
+              ADD_FAILURE() << "the pass met a service error of kind " << failure.index();
+            else
+              ADD_FAILURE() << "the pass met a file error";
+          },
+          outcome.error());
+      return std::nullopt;
     });
     drainUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     return done.get();
