@@ -78,10 +78,14 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) < 4 ? 4 : $(JOBS) )))
 test-compilers:
 	@echo $(TEST_COMPILERS)
 
+# The tests are on whatever CMAKE_FLAGS says, and a run that finds none fails; the cases that
+# skipped themselves are told after it (scripts/skipped-tests.py), since ctest counts them passed.
 test: setup
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS) $(TEST_FRESH)
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_DEBUG_INFO=lines $(TEST_SETTINGS) $(CMAKE_FLAGS) -DTALLOWMERE_TESTS=ON $(TEST_FRESH)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
+	rm -rf $(TEST_DIR)/test-reports
+	cd $(TEST_DIR) && LC_ALL=C ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) --timeout 600; \
+	  status=$$?; python3 $(CURDIR)/scripts/skipped-tests.py test-reports || status=1; exit $$status
 
 # After a change: the same build, then only the tests whose executables or libraries were written
 # since the tests last passed (the changed area's, and those of everything that links it:

@@ -121,9 +121,18 @@ set(TALLOWMERE_TEST_SHARDS 4)
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt TALLOWMERE_MEASURED_COSTS REGEX "^[^# ]+( [0-9]+)+$")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/TestCosts.txt)
 set(TALLOWMERE_TEST_COSTS base_tests=2 packages_tests=20 platform_tests=40 app_tests=110 service_tests=20)
-# A folder to keep each shard's times in, as GoogleTest's XML report named after the shard
-# (`-DTALLOWMERE_TEST_TIMES=folder`): what scripts/test-costs.py reads.
-set(TALLOWMERE_TEST_TIMES "" CACHE PATH "A folder where each test shard writes its cases' times")
+# Each shard writes GoogleTest's XML report, named after the shard, into test-reports in the build
+# folder (or `-DTALLOWMERE_TEST_TIMES=folder`): its cases' times, what scripts/test-costs.py reads,
+# and the cases that skipped themselves and why, which scripts/skipped-tests.py tells after a run.
+set(TALLOWMERE_TEST_TIMES "" CACHE PATH "A folder where each test shard writes its cases' report")
+if(TALLOWMERE_TEST_TIMES)
+  set(tallowmere_test_reports ${TALLOWMERE_TEST_TIMES})
+else()
+  set(tallowmere_test_reports ${CMAKE_BINARY_DIR}/test-reports)
+endif()
+# A sanitizer's report names functions and lines only through a symbolizer that reads what this
+# compiler wrote; the one first on the path may be an older LLVM's, which reads none of it.
+find_program(TALLOWMERE_SYMBOLIZER NAMES llvm-symbolizer-16 llvm-symbolizer DOC "The sanitizers' symbolizer")
 # The tests' temporary files (TMPDIR) on the machine's memory file system where it has one: the
 # tests make and remove tens of thousands of files and folders (stores, their databases' journals,
 # recordings), and a disk's file system spent about a twentieth of the suite's processor time
@@ -191,8 +200,9 @@ function(tallowmere_add_gtest target)
     if(TALLOWMERE_TEST_TEMP_FOLDER)
       list(APPEND environment TMPDIR=${TALLOWMERE_TEST_TEMP_FOLDER})
     endif()
-    if(TALLOWMERE_TEST_TIMES)
-      list(APPEND environment GTEST_OUTPUT=xml:${TALLOWMERE_TEST_TIMES}/${target}.shard${index}.xml)
+    list(APPEND environment GTEST_OUTPUT=xml:${tallowmere_test_reports}/${target}.shard${index}.xml)
+    if(TALLOWMERE_SYMBOLIZER)
+      list(APPEND environment ASAN_SYMBOLIZER_PATH=${TALLOWMERE_SYMBOLIZER})
     endif()
     add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target}.shard${index} PROPERTIES COST ${cost} LABELS "${ARG_LABELS}" ENVIRONMENT

@@ -7,8 +7,10 @@
 # happened to include first fails too. A source whose change is only its layout is left out.
 #
 # What a submission changed is what its branch changed since it last took main in (the merge base
-# with main); on main itself, what its last commit brought (a branch's merge brings the whole
-# branch). The sources nobody changed were checked so when they were submitted.
+# with main); on main itself, what it changed since the commit .ci/landed names, the one main stood
+# at when the work now submitted began (the last one CI passed: whoever starts work on main writes
+# it there), or its last commit alone when that file names no earlier commit. A stale file only
+# makes the check look at more. The sources nobody changed were checked so when they were submitted.
 #
 #   scripts/check-plain-build.sh            # what this submission changed
 #   scripts/check-plain-build.sh HEAD~10    # the files changed since that commit
@@ -26,6 +28,12 @@ submission_base() {
       return
     fi
   done
+  local landed
+  if [ -s .ci/landed ] && landed=$(git rev-parse --verify --quiet "$(head -n 1 .ci/landed)^{commit}") &&
+    [ "$landed" != "$head" ] && git merge-base --is-ancestor "$landed" HEAD; then
+    echo "$landed"
+    return
+  fi
   git rev-parse --verify --quiet HEAD^1 || git rev-list --max-parents=0 HEAD | tail -n 1
 }
 

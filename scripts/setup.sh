@@ -12,6 +12,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # the test build's compiler (Makefile, TEST_COMPILER) and its sanitizers' and libFuzzer's runtimes
   clang-16 libclang-rt-16-dev
+  # the sanitizers' reports name functions and lines only through a symbolizer of the compiler's own
+  # version (the test environment points ASAN_SYMBOLIZER_PATH at it)
+  llvm-16
   # a fast linker for the large test executables (cmake/Linker.cmake)
   mold
   # tests and benchmarks

@@ -46,6 +46,8 @@ class AppSyncProbe {
   explicit AppSyncProbe(const AppSync& sync) : sync_(sync) {}
   // The running engine; none while sync is off.
   SyncEngine* syncEngine() const { return sync_.syncEngine_.get(); }
+  // The running engine, held as one of its own passes holds it: past the end of sync.
+  std::shared_ptr<SyncEngine> heldSyncEngine() const { return sync_.syncEngine_; }
 
  private:
   const AppSync& sync_;

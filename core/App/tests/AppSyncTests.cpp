@@ -137,11 +137,16 @@ TEST_F(AppModelRecordingSyncTest, TheRecordingFileSyncAndTheDownloaderLiveExactl
 // The fault this guards against: a sync pass inside a signed-in call waits for the main thread,
 // and the quit on the main thread waits for the engine's end.
 TEST_F(AppModelRecordingSyncTest, TheQuitEndsSyncWhileAPassWaitsForTheMainThread) {
-  launchSignedIn();
+  // Sync runs only when told, so that the pass asking the main thread below is the test's own.
+  launchSignedIn([](AppEnvironment& env) { env.account.syncRunsOnItsOwn = false; });
   model->sync().startSync();
   ASSERT_TRUE(probeOf(model->sync()).syncEngine());
-  SyncEngine* const engine = probeOf(model->sync()).syncEngine();
-  auto passed = std::async(std::launch::async, [engine] { return engine->pass(); });
+  main.drain();
+  // The pass holds the engine as the engine's own passes do: other work of the model can post to
+  // the main thread too, so the quit below may come before this pass begins, and must not free
+  // the engine under it then.
+  auto passed =
+      std::async(std::launch::async, [engine = probeOf(model->sync()).heldSyncEngine()] { return engine->pass(); });
   // The pass's first signed-in call asks the main thread for the session; the main thread does not run.
   ASSERT_TRUE(testsupport::eventually([&] { return main.pendingCount() > 0; }));
 
