@@ -216,16 +216,19 @@ void openObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto sealed = *ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(), AESGCM::randomNonce(),
                                     AESGCM::randomNonce());
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(
-      state, {[&] {
-        auto opened = ObjectCipher::open(sealed, binding, accountKey);
-        if (!opened) return state.SkipWithError("the object did not open");
-        benchmark::DoNotOptimize(opened->data());
-      }},
-      {[&] {
-        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-      }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "openObject"});
+  bench::runPaired(state, {[&] {
+                     auto opened = ObjectCipher::open(sealed, binding, accountKey);
+                     if (!opened) return state.SkipWithError("the object did not open");
+                     benchmark::DoNotOptimize(opened->data());
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9,
+                    .throughput = true,
+                    .bytesPerStep = std::int64_t(plaintext.size()),
+                    .goal = 0.9,
+                    .bounds = "openObject"});
 }
 BENCHMARK(openObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -235,15 +238,18 @@ void sealObjectBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto binding = objectBenchBinding();
   auto accountKey = AccountKey::make();
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(
-      state, {[&] {
-        benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
-                                                    AESGCM::randomNonce(), AESGCM::randomNonce()));
-      }},
-      {[&] {
-        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-      }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "sealObject"});
+  bench::runPaired(state, {[&] {
+                     benchmark::DoNotOptimize(ObjectCipher::seal(plaintext, binding, accountKey, SymmetricKey::make(),
+                                                                 AESGCM::randomNonce(), AESGCM::randomNonce()));
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9,
+                    .throughput = true,
+                    .bytesPerStep = std::int64_t(plaintext.size()),
+                    .goal = 0.9,
+                    .bounds = "sealObject"});
 }
 BENCHMARK(sealObjectBesideAPlainLoopIntoNewMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -298,17 +304,20 @@ void sealRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto accountKey = AccountKey::make();
   auto fileKey = SymmetricKey::make();
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(
-      state, {[&] {
-        auto sealed = RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, fileKey,
-                                            AESGCM::randomNonce());
-        if (!sealed) return state.SkipWithError("the recording file was not sealed");
-        benchmark::DoNotOptimize(sealed->data());
-      }},
-      {[&] {
-        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-      }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "sealRecordingFile"});
+  bench::runPaired(state, {[&] {
+                     auto sealed = RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize,
+                                                         fileKey, AESGCM::randomNonce());
+                     if (!sealed) return state.SkipWithError("the recording file was not sealed");
+                     benchmark::DoNotOptimize(sealed->data());
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9,
+                    .throughput = true,
+                    .bytesPerStep = std::int64_t(plaintext.size()),
+                    .goal = 0.9,
+                    .bounds = "sealRecordingFile"});
 }
 BENCHMARK(sealRecordingFileBesideAPlainLoopIntoNewMemory)
     ->Iterations(1)
@@ -322,16 +331,19 @@ void openRecordingFileBesideAPlainLoopIntoNewMemory(benchmark::State& state) {
   auto sealed = *RecordingCipher::seal(plaintext, binding, accountKey, RecordingCipher::partSize, SymmetricKey::make(),
                                        AESGCM::randomNonce());
   PlainAESGCMOnce plain{plaintext};
-  bench::runPaired(
-      state, {[&] {
-        auto opened = RecordingCipher::open(sealed, binding, accountKey);
-        if (!opened) return state.SkipWithError("the recording file did not open");
-        benchmark::DoNotOptimize(opened->data());
-      }},
-      {[&] {
-        if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
-      }},
-      {.rounds = 9, .throughput = true, .bytesPerStep = std::int64_t(plaintext.size()), .bounds = "openRecordingFile"});
+  bench::runPaired(state, {[&] {
+                     auto opened = RecordingCipher::open(sealed, binding, accountKey);
+                     if (!opened) return state.SkipWithError("the recording file did not open");
+                     benchmark::DoNotOptimize(opened->data());
+                   }},
+                   {[&] {
+                     if (!plain.sealIntoNewMemory()) state.SkipWithError("OpenSSL refused to seal");
+                   }},
+                   {.rounds = 9,
+                    .throughput = true,
+                    .bytesPerStep = std::int64_t(plaintext.size()),
+                    .goal = 0.9,
+                    .bounds = "openRecordingFile"});
 }
 BENCHMARK(openRecordingFileBesideAPlainLoopIntoNewMemory)
     ->Iterations(1)

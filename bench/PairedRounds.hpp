@@ -51,6 +51,9 @@ struct PairedOptions {
   double goal = 0;
   // For a pair that measures what bounds another's goal: that benchmark's name, shown in the label
   // beside the ratio ("bounds sealObject: ratio 1.02"), so that its verdict is read with the bound.
+  // A bound that does the same work as the program (allocation included) carries the bounded
+  // benchmark's goal too: the program held to it beside the least that work takes
+  // ("bounds sealObject: throughput 1.08, goal throughput >= 0.9: met").
   const char* bounds = nullptr;
 };
 
@@ -153,9 +156,11 @@ inline void runPaired(benchmark::State& state, const PairedSide& program, const 
     if (options.throughput) state.counters["throughputRatio"] = 1 / ratio;
     if (options.goal > 0) showGoal(state, options.throughput ? 1 / ratio : ratio, options.goal, options.throughput);
     if (options.bounds) {
-      char text[160];
-      std::snprintf(text, sizeof text, "bounds %s: %s %.3g", options.bounds,
-                    options.throughput ? "throughput" : "ratio", options.throughput ? 1 / ratio : ratio);
+      const double figure = options.throughput ? 1 / ratio : ratio;
+      char text[240];
+      std::snprintf(text, sizeof text, "bounds %s: %s %.3g%s%s", options.bounds,
+                    options.throughput ? "throughput" : "ratio", figure, options.goal > 0 ? ", " : "",
+                    options.goal > 0 ? paired::goalVerdict(figure, options.goal, options.throughput).c_str() : "");
       state.SetLabel(text);
     }
     if (options.bytesPerStep > 0) {

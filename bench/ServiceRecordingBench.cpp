@@ -516,6 +516,7 @@ void sendingARecordingFileBesideLibcurlSealingEachPart(benchmark::State& state) 
                     .roundSeconds = 0.1,
                     .throughput = true,
                     .bytesPerStep = serviceRecordingBytes,
+                    .goal = 0.7,
                     .bounds = "sendingARecordingFileToTheService"});
 }
 BENCHMARK(sendingARecordingFileBesideLibcurlSealingEachPart)

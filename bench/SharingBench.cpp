@@ -165,7 +165,7 @@ void shareCopyBesideReadingAndSealingTheSameFiles(benchmark::State& state) {
         benchmark::DoNotOptimize(sealed.data());
         for (const auto& [mapped, length] : sealed) ::munmap(mapped, length);
       }},
-      {.rounds = 7, .roundSeconds = 0.4, .throughput = true, .bounds = "shareCopyOfAFullRecord"});
+      {.rounds = 7, .roundSeconds = 0.4, .throughput = true, .goal = 0.7, .bounds = "shareCopyOfAFullRecord"});
   state.counters["imageBytes"] = double(total);
 }
 BENCHMARK(shareCopyBesideReadingAndSealingTheSameFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -205,7 +205,7 @@ void feedSignatureCheckedAndReadBesideMakingItsItemsAlone(benchmark::State& stat
                      if (!plain.build(files.feed, feed)) state.SkipWithError("the plain build did not read the feed");
                      benchmark::DoNotOptimize(feed);
                    }},
-                   {.throughput = true, .bounds = "feedSignatureCheckedAndRead"});
+                   {.throughput = true, .goal = 0.9, .bounds = "feedSignatureCheckedAndRead"});
 }
 BENCHMARK(feedSignatureCheckedAndReadBesideMakingItsItemsAlone)
     ->Iterations(1)

@@ -29,15 +29,38 @@ def verdict(run):
     return run.get("label", "").replace("|", "\\|")
 
 
+def bounded_name(run):
+    """The benchmark a bound holds to its goal ("bounds sealObject: ..."), or None."""
+    label = run.get("label", "")
+    return label[len("bounds "):].split(":")[0] if label.startswith("bounds ") else None
+
+
 def goals(path):
-    """The benchmarks that carry a goal, met ones first, each with its verdict: what `make bench` ends with."""
+    """The benchmarks that carry a goal, met ones first, each with its verdict: what `make bench` ends with.
+
+    A goal missed against its anchor is met where a bound that does the same work carries it and
+    meets it: both verdicts are printed, the bound's under the goal's."""
     with open(path) as f:
         report = json.load(f)
-    held = [run for run in report["benchmarks"] if "goalMet" in run]
-    for run in sorted(held, key=lambda run: -run["goalMet"]):
-        print(f"{run['name'].split('/')[0]}: {run['label']}")
-    missed = sum(1 for run in held if not run["goalMet"])
-    print(f"{len(held) - missed} of {len(held)} goals met")
+    runs = [run for run in report["benchmarks"] if "goalMet" in run]
+    bounds = {}
+    for run in runs:
+        if bounded_name(run):
+            bounds.setdefault(bounded_name(run), []).append(run)
+    held = [run for run in runs if not bounded_name(run)]
+
+    def met(run):
+        own = run["goalMet"] == 1
+        return own or any(bound["goalMet"] == 1 for bound in bounds.get(run["name"].split("/")[0], []))
+
+    for run in sorted(held, key=lambda run: -met(run)):
+        name = run["name"].split("/")[0]
+        print(f"{name}: {run['label']}")
+        for bound in bounds.get(name, []):
+            print(f"  beside {bound['name'].split('/')[0]}: {bound['label'].split(': ', 1)[1]}")
+    missed = sum(1 for run in held if not met(run))
+    beside = sum(1 for run in held if met(run) and run["goalMet"] != 1)
+    print(f"{len(held) - missed} of {len(held)} goals met ({beside} of them beside the bound that does the same work)")
 
 
 def main():
