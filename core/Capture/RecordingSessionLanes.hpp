@@ -2,6 +2,7 @@
 
 // The lanes of a recording session: shared by the session's source files, used nowhere else.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -136,6 +137,12 @@ struct RecordingSession::VideoStart {
 
 // The words the session logs.
 namespace sessionwords {
+
+// The seconds between two readings of the wall clock.
+inline double secondsBetween(std::chrono::system_clock::time_point later,
+                             std::chrono::system_clock::time_point earlier) {
+  return std::chrono::duration<double>(later - earlier).count();
+}
 
 inline constexpr auto category = LogCategories::capture;
 
