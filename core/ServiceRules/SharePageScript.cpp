@@ -1,5 +1,9 @@
 #include "core/ServiceRules/SharePageDocuments.hpp"
 
+#include <string>
+
+#include "core/ServiceRules/VoiceNamesScript.hpp"
+
 namespace tallowmere::SharePage {
 
 // The page's own script. It reads the share id from the address's path and the key from its
@@ -8,7 +12,9 @@ namespace tallowmere::SharePage {
 // text read from the share is set as plain text (textContent), never as markup. Once the share is
 // shown, its button hands the id and key to the program on this computer ("tallowmere:/s/<id>#<key>",
 // the scheme the program's desktop entry handles), which claims it into the person's account.
-const std::string_view script = R"JS('use strict';
+namespace {
+
+const std::string scriptText = R"JS('use strict';
 (() => {
   const prefix = 'tallowmere/share/v1|';
   const copyLimit = 256 * 1024 * 1024;
@@ -69,34 +75,8 @@ const std::string_view script = R"JS('use strict';
   };
   const jsonOf = (bytes) => JSON.parse(new TextDecoder('utf-8', {fatal: true}).decode(bytes));
 
-  // Each voice as the program names it: the sharer's own voice by the sharer's name (else "Me"),
-  // another by the last live name given to it, "Not a participant" where so marked, else
-  // "Speaker <n>" by the voice's own number. Ids in either case.
-  const idKey = (id) => String(id).toLowerCase();
-  const speakerNamer = (transcript, senderName) => {
-    const own = new Set();
-    const numbers = new Map();
-    for (const voice of transcript.voices || []) {
-      numbers.set(idKey(voice.id), Number.isSafeInteger(voice.number) ? voice.number : 0);
-      if (voice.isUser === true) own.add(idKey(voice.id));
-    }
-    const names = new Map();
-    const notParticipants = new Set();
-    for (const entry of transcript.names || []) {
-      if (entry.deletedAt) continue;
-      const voice = idKey(entry.voiceID);
-      if (entry.notParticipant === true) notParticipants.add(voice);
-      else if (typeof entry.name === 'string' && entry.name && !own.has(voice)) names.set(voice, entry.name);
-    }
-    return (voiceID) => {
-      const voice = idKey(voiceID);
-      if (own.has(voice)) return senderName || 'Me';
-      if (names.has(voice)) return names.get(voice);
-      if (notParticipants.has(voice)) return 'Not a participant';
-      return 'Speaker ' + (numbers.get(voice) || 0);
-    };
-  };
-  const showTranscript = (transcript, senderName) => {
+)JS" + std::string(voiceNamesScript) +
+                               R"JS(  const showTranscript = (transcript, senderName) => {
     const nameOf = speakerNamer(transcript, senderName);
     const list = byID('transcript');
     for (const turn of transcript.turns || []) {
@@ -170,5 +150,9 @@ const std::string_view script = R"JS('use strict';
   document.addEventListener('DOMContentLoaded', open);
 })();
 )JS";
+
+}  // namespace
+
+const std::string_view script = scriptText;
 
 }  // namespace tallowmere::SharePage

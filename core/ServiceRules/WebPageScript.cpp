@@ -1,5 +1,9 @@
 #include "core/ServiceRules/WebPageDocuments.hpp"
 
+#include <string>
+
+#include "core/ServiceRules/VoiceNamesScript.hpp"
+
 namespace tallowmere::WebPage {
 
 // The page's own script. It reads the hand-over's code and one-time key from the fragment and
@@ -7,7 +11,9 @@ namespace tallowmere::WebPage {
 // the key or anything made from it. The account key it opens, and the records it opens with that
 // key, stay in this page. Every text read from a record is set as plain text (textContent), never
 // as markup; only addresses of this page's own service are asked.
-const std::string_view script = R"JS('use strict';
+namespace {
+
+const std::string scriptText = R"JS('use strict';
 (() => {
   const handoverPrefix = 'tallowmere/handover/v1|';
   const documentLimit = 16 * 1024 * 1024;
@@ -78,34 +84,8 @@ const std::string_view script = R"JS('use strict';
     return new Uint8Array(await answer.arrayBuffer());
   };
 
-  // Each voice as the program names it to its owner: their own voice "Me", another by the last
-  // live name given to it, "Not a participant" where so marked, else "Speaker <n>" by the voice's
-  // own number (the share page's rule, with the reader the account's owner). Ids in either case.
-  const idKey = (id) => String(id).toLowerCase();
-  const speakerNamer = (transcript) => {
-    const own = new Set();
-    const numbers = new Map();
-    for (const voice of transcript.voices || []) {
-      numbers.set(idKey(voice.id), Number.isSafeInteger(voice.number) ? voice.number : 0);
-      if (voice.isUser === true) own.add(idKey(voice.id));
-    }
-    const names = new Map();
-    const notParticipants = new Set();
-    for (const entry of transcript.names || []) {
-      if (entry.deletedAt) continue;
-      const voice = idKey(entry.voiceID);
-      if (entry.notParticipant === true) notParticipants.add(voice);
-      else if (typeof entry.name === 'string' && entry.name && !own.has(voice)) names.set(voice, entry.name);
-    }
-    return (voiceID) => {
-      const voice = idKey(voiceID);
-      if (own.has(voice)) return 'Me';
-      if (names.has(voice)) return names.get(voice);
-      if (notParticipants.has(voice)) return 'Not a participant';
-      return 'Speaker ' + (numbers.get(voice) || 0);
-    };
-  };
-  const showRecord = (details, transcript) => {
+)JS" + std::string(voiceNamesScript) +
+                               R"JS(  const showRecord = (details, transcript) => {
     const record = document.createElement('article');
     record.className = 'record';
     const title = document.createElement('h2');
@@ -200,5 +180,9 @@ const std::string_view script = R"JS('use strict';
   document.addEventListener('DOMContentLoaded', open);
 })();
 )JS";
+
+}  // namespace
+
+const std::string_view script = scriptText;
 
 }  // namespace tallowmere::WebPage
