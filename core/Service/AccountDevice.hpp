@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/WireFields.hpp"
 
@@ -33,6 +34,20 @@ struct AccountDevice {
                                          Wire::wireField("approvedByDeviceId", &AccountDevice::approvedBy),
                                          Wire::wireField("approvedAt", &AccountDevice::approvedAt),
                                          Wire::wireField("current", &AccountDevice::current)};
+};
+
+// The account key sealed for the web page, left at the service under a one-time code, and the
+// record the page should open, if one.
+struct HandoverRequest {
+  base::Bytes sealedAccountKey;
+  base::Bytes nonce;
+  std::optional<base::UUID> recordID;
+
+  bool operator==(const HandoverRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sealedAccountKey", &HandoverRequest::sealedAccountKey),
+                                         Wire::wireField("nonce", &HandoverRequest::nonce),
+                                         Wire::wireField("recordId", &HandoverRequest::recordID)};
 };
 
 }  // namespace tallowmere

@@ -113,7 +113,7 @@ JSONObject signUpComplete(const SignUpRequest& request) {
 }
 
 JSONObject signIn(const std::string& email, const base::Bytes& signInSecret, const ServiceDevice& device) {
-  return {{"email", email}, {"signInSecret", base64url(signInSecret)}, {"device", Wire::device(device)}};
+  return fieldsObject(SignInRequest{email, signInSecret, device});
 }
 
 JSONObject refresh(const std::string& refreshToken) { return {{"refreshToken", refreshToken}}; }
@@ -171,7 +171,7 @@ JSONObject keysPassword(const NewPassword& password, const std::optional<std::st
 }
 
 JSONObject recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) {
-  return {{"email", email}, {"recoverySecret", base64url(recoverySecret)}};
+  return fieldsObject(RecoveryOpenRequest{email, recoverySecret});
 }
 
 JSONObject recoveryComplete(const std::string& recoveryToken, const NewPassword& password,

@@ -23,11 +23,7 @@ std::optional<ApprovalOffer> approvalsWireOffer(Reader& in) {
 
 JSONObject approvalRequest(const base::UUID& challengeID, const std::string& code, const ServiceDevice& device,
                            const base::Bytes& srpA, const base::Bytes& publicKey) {
-  return {{"challengeId", idText(challengeID)},
-          {"code", code},
-          {"device", Wire::device(device)},
-          {"srpA", base64url(srpA)},
-          {"publicKey", base64url(publicKey)}};
+  return fieldsObject(ApprovalRequestBody{challengeID, code, device, srpA, publicKey});
 }
 
 JSONObject approvalOffer(const ApprovalOffer& offer) { return fieldsObject(offer); }

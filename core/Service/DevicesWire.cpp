@@ -17,9 +17,7 @@ std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
 
 marlowgate::JSONObject handoverMake(const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
                                     const std::optional<base::UUID>& recordID) {
-  marlowgate::JSONObject out{{"sealedAccountKey", base64url(sealedAccountKey)}, {"nonce", base64url(nonce)}};
-  putOptional(out, "recordId", recordID);
-  return out;
+  return fieldsObject(HandoverRequest{sealedAccountKey, nonce, recordID});
 }
 
 std::optional<std::string> handoverAnswer(base::ByteView body) {

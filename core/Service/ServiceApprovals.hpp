@@ -22,6 +22,23 @@ namespace tallowmere {
 // e-mailed code and gets a ticket; the account's signed-in computers see the request pending and
 // one of them answers it; both read where it stands through `ApprovalStatus`.
 
+// What the new computer asks with: the e-mailed code, itself, and its halves of the exchange.
+struct ApprovalRequestBody {
+  base::UUID challengeID;
+  std::string code;
+  ServiceDevice device;
+  base::Bytes srpA;
+  base::Bytes publicKey;
+
+  bool operator==(const ApprovalRequestBody&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("challengeId", &ApprovalRequestBody::challengeID),
+                                         Wire::wireField("code", &ApprovalRequestBody::code),
+                                         Wire::wireField("device", &ApprovalRequestBody::device),
+                                         Wire::wireField("srpA", &ApprovalRequestBody::srpA),
+                                         Wire::wireField("publicKey", &ApprovalRequestBody::publicKey)};
+};
+
 // What the new computer holds once it has asked: the request id (also the exchange's SRP identity)
 // and the request token, its credential for this one approval.
 struct ApprovalTicket {

@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Bytes.hpp"
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -35,6 +38,17 @@ struct NewPassword {
   KDFParameters kdf;
   KeyCopy passwordCopy;
   bool operator==(const NewPassword&) const = default;
+};
+
+// What opens the recovery copy of an account's key: its address and the recovery key's secret.
+struct RecoveryOpenRequest {
+  std::string email;
+  base::Bytes recoverySecret;
+
+  bool operator==(const RecoveryOpenRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("email", &RecoveryOpenRequest::email),
+                                         Wire::wireField("recoverySecret", &RecoveryOpenRequest::recoverySecret)};
 };
 
 // What a new recovery key puts on the service.

@@ -77,6 +77,19 @@ struct SignUpRequest {
                                          Wire::wireField("recoveryKeyCopy", &SignUpRequest::recoveryKeyCopy)};
 };
 
+// What a computer sends to sign in.
+struct SignInRequest {
+  std::string email;
+  base::Bytes signInSecret;
+  ServiceDevice device;
+
+  bool operator==(const SignInRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("email", &SignInRequest::email),
+                                         Wire::wireField("signInSecret", &SignInRequest::signInSecret),
+                                         Wire::wireField("device", &SignInRequest::device)};
+};
+
 // How an account's password is stretched, as the service gives it before sign-in.
 struct SignInParameters {
   base::Bytes salt;

@@ -69,7 +69,7 @@ std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service
       return A::answer(service.approvals().approvalStart(email), DoubleWire::challengeAnswer);
     });
   if (path == "/v1/approvals" && request.method == "POST")
-    return A::with(request, DoubleWire::approvalRequestOf, [&](const DoubleWire::ApprovalRequestBody& in) {
+    return A::with(request, DoubleWire::approvalRequestOf, [&](const ApprovalRequestBody& in) {
       return A::answer(service.approvals().requestApproval(in.challengeID, in.code, in.device, in.srpA, in.publicKey),
                        DoubleWire::approvalTicketAnswer);
     });
@@ -79,7 +79,7 @@ std::optional<DoubleHttpAnswer> serveDoubleApprovalRequest(ServiceRules& service
   if (path == "/v1/devices" && request.method == "GET")
     return A::answer(service.approvals().devices(token), DoubleWire::devicesAnswer);
   if (path == "/v1/handovers" && request.method == "POST")
-    return A::with(request, DoubleWire::handoverMakeOf, [&](const DoubleWire::HandoverRequest& in) {
+    return A::with(request, DoubleWire::handoverMakeOf, [&](const HandoverRequest& in) {
       // The double keeps no expiry; the answer names the service's ten minutes.
       const auto expiresAt = service.currentTime() + std::chrono::minutes(10);
       return A::answer(service.approvals().makeHandover(token, in.sealedAccountKey, in.nonce, in.recordID),

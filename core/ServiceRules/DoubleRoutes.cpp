@@ -57,7 +57,7 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
        }},
       {"POST /v1/sessions",
        [](S s, R r) {
-         return A::with(r, DoubleWire::signInOf, [&](const DoubleWire::SignInRequest& in) {
+         return A::with(r, DoubleWire::signInOf, [&](const SignInRequest& in) {
            return A::answer(s.account().signIn(in.email, in.signInSecret, in.device), DoubleWire::signInAnswer);
          });
        }},
@@ -96,7 +96,7 @@ const std::map<std::string, DoubleRoute, std::less<>>& doubleRoutesTable() {
        }},
       {"POST /v1/recovery/open",
        [](S s, R r) {
-         return A::with(r, DoubleWire::recoveryOpenOf, [&](const DoubleWire::RecoveryOpenRequest& in) {
+         return A::with(r, DoubleWire::recoveryOpenOf, [&](const RecoveryOpenRequest& in) {
            return A::answer(s.account().recoveryOpen(in.email, in.recoverySecret), DoubleWire::recoveryOpenAnswer);
          });
        }},

@@ -139,10 +139,19 @@ std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) {
   });
 }
 
+namespace {
+
+// A request whose address the service could not mail is refused before any rule sees it.
+template <typename Request>
+std::optional<Request> withPlausibleEmail(std::optional<Request> request) {
+  if (request && !plausibleEmail(request->email)) return std::nullopt;
+  return request;
+}
+
+}  // namespace
+
 std::optional<SignInRequest> signInOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return SignInRequest{in.email("email"), in.bytes("signInSecret"), in.device("device")};
-  });
+  return withPlausibleEmail(requestRecord<SignInRequest>(body));
 }
 
 std::optional<std::string> refreshOf(base::ByteView body) {
@@ -160,9 +169,7 @@ std::optional<PasswordRequest> keysPasswordOf(base::ByteView body) {
 }
 
 std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return RecoveryOpenRequest{in.email("email"), in.bytes("recoverySecret")};
-  });
+  return withPlausibleEmail(requestRecord<RecoveryOpenRequest>(body));
 }
 
 std::optional<RecoveryCompleteRequest> recoveryCompleteOf(base::ByteView body) {
@@ -314,15 +321,7 @@ JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) { return Wire::fie
 JSONObject allowanceAnswer(const TranscriptionAllowanceAnswer& answer) { return Wire::fieldsObject(answer); }
 
 std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    ApprovalRequestBody read;
-    read.challengeID = in.id("challengeId");
-    read.code = in.text("code");
-    read.device = in.device("device");
-    read.srpA = in.bytes("srpA");
-    read.publicKey = in.bytes("publicKey");
-    return read;
-  });
+  return requestRecord<ApprovalRequestBody>(body);
 }
 
 std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) { return requestRecord<ApprovalOffer>(body); }
@@ -343,11 +342,7 @@ std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body) {
   return base::fromText<ApprovalEndReason>(*reason);
 }
 
-std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) {
-  return doubleWireRead(body, [](DoubleWireIn& in) {
-    return HandoverRequest{in.bytes("sealedAccountKey"), in.bytes("nonce"), in.optionalID("recordId")};
-  });
-}
+std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) { return requestRecord<HandoverRequest>(body); }
 
 JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) { return Wire::fieldsObject(ticket); }
 

@@ -30,12 +30,6 @@ std::optional<std::string> emailOf(base::ByteView body);
 std::optional<base::UUID> challengeOf(base::ByteView body);
 std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body);
 
-struct SignInRequest {
-  std::string email;
-  base::Bytes signInSecret;
-  ServiceDevice device;
-  bool operator==(const SignInRequest&) const = default;
-};
 std::optional<SignInRequest> signInOf(base::ByteView body);
 std::optional<std::string> refreshOf(base::ByteView body);
 
@@ -47,11 +41,6 @@ struct PasswordRequest {
 };
 std::optional<PasswordRequest> keysPasswordOf(base::ByteView body);
 
-struct RecoveryOpenRequest {
-  std::string email;
-  base::Bytes recoverySecret;
-  bool operator==(const RecoveryOpenRequest&) const = default;
-};
 std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body);
 
 struct RecoveryCompleteRequest {
@@ -89,26 +78,12 @@ std::optional<EventBatch> eventsOf(base::ByteView body);
 std::optional<CrashReport> diagnosticsOf(base::ByteView body);
 
 // Device approval's requests.
-struct ApprovalRequestBody {
-  base::UUID challengeID;
-  std::string code;
-  ServiceDevice device;
-  base::Bytes srpA;
-  base::Bytes publicKey;
-  bool operator==(const ApprovalRequestBody&) const = default;
-};
 std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body);
 std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body);
 std::optional<base::Bytes> approvalProveOf(base::ByteView body);
 std::optional<base::Bytes> approvalRetryOf(base::ByteView body);
 std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body);
 std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body);
-struct HandoverRequest {
-  base::Bytes sealedAccountKey;
-  base::Bytes nonce;
-  std::optional<base::UUID> recordID;
-  bool operator==(const HandoverRequest&) const = default;
-};
 std::optional<HandoverRequest> handoverMakeOf(base::ByteView body);
 
 // Answers.

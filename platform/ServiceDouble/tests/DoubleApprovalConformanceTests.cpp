@@ -179,7 +179,7 @@ TEST(DoubleApprovalConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
   const std::map<std::string, Canonical> canonical{
       {"/v1/approvals/start", via(DoubleWire::emailOf, Wire::email)},
       {"/v1/approvals", via(DoubleWire::approvalRequestOf,
-                            [](const DoubleWire::ApprovalRequestBody& in) {
+                            [](const ApprovalRequestBody& in) {
                               return Wire::approvalRequest(in.challengeID, in.code, in.device, in.srpA, in.publicKey);
                             })},
       {"offer", via(DoubleWire::approvalOfferOf, Wire::approvalOffer)},
@@ -187,10 +187,9 @@ TEST(DoubleApprovalConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
       {"retry", via(DoubleWire::approvalRetryOf, Wire::approvalRetry)},
       {"approve", via(DoubleWire::approvalApproveOf, Wire::approvalApprove)},
       {"end", via(DoubleWire::approvalEndOf, Wire::approvalEnd)},
-      {"/v1/handovers", via(DoubleWire::handoverMakeOf,
-                            [](const DoubleWire::HandoverRequest& in) {
-                              return Wire::handoverMake(in.sealedAccountKey, in.nonce, in.recordID);
-                            })},
+      {"/v1/handovers",
+       via(DoubleWire::handoverMakeOf,
+           [](const HandoverRequest& in) { return Wire::handoverMake(in.sealedAccountKey, in.nonce, in.recordID); })},
   };
   std::set<std::string> seen;
   for (const auto& request : throughFront.service->requests()) {
