@@ -21,6 +21,9 @@ struct LibraryLayout {
   static constexpr int listPart = 281;
   static constexpr int middleMinimum = 420;
   static constexpr int factsMinimum = 250;
+  static constexpr int factsMaximum = 270;
+  // The list's width when it first opens beside a wide middle pane.
+  static constexpr int listFirstWidth = 310;
 
   // The content width the panes need for the facts to stand beside the words.
   static int neededWidth(bool listCollapsed, int sidebarWidth) {
