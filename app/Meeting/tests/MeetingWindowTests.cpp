@@ -1,8 +1,10 @@
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QUrl>
@@ -458,6 +460,9 @@ TEST_F(MeetingWindowTest, TypedAttendeesLeaveFinishUnderThePointerWhereverTheWin
                ? ::testing::AssertionSuccess()
                : ::testing::AssertionFailure() << "the frame spans y " << frame.top() << " to " << frame.bottom();
   };
+  // The pointer is the desktop's: put back where it was for the tests that follow.
+  const QPoint pointerBefore = QCursor::pos();
+  const auto putBack = qScopeGuard([&] { QCursor::setPos(pointerBefore); });
   launchWindow();
   // An earlier meeting's attendees come up as suggestions while the names are typed again, and
   // go once each name is in.
