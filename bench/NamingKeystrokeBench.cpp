@@ -240,8 +240,9 @@ struct NamingDraftAlone {
   }
 };
 
-// A key in the shown field beside the model's `updateDraft` alone, taking turns (goal: at most
-// one and a half times as long).
+// A key in the shown field beside the model's `updateDraft` alone, taking turns (goal: the slowest
+// key painted within one frame at 60 Hz; the bound, the slowest `updateDraft` alone). The ratio
+// says what the field and the view add to the model's work; every key but the first is timed.
 void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
   qtbench::qtApplication();
   NamingFieldShown shown;
@@ -249,15 +250,30 @@ void BM_NamingFieldKeystrokeBesideUpdateDraft(benchmark::State& state) {
   NamingDraftAlone alone;
   if (!alone.failure.empty()) return state.SkipWithError(alone.failure.c_str());
   PaintCount painted;
+  bench::KeyTimes keys, drafts;
+  bool warmed = false;
   bench::runPaired(state, {[&] {
-                     if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
+                     const auto key = [&] {
+                       if (!shown.keystroke()) state.SkipWithError("a keystroke did not change the draft");
+                     };
+                     if (warmed)
+                       keys.time(key);
+                     else
+                       key();
+                     warmed = true;
                    }},
                    {[&] {
-                     if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
-                   }},
-                   {.goal = 1.5});
+                     const auto draft = [&] {
+                       if (!alone.keystroke()) state.SkipWithError("updateDraft did not change the draft");
+                     };
+                     if (warmed)
+                       drafts.time(draft);
+                     else
+                       draft();
+                   }});
   if (!state.error_occurred() && painted.paints == 0) state.SkipWithError("the keystrokes repainted nothing");
   state.counters["paints"] = double(painted.paints);
+  if (!state.error_occurred()) bench::showFrameGoal(state, keys, drafts, "updateDraft alone");
 }
 BENCHMARK(BM_NamingFieldKeystrokeBesideUpdateDraft)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

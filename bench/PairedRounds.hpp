@@ -16,7 +16,8 @@
 //
 // A pair with a goal (`goal` in its options) shows it beside its figure, in the label that the console and the JSON
 // output carry: "goal ratio <= 1.5: met", or "goal throughput >= 0.9: missed" for a goal in throughput. The counter
-// `goalMet` is 1 or 0, so a script reads the verdict without parsing the label.
+// `goalMet` is 1 or 0, so a script reads the verdict without parsing the label. A benchmark of typing holds itself to
+// a frame instead (`showFrameGoal`): its slowest key painted within one frame at 60 Hz.
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,50 @@ inline void showGoal(benchmark::State& state, double figure, double goal, bool t
   state.SetLabel(paired::goalVerdict(figure, goal, throughput));
   state.counters["goal"] = goal;
   state.counters["goalMet"] = (throughput ? figure >= goal : figure <= goal) ? 1 : 0;
+}
+
+// A person sees a key once what it changed is painted; at 60 Hz a frame lasts this long.
+inline constexpr double oneFrameMs = 1000.0 / 60;
+
+// The times of single keys, each from its key event until what it changed is painted.
+class KeyTimes {
+ public:
+  template <typename Key>
+  void time(Key&& key) {
+    const auto began = std::chrono::steady_clock::now();
+    key();
+    ms_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  }
+  bool empty() const { return ms_.empty(); }
+  double slowestMs() const { return ms_.empty() ? 0 : *std::max_element(ms_.begin(), ms_.end()); }
+  // The time that `share` of the keys took at most (0.95: the 95th percentile).
+  double percentileMs(double share) const {
+    if (ms_.empty()) return 0;
+    std::vector<double> sorted = ms_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, std::size_t(share * double(sorted.size())))];
+  }
+
+ private:
+  std::vector<double> ms_;
+};
+
+// The goal of a benchmark of typing: its slowest key painted within one frame. The slowest, not a
+// percentile: a key a frame late is what a person feels, however rare. Beside it, the slowest key
+// of the work every key must do (`bound`, measured in the same run): "goal slowest key <= 16.7 ms:
+// met (3.21 ms; p95 1.02 ms; bound, updateDraft alone: 0.130 ms)".
+inline void showFrameGoal(benchmark::State& state, const KeyTimes& keys, const KeyTimes& bound, const char* boundName) {
+  const double slowest = keys.slowestMs();
+  const bool met = !keys.empty() && slowest <= oneFrameMs;
+  char text[200];
+  std::snprintf(text, sizeof text, "goal slowest key <= %.1f ms: %s (%.3g ms; p95 %.3g ms; bound, %s: %.3g ms)",
+                oneFrameMs, met ? "met" : "missed", slowest, keys.percentileMs(0.95), boundName, bound.slowestMs());
+  state.SetLabel(text);
+  state.counters["goal"] = oneFrameMs;
+  state.counters["goalMet"] = met ? 1 : 0;
+  state.counters["slowestKeyMs"] = slowest;
+  state.counters["p95KeyMs"] = keys.percentileMs(0.95);
+  state.counters["boundSlowestKeyMs"] = bound.slowestMs();
 }
 
 // Register with ->Iterations(1)->UseManualTime(): the one iteration is every round of both sides.

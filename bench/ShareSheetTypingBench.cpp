@@ -60,12 +60,19 @@ struct ShareSheetShown {
   }
 
   // Types the name letter by letter into the sheet and takes it back. Drawn after every key, or, as
-  // when keys come faster than draws, once after each word: what a person sees then.
-  void typeTheName(bool drawEachKey) {
+  // when keys come faster than draws, once after each word: what a person sees then. Each key
+  // drawn on its own is timed into `times`, when given, until it is painted.
+  void typeTheName(bool drawEachKey, bench::KeyTimes* times = nullptr) {
     auto& field = sheet->field();
     const auto press = [&](Qt::Key key, QString text) {
-      qtbench::pressKey(field, key, text);
-      if (drawEachKey) QApplication::processEvents();
+      const auto typed = [&] {
+        qtbench::pressKey(field, key, text);
+        if (drawEachKey) QApplication::processEvents();
+      };
+      if (times)
+        times->time(typed);
+      else
+        typed();
       ++keys;
     };
     for (const QChar letter : shareTypedName) press(Qt::Key(letter.toUpper().unicode()), letter);
@@ -82,11 +89,16 @@ struct ShareSheetPlainFilter {
   ShareSheetPlainFilter() {
     for (const auto& person : shareBenchPeople()) names << QString::fromStdString(person.name);
   }
-  void typeTheName() {
-    for (int length = 1; length <= shareTypedName.size(); ++length)
-      found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size();
-    for (int length = shareTypedName.size() - 1; length >= 0; --length)
-      found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size();
+  void typeTheName(bench::KeyTimes* times = nullptr) {
+    const auto filter = [&](int length) {
+      const auto key = [&] { found += names.filter(shareTypedName.left(length), Qt::CaseInsensitive).size(); };
+      if (times)
+        times->time(key);
+      else
+        key();
+    };
+    for (int length = 1; length <= shareTypedName.size(); ++length) filter(length);
+    for (int length = shareTypedName.size() - 1; length >= 0; --length) filter(length);
   }
 };
 
@@ -134,23 +146,39 @@ struct ShareSheetPlainWidgets {
   }
 };
 
-// The name typed into the sheet beside the plain filter, taking turns (goal: a key drawn at most
-// three times the plain filter's key). Both sides count one step per name typed and taken back.
-void typeIntoShareSheetBesideThePlainFilter(benchmark::State& state, bool drawEachKey) {
+// The name typed into the sheet beside the plain filter, taking turns, keys that come together
+// drawn once (goal: at most three times the plain filter). Both sides count one step per name
+// typed and taken back.
+void ShareSheetTypingKey(benchmark::State& state) {
   qtbench::qtApplication();
   ShareSheetShown shown;
   ShareSheetPlainFilter plain;
-  bench::runPaired(state, {[&] { shown.typeTheName(drawEachKey); }}, {[&] { plain.typeTheName(); }}, {.goal = 3});
+  bench::runPaired(state, {[&] { shown.typeTheName(false); }}, {[&] { plain.typeTheName(); }}, {.goal = 3});
   benchmark::DoNotOptimize(shown.sheet->listed().size());
   benchmark::DoNotOptimize(plain.found);
   state.counters["keysPerStep"] = double(2 * shareTypedName.size());
 }
-
-void ShareSheetTypingKey(benchmark::State& state) { typeIntoShareSheetBesideThePlainFilter(state, false); }
 BENCHMARK(ShareSheetTypingKey)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Each key arriving on its own: what one key costs when nothing is folded into the next draw.
-void ShareSheetTypingKeyDrawnEach(benchmark::State& state) { typeIntoShareSheetBesideThePlainFilter(state, true); }
+// Each key arriving on its own and drawn before the next, beside the plain filter, taking turns
+// (goal: the slowest key painted within one frame at 60 Hz; the bound, the plain filter's slowest
+// key). The ratio says what drawing adds to filtering; every key but the first name's is timed.
+void ShareSheetTypingKeyDrawnEach(benchmark::State& state) {
+  qtbench::qtApplication();
+  ShareSheetShown shown;
+  ShareSheetPlainFilter plain;
+  bench::KeyTimes keys, filtered;
+  bool warmed = false;
+  bench::runPaired(state, {[&] {
+                     shown.typeTheName(true, warmed ? &keys : nullptr);
+                     warmed = true;
+                   }},
+                   {[&] { plain.typeTheName(warmed ? &filtered : nullptr); }});
+  benchmark::DoNotOptimize(shown.sheet->listed().size());
+  benchmark::DoNotOptimize(plain.found);
+  state.counters["keysPerStep"] = double(2 * shareTypedName.size());
+  if (!state.error_occurred()) bench::showFrameGoal(state, keys, filtered, "the plain filter");
+}
 BENCHMARK(ShareSheetTypingKeyDrawnEach)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Each key drawn, beside the same keys into plain widgets that show what the sheet shows, each

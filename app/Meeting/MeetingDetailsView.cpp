@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -150,6 +151,15 @@ void MeetingDetailsView::build() {
   bottomColumn->addWidget(footer_);
   column->addWidget(bottom_);
   column->addStretch();
+  // A part that changes its own height without a notice of the model (the suggestions under the
+  // entry field come and go as the person types) asks its layout again: the view is measured
+  // anew, or it would keep the old height with a band under the footer.
+  for (auto* part : {top_, bottom_}) part->installEventFilter(this);
+}
+
+bool MeetingDetailsView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && (watched == top_ || watched == bottom_)) relayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 void MeetingDetailsView::setRecording(const Recording& recording) {
@@ -216,18 +226,40 @@ void MeetingDetailsView::setHeightCap(double heightCap) {
   relayout();
 }
 
+void MeetingDetailsView::holdHeightAt(std::optional<double> most) {
+  if (most == held_) return;
+  held_ = most;
+  relayout();
+}
+
 void MeetingDetailsView::relayout() {
   const double above = heightOf(top_);
   const double below = heightOf(bottom_);
   const double listContent = attendeesOpen_ ? heightOf(list_) : 0;
-  const double list = Facts::listHeight(attendeesOpen_, listContent, heightCap_, above, below);
+  double list = Facts::listHeight(attendeesOpen_, listContent, heightCap_, above, below);
+  double cap = heightCap_;
+  if (held_) {
+    list = std::min(list, std::max(0.0, *held_ - above - below));
+    cap = std::min(cap, *held_);
+  }
   const double total = Facts::contentHeight(above, list, below);
   listScroll_->setFixedHeight(int(std::lround(list)));
   content_->setFixedSize(width, int(std::lround(total)));
-  const int height = int(std::lround(std::min(heightCap_, total)));
-  if (minimumHeight() == height && maximumHeight() == height) return;
-  setFixedHeight(height);
-  emit heightChanged();
+  const int height = int(std::lround(std::min(cap, total)));
+  const bool overflows = held_ && total > cap;
+  if (minimumHeight() != height || maximumHeight() != height) {
+    setFixedHeight(height);
+    emit heightChanged();
+  }
+  if (overflows) keepFooterInView();
+}
+
+void MeetingDetailsView::keepFooterInView() {
+  // Held, the footer stays where it was and what overflows goes off the top; the scroll range
+  // follows the new sizes only once the layout has run, so the end is taken again after it.
+  const auto toEnd = [bar = outer_->verticalScrollBar()] { bar->setValue(bar->maximum()); };
+  toEnd();
+  QTimer::singleShot(0, outer_, toEnd);
 }
 
 void MeetingDetailsView::mousePressEvent(QMouseEvent* event) {

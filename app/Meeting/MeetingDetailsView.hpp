@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QWidget>
 
@@ -55,6 +56,10 @@ class MeetingDetailsView : public QWidget {
   void refresh();
   // The most the view may be tall; the list scrolls within what is left of it.
   void setHeightCap(double heightCap);
+  // While set, the view grows no taller than this (the room its window has above it while the
+  // person points at it): the list gives way wholly, and what still does not fit scrolls with
+  // the footer kept in view, so nothing moves under the pointer.
+  void holdHeightAt(std::optional<double> most);
 
   SectionHeading* screenshotsHeading() const { return screenshotsHeading_; }
   QScrollArea* listViewport() const { return listScroll_; }
@@ -67,15 +72,18 @@ class MeetingDetailsView : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
   void relayout();
+  void keepFooterInView();
 
   MeetingViewContext context_;
   MeetingActions actions_;
   Settings settings_;
   double heightCap_;
+  std::optional<double> held_;
   bool attendeesOpen_;
   bool screenshotsOpen_;
   Recording recording_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/Hosts/ImageDrop.hpp"
@@ -230,11 +232,13 @@ double MeetingWindowController::contentCap() const {
   const auto primary = screens_->primary();
   const double available = primary ? primary->available.height() - 40 : capWithoutScreen;
   // Nothing before the window was first shown: the desktop decorates it only then.
-  const double titleBar = std::max(0, frameGeometry().height() - geometry().height());
+  const double titleBar = decoration().top() + decoration().bottom();
   return std::max(capFloor, std::min(available, capLimit) - titleBar - 26);  // 26: the pause bar
 }
 
 void MeetingWindowController::fitContent() {
+  if (fitting_) return;
+  fitting_ = true;
   heightCap_ = contentCap();
   if (details_) details_->setHeightCap(heightCap_);
   // The window is as tall as what it holds now, never what an earlier recording held: a
@@ -245,6 +249,59 @@ void MeetingWindowController::fitContent() {
     held->activate();
   }
   resize(layout()->totalSizeHint());
+  fitting_ = false;
+  holdUnderPointer();
+}
+
+void MeetingWindowController::holdUnderPointer() {
+  if (!details_ || fitting_) return;
+  std::optional<double> most;
+  const auto screen = MeetingPlacement::screenOf(frame(), screens_->screens());
+  if (isVisible() && screens_->placesWindows() && screen && geometry().contains(QCursor::pos()))
+    most = details_->height() + std::max(0, frame().top() - screen->available.top());
+  details_->holdHeightAt(most);
+}
+
+QMargins MeetingWindowController::decoration() const {
+  // Asked of the window itself: the widget's own frame measure is renewed only by a move, and the
+  // desktop may frame the window without moving it.
+  const auto* handle = windowHandle();
+  return handle && isVisible() ? handle->frameMargins() : QMargins();
+}
+
+QRect MeetingWindowController::frame() const {
+  // The window's own geometry is the one last asked for; the widget's follows only once the
+  // desktop has told of the move.
+  const auto* handle = windowHandle();
+  return handle && isVisible() ? handle->frameGeometry() : frameGeometry();
+}
+
+void MeetingWindowController::moveFrameTo(QPoint origin) {
+  placing_ = true;
+  if (auto* handle = windowHandle(); handle && isVisible())
+    handle->setFramePosition(origin);
+  else
+    move(origin);
+  placing_ = false;
+}
+
+void MeetingWindowController::followFrame() {
+  // The desktop frames the window a moment after it is shown: its title bar then pushes the
+  // window down by its height. Placed again with its frame, the whole window stands where it
+  // should; that move is the desktop's, not the person's, and is not remembered.
+  if (!isVisible() || !screens_->placesWindows() || decoration() == placedDecoration_) return;
+  fitContent();
+  place();
+}
+
+void MeetingWindowController::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  holdUnderPointer();
+}
+
+void MeetingWindowController::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  holdUnderPointer();
 }
 
 void MeetingWindowController::makeContent() {
@@ -265,21 +322,23 @@ void MeetingWindowController::place() {
   if (!screens_->placesWindows()) return;  // the compositor places windows
   const auto saved = model_->environment().settings.windows().meetingDetailsWindowOrigin();
   const std::optional<QPoint> remembered = saved ? std::optional(QPoint(int(saved->x), int(saved->y))) : std::nullopt;
-  const auto frame = frameGeometry().size().expandedTo(sizeHint());
+  const auto margins = decoration();
+  const auto framed = size().expandedTo(sizeHint()).grownBy(margins);
   const auto origin =
-      MeetingPlacement::origin(frame, remembered, screens_->screens(), screens_->primary(), hooks_.statusItemDisplay(),
+      MeetingPlacement::origin(framed, remembered, screens_->screens(), screens_->primary(), hooks_.statusItemDisplay(),
                                QGuiApplication::layoutDirection() == Qt::RightToLeft);
-  placing_ = true;
+  placedDecoration_ = margins;
   if (origin)
-    move(*origin);
+    moveFrameTo(*origin);
   else if (const auto primary = screens_->primary())
-    move(primary->available.center() - QPoint(width() / 2, height() / 2));
-  placing_ = false;
+    moveFrameTo(primary->available.center() - QPoint(framed.width() / 2, framed.height() / 2));
 }
 
 void MeetingWindowController::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (!isVisible() || placing_ || !screens_->placesWindows()) return;
+  if (decoration() != placedDecoration_) return followFrame();
+  holdUnderPointer();
   remembering_.start();
 }
 
@@ -295,13 +354,10 @@ void MeetingWindowController::resizeEvent(QResizeEvent* event) {
   if (placing_ || !screens_->placesWindows() || !isVisible()) return;
   // Whatever changed the height (the content, or the layout growing the window to its minimum),
   // the bottom edge stays, so Finish stays under the pointer; then the window is kept on its screen.
-  QRect wanted = frameGeometry();
+  QRect wanted = frame();
   if (event->oldSize().isValid()) wanted.moveTop(wanted.top() + event->oldSize().height() - event->size().height());
   const auto origin = MeetingPlacement::keptOnScreen(wanted, screens_->screens());
-  if (origin == pos()) return;
-  placing_ = true;
-  move(origin);
-  placing_ = false;
+  if (origin != frame().topLeft()) moveFrameTo(origin);
 }
 
 void MeetingWindowController::closeEvent(QCloseEvent* event) {
@@ -321,6 +377,9 @@ void MeetingWindowController::updatePauseButton() {
 }
 
 bool MeetingWindowController::eventFilter(QObject* watched, QEvent* event) {
+  // Shown on the screen means framed: the desktop frames a window before it maps it.
+  if (event->type() == QEvent::Expose && watched == windowHandle())
+    QTimer::singleShot(0, this, [this] { followFrame(); });
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
   if (!key || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
   auto* widget = static_cast<QWidget*>(watched);
@@ -399,7 +458,7 @@ void MeetingWindowController::takeScreenshot() {
   const auto& meeting = model_->recording().meeting();
   if (!meeting || !isVisible()) return;
   ScreenshotRequest request;
-  request.displayID = screens_->displayAt(frameGeometry().center());
+  request.displayID = screens_->displayAt(frame().center());
   request.excludedWindowNumbers.push_back(std::int64_t(winId()));
   if (const auto panel = hooks_.panelWindowNumber()) request.excludedWindowNumbers.push_back(*panel);
   awaitingScreenshot_ = true;

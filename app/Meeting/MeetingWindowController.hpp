@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -76,6 +77,8 @@ class MeetingWindowController : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void watch();
@@ -86,7 +89,18 @@ class MeetingWindowController : public QWidget {
   // Sizes the window to its content under that cap. A window already shown keeps its bottom edge
   // (and so the footer's Finish under the pointer): it grows and shrinks at the top (resizeEvent).
   void fitContent();
+  // While the pointer is over the window, the content may grow only into the room above the
+  // window, so that nothing moves under the pointer; once it leaves, the window takes its full
+  // height again (kept on the screen).
+  void holdUnderPointer();
   void place();
+  // Places the window again once the desktop has framed it (or framed it anew).
+  void followFrame();
+  // What the desktop's frame adds to the window (title bar, borders); nothing until it framed it.
+  QMargins decoration() const;
+  // The window with its frame, and a move of it that is ours, not the person's.
+  QRect frame() const;
+  void moveFrameTo(QPoint origin);
   void updatePauseButton();
   void followRecording();
   static bool ownsKey(const QKeyEvent& key);
@@ -115,8 +129,10 @@ class MeetingWindowController : public QWidget {
   int shownCount_ = 0;
   std::optional<base::UUID> announced_;
   bool awaitingScreenshot_ = false;
-  bool placing_ = false;  // a move of ours, not the person's: not remembered, not kept on screen again
-  QTimer remembering_;    // a drag moves the window many times: its place is written once it rests
+  bool placing_ = false;       // a move of ours, not the person's: not remembered, not kept on screen again
+  bool fitting_ = false;       // the content's height followed while the window is being sized to it
+  QMargins placedDecoration_;  // the frame the window was last placed with
+  QTimer remembering_;         // a drag moves the window many times: its place is written once it rests
   std::vector<base::Observation> observations_;
   base::Observation meetingObservation_;
 };

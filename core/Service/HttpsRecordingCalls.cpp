@@ -34,6 +34,11 @@ ServiceDone HttpsRecordingCalls::putPart(const base::Bytes& bytes, const std::st
   return https_.putToStorage(bytes, url, TransferKind::part);
 }
 
+ServiceDone HttpsRecordingCalls::putPartUntilStopped(const base::Bytes& bytes, const std::string& url,
+                                                     std::stop_token stop) {
+  return https_.putToStorage(bytes, url, TransferKind::part, std::move(stop));
+}
+
 ServiceResult<std::optional<base::Bytes>> HttpsRecordingCalls::getRange(const std::string& url, ByteRange range) {
   // An empty or reversed range has no bytes to read and no header that could ask for them.
   if (range.lower < 0 || range.upper <= range.lower) return std::optional<base::Bytes>();

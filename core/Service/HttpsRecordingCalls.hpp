@@ -19,6 +19,7 @@ class HttpsRecordingCalls final : public RecordingService {
   ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
                                                          const base::UUID& uploadID) override;
   ServiceDone putPart(const base::Bytes& bytes, const std::string& url) override;
+  ServiceDone putPartUntilStopped(const base::Bytes& bytes, const std::string& url, std::stop_token stop) override;
   ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID) override;
   ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range) override;
 

@@ -50,9 +50,10 @@ ServiceDone HttpsRequests::sendIgnoringAnswer(std::string_view method, std::stri
   return {};
 }
 
-ServiceDone HttpsRequests::putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind) {
+ServiceDone HttpsRequests::putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind,
+                                        std::stop_token stop) {
   ServiceRequest request{"PUT", url, {}, base::ByteView(bytes), kind, AnswerLimits::storageReply};
-  auto outcome = perform(request);
+  auto outcome = perform(request, std::move(stop));
   if (!outcome || outcome->status >= 500) return serviceUnreachable();
   if (outcome->bodyOverLimit) return std::unexpected(ServiceError(ServiceBadAnswer{}));
   if (outcome->status >= 200 && outcome->status <= 299) return {};

@@ -50,7 +50,8 @@ class HttpsRequests {
                                  const std::optional<marlowgate::JSONObject>& body,
                                  const std::optional<std::string>& token);
   // A put to a signed storage address: no header of ours, judged by status alone.
-  ServiceDone putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind);
+  ServiceDone putToStorage(const base::Bytes& bytes, const std::string& url, TransferKind kind,
+                           std::stop_token stop = {});
   // A request exactly as given (storage reads, the configuration call).
   std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request, std::stop_token stop = {}) {
     return transport_->perform(request, std::move(stop));

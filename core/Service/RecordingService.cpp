@@ -13,6 +13,9 @@ ServiceResult<std::vector<UploadedPart>> RecordingService::uploadedParts(const s
   return serviceUnreachable();
 }
 ServiceDone RecordingService::putPart(const base::Bytes&, const std::string&) { return serviceUnreachable(); }
+ServiceDone RecordingService::putPartUntilStopped(const base::Bytes& bytes, const std::string& url, std::stop_token) {
+  return putPart(bytes, url);
+}
 ServiceDone RecordingService::abortUpload(const std::string&, const base::UUID&) { return serviceUnreachable(); }
 ServiceResult<std::optional<base::Bytes>> RecordingService::getRange(const std::string&, ByteRange) {
   return serviceUnreachable();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class RecordingService : public ServicePart {
   [[nodiscard]] virtual ServiceResult<std::vector<UploadedPart>> uploadedParts(const std::string& accessToken,
                                                                                const base::UUID& uploadID);
   [[nodiscard]] virtual ServiceDone putPart(const base::Bytes& bytes, const std::string& url);
+  // The same, given up at `stop` (answering unreachable): a part is megabytes, and one under way
+  // must not hold a quit. By default, a part not cut short.
+  [[nodiscard]] virtual ServiceDone putPartUntilStopped(const base::Bytes& bytes, const std::string& url,
+                                                        std::stop_token stop);
   [[nodiscard]] virtual ServiceDone abortUpload(const std::string& accessToken, const base::UUID& uploadID);
   // Exactly the range's bytes, or none (the storage refused or sent another length).
   [[nodiscard]] virtual ServiceResult<std::optional<base::Bytes>> getRange(const std::string& url, ByteRange range);

@@ -350,7 +350,9 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   };
   PartsInFlight flight(
       [&](std::size_t slot, const std::string& url) -> std::optional<ServiceError> {
-        auto answer = sync.service->recordings().putPart(upload.bodies[slot], url);
+        // Cut at the stop: a quit abandons a part under way rather than waiting for it; the
+        // service acknowledged none of it, and the upload resumes from the parts it holds.
+        auto answer = sync.service->recordings().putPartUntilStopped(upload.bodies[slot], url, stop_);
         if (!answer) return answer.error();
         return std::nullopt;
       },
@@ -403,8 +405,10 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   flight.finish();
   noteAcknowledged();
   writeCount();
-  // The file's own failure before the service's, and an earlier part's before a later one's.
+  // The file's own failure before the service's, and an earlier part's before a later one's; a
+  // part cut by the stop is no refusal of the service's.
   if (sealing) return std::unexpected(*sealing);
+  if (cancelled()) return std::unexpected(SyncStop::cancelled);
   if (auto refusal = flight.firstRefusal()) return refused(*refusal);
   if (lookup) return refused(*lookup);
   if (cut) return std::unexpected(SyncStop::cancelled);

@@ -1,8 +1,10 @@
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QUrl>
@@ -435,6 +437,83 @@ TEST_F(MeetingWindowTest, AddingAttendeesAndScreenshotsLeavesFinishUnderThePoint
   }
   EXPECT_GT(window->height(), startHeight) << "the window took room for what was added";
   writeScreenshot(window->grab().toImage(), "meeting-window-grown");
+}
+
+// Wherever the person has put the window, names typed into it while they point at it never move
+// Finish from under the pointer nor push the window off the screen's free area: with room above
+// it the window grows upwards; with none it keeps its height and its list scrolls. Once the
+// pointer leaves, the window takes the height of all it holds, still on the screen.
+TEST_F(MeetingWindowTest, TypedAttendeesLeaveFinishUnderThePointerWhereverTheWindowStands) {
+  const ScreenArea screen{QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048), 7};
+  areas = {screen};
+  struct Place {
+    const char* where;
+    std::optional<int> top;  // where the person dragged the frame's top edge; none: where it came up
+  };
+  const std::vector<Place> places = {
+      {"in the corner it came up in", std::nullopt},
+      {"dragged to the top of the screen", screen.available.top()},
+      {"with room above for a few names only", screen.available.top() + 60},
+  };
+  const auto inside = [&](QRect frame) {
+    return screen.available.contains(frame)
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << "the frame spans y " << frame.top() << " to " << frame.bottom();
+  };
+  // The pointer is the desktop's: put back where it was for the tests that follow.
+  const QPoint pointerBefore = QCursor::pos();
+  const auto putBack = qScopeGuard([&] { QCursor::setPos(pointerBefore); });
+  launchWindow();
+  // An earlier meeting's attendees come up as suggestions while the names are typed again, and
+  // go once each name is in.
+  const std::vector<const char*> names = {"Maya Okafor", "Jonas Berg", "Lena Fischer", "Ana Lima", "Tom Reed"};
+  startMeeting();
+  meeting().addAttendees("Maya Okafor, Jonas Berg, Lena Fischer, Ana Lima, Tom Reed", AttendeeMethod::typed);
+  model->recording().finishRecording();
+  model->records().waitForStore();
+  settle();
+  std::optional<int> fullHeight;
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    startMeeting();
+    if (place.top) {
+      window->move(window->pos().x(), *place.top);
+      settle();
+    }
+    auto* finish = partsOf(*details().footer()).finishButton();
+    const auto finishAt = [&] { return finish->mapToGlobal(finish->rect().center()); };
+    const QPoint pointer = finishAt();
+    QCursor::setPos(pointer);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window.get(), &enter);
+    activate();
+    auto* field = partsOf(details()).addField()->field();
+    field->setFocus();
+    for (const char* name : names) {
+      QTest::keyClicks(field, QString(name) + ",");
+      settle();
+      EXPECT_EQ(finishAt().y(), pointer.y()) << "Finish moved after " << name;
+      EXPECT_EQ(finishAt().x(), pointer.x());
+      EXPECT_TRUE(inside(window->frameGeometry())) << "after " << name;
+      EXPECT_EQ(details().mapTo(window.get(), QPoint(0, details().height())).y(), window->height())
+          << "no band under the content";
+    }
+    EXPECT_EQ(meeting().rows().size(), names.size());
+    if (place.top == screen.available.top() + 60)
+      writeScreenshot(window->grab().toImage(), "meeting-window-grown-near-the-top");
+    const int pointedHeight = window->height();
+    QCursor::setPos(screen.available.topLeft() + QPoint(5, 5));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.get(), &leave);
+    settle();
+    EXPECT_TRUE(inside(window->frameGeometry())) << "once the pointer left";
+    EXPECT_GE(window->height(), pointedHeight);
+    if (!fullHeight) fullHeight = window->height();
+    EXPECT_EQ(window->height(), *fullHeight) << "as tall as in its corner, where nothing held it";
+    model->recording().finishRecording();
+    model->records().waitForStore();
+    settle();
+  }
 }
 
 TEST_F(MeetingWindowTest, AWindowWithThreeAttendeesForTheReadme) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Meeting/MeetingPlacement.hpp"
 #include "app/Shell/tests/DesktopDriving.hpp"
 #include "app/Shell/tests/RunningProgram.hpp"
 #include "app/Shell/tests/ScreenReading.hpp"
@@ -606,8 +607,10 @@ TEST_F(ProgramRoad, ASecondComputerSignsInWithTheCodeTheFirstComputerShows) {
 namespace {
 
 // A shown window of the program as a window manager frames it: where its content lies on the
-// screen (the X server's absolute place of the window inside its frame).
-std::optional<ProgramWindow> framedWindow(const std::string& display, const std::string& title) {
+// screen (the X server's absolute place of the window inside its frame), or, `withFrame`, where
+// the frame lies, title bar and borders included.
+std::optional<ProgramWindow> framedWindow(const std::string& display, const std::string& title,
+                                          bool withFrame = false) {
   const auto id = commandOutput("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
                                 "' 2>/dev/null | head -n 1");
   if (!id || id->empty() || !std::isdigit(static_cast<unsigned char>(id->front()))) return std::nullopt;
@@ -622,7 +625,16 @@ std::optional<ProgramWindow> framedWindow(const std::string& display, const std:
   const auto x = value("Absolute upper-left X"), y = value("Absolute upper-left Y"), width = value("Width"),
              height = value("Height");
   if (!x || !y || !width || !height) return std::nullopt;
-  return ProgramWindow{0, title, false, *x, *y, *width, *height};
+  if (!withFrame) return ProgramWindow{0, title, false, *x, *y, *width, *height};
+  // The frame's left, right, top and bottom, as the window manager states them.
+  const auto extents = commandOutput("DISPLAY=" + display + " xprop -id " + std::to_string(std::stoul(*id)) +
+                                     " _NET_FRAME_EXTENTS 2>/dev/null");
+  std::smatch found;
+  if (!extents || !std::regex_search(*extents, found, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)")))
+    return std::nullopt;
+  const auto edge = [&](int i) { return std::stoi(found[std::size_t(i)].str()); };
+  return ProgramWindow{
+      0, title, false, *x - edge(1), *y - edge(3), *width + edge(1) + edge(2), *height + edge(3) + edge(4)};
 }
 
 // Whether a framed window's content, below its title bar, ends on the screen.
@@ -688,6 +700,16 @@ TEST(ProgramOnAShortScreen, UnderAWindowManagerTheLibraryAndMeetingWindowsEndOnT
                         roadPatience))
         << "the meeting window ends at " << (meeting ? meeting->y + meeting->height : -1) << "\n"
         << running.output();
+    // Its frame, title bar and borders that came after it was shown included, stands in the
+    // screen's corner, not pushed down to or past the screen's edge.
+    std::optional<ProgramWindow> frame;
+    EXPECT_TRUE(waitFor(
+        [&] {
+          frame = framedWindow(display.name(), "Meeting", true);
+          return frame && frame->y + frame->height == height - tallowmere::app::MeetingPlacement::cornerInset;
+        },
+        roadPatience))
+        << "the meeting window's frame ends at " << (frame ? frame->y + frame->height : -1);
     keepPictureOf(display.name(), "program-short-screen");
     running.signal(SIGTERM);
     EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +81,42 @@ void CuttingRelay::cutAfter(Direction direction, std::vector<std::int64_t> bytes
   made_ = 0;
 }
 
+void CuttingRelay::stallAfter(Direction direction, std::int64_t bytes) {
+  std::lock_guard guard(mutex_);
+  cuts_ = Cuts{direction, {bytes}, true};
+  made_ = 0;
+}
+
+bool CuttingRelay::waitUntilStalled(int seconds) {
+  std::unique_lock held(mutex_);
+  return stalledChanged_.wait_for(held, std::chrono::seconds(seconds), [&] { return stalled_ > 0; });
+}
+
+int CuttingRelay::givenUp() const {
+  std::lock_guard guard(mutex_);
+  return givenUp_;
+}
+
+void CuttingRelay::hold(int client) {
+  {
+    std::lock_guard guard(mutex_);
+    ++stalled_;
+  }
+  stalledChanged_.notify_all();
+  // Nothing is read any more: the client's closing is seen as its end hung up, whatever it sent.
+  while (true) {
+    pollfd waits[2] = {{client, POLLRDHUP, 0}, {stopPipe_[0], POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (waits[1].revents != 0) return;
+    if (waits[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) break;
+  }
+  std::lock_guard guard(mutex_);
+  ++givenUp_;
+}
+
 int CuttingRelay::cuts() const {
   std::lock_guard guard(mutex_);
   return made_;
@@ -90,14 +127,15 @@ std::int64_t CuttingRelay::passed(Direction direction) const {
   return passed_[static_cast<int>(direction)];
 }
 
-std::size_t CuttingRelay::allowed(Direction direction, std::size_t count, bool& cutHere) {
+std::size_t CuttingRelay::allowed(Direction direction, std::size_t count, bool& cutHere, bool& stallHere) {
   std::lock_guard guard(mutex_);
   cutHere = false;
+  stallHere = false;
   if (cuts_ && cuts_->direction == direction) {
     auto& left = cuts_->gaps.front();
     if (left < static_cast<std::int64_t>(count)) {
       count = static_cast<std::size_t>(left);
-      cutHere = true;
+      (cuts_->stall ? stallHere : cutHere) = true;
       ++made_;
       cuts_->gaps.erase(cuts_->gaps.begin());
       if (cuts_->gaps.empty()) cuts_.reset();
@@ -134,7 +172,8 @@ void CuttingRelay::relaying(int client) {
   }
   char buffer[65536];
   bool cut = false;
-  while (!cut) {
+  bool stall = false;
+  while (!cut && !stall) {
     pollfd waits[3] = {{client, POLLIN, 0}, {front, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     if (::poll(waits, 3, -1) < 0) {
       if (errno == EINTR) continue;
@@ -142,7 +181,7 @@ void CuttingRelay::relaying(int client) {
     }
     if (waits[2].revents != 0) break;
     bool ended = false;
-    for (int side = 0; side < 2 && !ended && !cut; ++side) {
+    for (int side = 0; side < 2 && !ended && !cut && !stall; ++side) {
       if (waits[side].revents == 0) continue;
       const int from = side == 0 ? client : front;
       const int to = side == 0 ? front : client;
@@ -153,11 +192,12 @@ void CuttingRelay::relaying(int client) {
         break;
       }
       const auto direction = side == 0 ? Direction::up : Direction::down;
-      const auto passing = allowed(direction, static_cast<std::size_t>(got), cut);
+      const auto passing = allowed(direction, static_cast<std::size_t>(got), cut, stall);
       if (!relayWriteAll(to, buffer, passing)) ended = true;
     }
     if (ended) break;
   }
+  if (stall) hold(client);
   if (cut) {
     relayReset(client);
     relayReset(front);

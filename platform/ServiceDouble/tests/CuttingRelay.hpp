@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,14 @@ class CuttingRelay {
   void cutAfter(Direction direction, std::int64_t bytes) { cutAfter(direction, std::vector{bytes}); }
   // Takes back the cuts not yet made.
   void heal() { cutAfter(Direction::up, std::vector<std::int64_t>{}); }
+  // The connection that carries the `bytes`-th byte counted from now in `direction` passes the
+  // bytes before it and then nothing more either way, as a network gone quiet: it is held until the
+  // client gives it up (or the relay goes). Replaces cuts not yet made.
+  void stallAfter(Direction direction, std::int64_t bytes);
+  // Waits until a connection is held, for at most `seconds`; false if none was.
+  bool waitUntilStalled(int seconds);
+  // How many held connections the client has given up.
+  int givenUp() const;
   // How many connections were dropped since the last `cutAfter`.
   int cuts() const;
   // Bytes passed in a direction since the relay started.
@@ -43,12 +52,15 @@ class CuttingRelay {
   struct Cuts {
     Direction direction;
     std::vector<std::int64_t> gaps;  // the first is what is left before the next cut
+    bool stall = false;              // held there rather than dropped
   };
 
   void accepting();
   void relaying(int client);
   // How many of `count` bytes read in `direction` may go on; fewer when the cut falls in them.
-  std::size_t allowed(Direction direction, std::size_t count, bool& cutHere);
+  std::size_t allowed(Direction direction, std::size_t count, bool& cutHere, bool& stallHere);
+  // Holds a stalled connection until the client closes its end or the relay stops.
+  void hold(int client);
 
   int target_;
   int listener_ = -1;
@@ -57,6 +69,9 @@ class CuttingRelay {
   mutable std::mutex mutex_;
   std::optional<Cuts> cuts_;
   int made_ = 0;
+  int stalled_ = 0;
+  int givenUp_ = 0;
+  std::condition_variable stalledChanged_;
   std::int64_t passed_[2] = {0, 0};
   std::vector<std::thread> connections_;
   std::thread acceptor_;

@@ -3,11 +3,13 @@
 // come through whole, a cut upload resumes where it stopped, and both sides end as one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/Account/RecordingFileID.hpp"
 #include "core/Capture/DiskSpace.hpp"
@@ -60,6 +62,7 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
     service->serveAt(relay_->address());
     platform::CurlServiceTransport::Settings settings;
     settings.certificateAuthorities = front_->certificateFile();
+    settings.partIdle = partIdle;
     wire_ = std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(relay_->address()), "1.0", "1",
                                                  std::make_shared<platform::CurlServiceTransport>(settings));
     for (auto* computer : {&a, &b}) computer->engine = std::make_unique<SyncEngine>(wired(*computer));
@@ -130,6 +133,8 @@ class SyncOverDroppedConnectionsTest : public TwoComputersTest {
   }
 
   static constexpr std::int64_t partSize = 65'536;
+  // How long a part may go without a byte moving before the transport gives it up.
+  static constexpr std::chrono::seconds partIdle{20};
   std::unique_ptr<platform::DoubleFront> front_;
   std::unique_ptr<testing::CuttingRelay> relay_;
   std::shared_ptr<HttpsServiceClient> wire_;
@@ -232,6 +237,43 @@ TEST_F(SyncOverDroppedConnectionsTest, ARecordingFileCutOffMidTransferResumesAnd
     EXPECT_TRUE(partialDownloadsOnB().empty());
     EXPECT_EQ(b.store->sync().recordingFile(file)->state, RecordingFileState::downloaded);
   }
+}
+
+// A quit stops the recording sync while a part is on its way over a network gone quiet: the stop
+// gives the part up at once, never waiting out the transfer's idle limit; the service holds none
+// of it, the file is not marked failed, and the next start sends it whole from where it stood.
+TEST_F(SyncOverDroppedConnectionsTest, AStopWhileAPartStallsGivesThePartUpAndTheNextStartSendsTheRest) {
+  const auto track = droppedConnectionsBytes(400'000, 21);
+  const auto folderA = a.makeRecord(1, 1'700'000'101);
+  ASSERT_TRUE(base::files::writeAtomically(folderA / "microphone.caf", std::string_view(track)));
+  ASSERT_TRUE(base::files::writeAtomically(folderA / "system.caf", std::string_view("short")));
+  ASSERT_TRUE(a.pass());
+  const auto file = RecordingFileID::make(syncID(1), "audio", "microphone.caf");
+
+  relay_->stallAfter(Direction::up, 150'000);  // within the track's third part
+  recordings(a).start();
+  ASSERT_TRUE(relay_->waitUntilStalled(120)) << "a part is on its way";
+  const auto stopped = std::chrono::steady_clock::now();
+  recordingsA_->stop();
+  recordingsA_.reset();  // joins the pass
+  const auto took = std::chrono::steady_clock::now() - stopped;
+  EXPECT_LT(took, partIdle / 2) << "the stop waited "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                                << " ms for the stalled part";
+  // The client closed the held connection: the part was cut, not finished.
+  for (int i = 0; i < 3000 && relay_->givenUp() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(relay_->givenUp(), 1);
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 1) << "the upload is kept to be resumed";
+  const auto row = a.store->sync().recordingFile(file);
+  ASSERT_TRUE(row);
+  EXPECT_NE(row->state, RecordingFileState::failed) << "a stop is no failure of the file";
+
+  relay_->heal();
+  ASSERT_TRUE(recordings(a).pass());
+  EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
+  ASSERT_TRUE(b.pass());
+  EXPECT_EQ(fetchOnB(file), RecordingFetchOutcome::downloaded);
+  EXPECT_TRUE(copyOnB(file) == track);
 }
 
 TEST_F(SyncOverDroppedConnectionsTest, AFetchWhoseEveryReadIsDroppedFailsCleanAndTheNextOneSucceeds) {
