@@ -263,13 +263,8 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
 }
 
 ServiceResult<std::int64_t> RecordingSync::commit(const base::UUID& uploadID) {
-  return askedAgainWhenCut(
-      [&] {
-        return call<std::int64_t>([&](const std::string& token) {
-          return setup_.syncSetup.service->objects().commitUpload(token, uploadID);
-        });
-      },
-      stop_);
+  return call<std::int64_t>(
+      [&](const std::string& token) { return setup_.syncSetup.service->objects().commitUpload(token, uploadID); });
 }
 
 SyncResult<void> RecordingSync::sealedBody(Upload& upload, std::int64_t part, std::size_t slot) const {
@@ -350,7 +345,9 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   };
   PartsInFlight flight(
       [&](std::size_t slot, const std::string& url) -> std::optional<ServiceError> {
-        auto answer = sync.service->recordings().putPart(upload.bodies[slot], url);
+        // Putting the same sealed bytes again writes the same part: a cut answer is asked again.
+        auto answer = askedAgainWhenCut([&] { return sync.service->recordings().putPart(upload.bodies[slot], url); },
+                                        stop_);
         if (!answer) return answer.error();
         return std::nullopt;
       },

@@ -10,6 +10,7 @@
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
+#include "core/Sync/ServiceReached.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/UploadBasis.hpp"
 #include "packages/logging/Log.hpp"
@@ -152,6 +153,8 @@ SyncResult<SyncPassOutcome> SyncEngine::passAlone() {
   if (auto line = setup_.passes->pass(empty, milliseconds, setup_.clock->now())) logPasses(*setup_.log, *line);
   if (!exchanged) return std::unexpected(exchanged.error());
   if (exchanged->first.sent > 0) setup_.recordsSent();
+  // The service answered a whole pass: a recording-file loop waiting out its backoff goes now.
+  setup_.serviceReached->tell();
   return exchanged->first;
 }
 
