@@ -1,5 +1,5 @@
 // Taking this computer's version of the open record back from the copy sync kept when another
-// computer's newer edit replaced it.
+// computer's edit was shown in its place.
 #include <filesystem>
 
 #include "base/Files.hpp"
