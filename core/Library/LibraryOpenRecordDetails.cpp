@@ -33,6 +33,11 @@ bool LibraryOpenRecord::changeDetails(const base::UUID& id, const std::function<
   return true;
 }
 
+Timestamp LibraryOpenRecord::stampAfter(const Timestamp& edited, const Timestamp& now) {
+  if (now.millisecondsSince1970 > edited.millisecondsSince1970) return now;
+  return Timestamp{edited.millisecondsSince1970 + 1, now.offsetSeconds};
+}
+
 std::optional<RecordingDetails> LibraryOpenRecord::editDetailsFile(
     const base::UUID& id, const Path& folder, const std::function<bool(RecordingDetails&)>& change) {
   // The open record's folder is held already; any other is held for this edit alone.
@@ -48,8 +53,10 @@ std::optional<RecordingDetails> LibraryOpenRecord::editDetailsFile(
   // never between them. The main thread waits meanwhile, so `change` may touch what it owns.
   model_.app().onFileWriter([&] {
     auto details = DetailsStore::read(folder);
-    if (!details || !change(*details)) return;
-    details->updatedAt = moment;
+    if (!details) return;
+    const auto edited = details->updatedAt;
+    if (!change(*details)) return;
+    details->updatedAt = LibraryOpenRecord::stampAfter(edited, moment);
     if (!DetailsStore::write(*details, folder, userID)) {
       failed = true;
       return;

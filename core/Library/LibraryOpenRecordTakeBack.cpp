@@ -63,8 +63,9 @@ bool LibraryOpenRecord::takeBack(const ConflictCopy& copy) {
     std::optional<Transcript> written;
     model_.app().onFileWriter([&] {
       if (!takeBackKeepAside(folder, "record-transcript", log, now)) return;
+      const auto current = model_.app().readTranscript(folder);
       Transcript transcript = mine->record;
-      transcript.updatedAt = now;
+      transcript.updatedAt = current ? stampAfter(current->updatedAt, now) : now;
       if (model_.app().writeTranscript(transcript, folder)) written = std::move(transcript);
     });
     if (!written) {

@@ -164,6 +164,7 @@ void SyncEngine::beginExchange() {
   storageFull_ = false;
   proof_.reset();
   pageVerdicts_.clear();
+  replacedHere_.clear();
   holdsMany_ = false;
 }
 
