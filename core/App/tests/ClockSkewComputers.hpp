@@ -150,6 +150,9 @@ class ClockSkewTest : public AppModelTest {
       return std::nullopt;
     });
     drainUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    // What the pass posted before it ended (the news of an edit kept aside above all) may have come
+    // after the drain that saw it end: one more drain takes it in before the test looks.
+    main.drain();
     return done.get();
   }
 
