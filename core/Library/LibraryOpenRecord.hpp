@@ -140,11 +140,6 @@ class LibraryOpenRecord : public LibraryPart {
   std::optional<marlowgate::Timestamp> heldWrite;
 
  private:
-  // An edit's stamp: now, or just after the version it edits when that one's stamp is ahead of
-  // this computer's clock (another computer's clock ran fast), so the edit made on top of a
-  // version is never taken for one older than it, here or on the other computers.
-  static marlowgate::Timestamp stampAfter(const marlowgate::Timestamp& edited, const marlowgate::Timestamp& now);
-
   struct RecordingFilesRead {
     base::UUID record;
     std::int64_t version = 0;

@@ -3,6 +3,7 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/EditStamp.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
@@ -33,11 +34,6 @@ bool LibraryOpenRecord::changeDetails(const base::UUID& id, const std::function<
   return true;
 }
 
-Timestamp LibraryOpenRecord::stampAfter(const Timestamp& edited, const Timestamp& now) {
-  if (now.millisecondsSince1970 > edited.millisecondsSince1970) return now;
-  return Timestamp{edited.millisecondsSince1970 + 1, now.offsetSeconds};
-}
-
 std::optional<RecordingDetails> LibraryOpenRecord::editDetailsFile(
     const base::UUID& id, const Path& folder, const std::function<bool(RecordingDetails&)>& change) {
   // The open record's folder is held already; any other is held for this edit alone.
@@ -56,7 +52,7 @@ std::optional<RecordingDetails> LibraryOpenRecord::editDetailsFile(
     if (!details) return;
     const auto edited = details->updatedAt;
     if (!change(*details)) return;
-    details->updatedAt = LibraryOpenRecord::stampAfter(edited, moment);
+    details->updatedAt = editStamp(edited, moment);
     if (!DetailsStore::write(*details, folder, userID)) {
       failed = true;
       return;

@@ -5,6 +5,7 @@
 #include "base/Files.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/EditStamp.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -65,7 +66,7 @@ bool LibraryOpenRecord::takeBack(const ConflictCopy& copy) {
       if (!takeBackKeepAside(folder, "record-transcript", log, now)) return;
       const auto current = model_.app().readTranscript(folder);
       Transcript transcript = mine->record;
-      transcript.updatedAt = current ? stampAfter(current->updatedAt, now) : now;
+      transcript.updatedAt = current ? editStamp(current->updatedAt, now) : now;
       if (model_.app().writeTranscript(transcript, folder)) written = std::move(transcript);
     });
     if (!written) {

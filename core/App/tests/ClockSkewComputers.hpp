@@ -74,7 +74,9 @@ class ClockSkewTest : public AppModelTest {
     env.clock = std::make_shared<SystemClock>(std::make_shared<ClockSkewAheadClock>(clock, ahead));
     env.account.service = fake;
     env.account.syncRunsOnItsOwn = false;
-    model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+    AppModel::Components components{transcriptions, sender, nullptr, nullptr};
+    adjustA(env, components);
+    model = AppModel::make(env, main, components);
     std::optional<AccountOutcome> outcome;
     model->account().startSignUp(email, password, password, [&](AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
@@ -96,6 +98,9 @@ class ClockSkewTest : public AppModelTest {
     ASSERT_TRUE(passOf(*model));
     libraryA = libraryOf(model);
   }
+
+  // What a test changes of A's environment and components before A is made.
+  virtual void adjustA(AppEnvironment&, AppModel::Components&) {}
 
   // Another computer on a clock `ahead` of the right time signs in and takes the record in.
   void takeInOn(ClockSkewComputer& computer, const std::string& name, std::chrono::seconds ahead) {
