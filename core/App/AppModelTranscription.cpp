@@ -2,6 +2,7 @@
 // Markdown copier behind the record store's edits, what the setup and consent models ask of the
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
+#include "core/AccountModel/ComputerName.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -14,7 +15,6 @@
 #include "core/App/SetupModelTranscriptionSetup.hpp"
 #include "core/App/TranscriptionFailureNote.hpp"
 #include "core/Consent/ConsentModel.hpp"
-#include "core/AccountModel/ComputerName.hpp"
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TranscriptionEvents.hpp"
 #include "core/Export/Copies/MarkdownCopier.hpp"

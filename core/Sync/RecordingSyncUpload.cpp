@@ -346,8 +346,8 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   PartsInFlight flight(
       [&](std::size_t slot, const std::string& url) -> std::optional<ServiceError> {
         // Putting the same sealed bytes again writes the same part: a cut answer is asked again.
-        auto answer = askedAgainWhenCut([&] { return sync.service->recordings().putPart(upload.bodies[slot], url); },
-                                        stop_);
+        auto answer =
+            askedAgainWhenCut([&] { return sync.service->recordings().putPart(upload.bodies[slot], url); }, stop_);
         if (!answer) return answer.error();
         return std::nullopt;
       },

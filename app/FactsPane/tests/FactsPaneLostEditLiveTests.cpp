@@ -111,7 +111,8 @@ TEST_F(FactsPaneLostEditLive, TheComputerWhoseEditLostElsewhereIsToldAndItsHisto
   c.model->records().waitForStore();
   EXPECT_EQ(titleOn(*c.model), "Budget review") << "the title taken back on A is C's too";
   EXPECT_EQ(shown.content()->findChild<QPushButton*>("library.history.takeBack"), nullptr);
-  LostEditPictures::writeScreenshot(LostEditPictures::settledPicture(shown), "facts-pane-history-lost-elsewhere-taken-back");
+  LostEditPictures::writeScreenshot(LostEditPictures::settledPicture(shown),
+                                    "facts-pane-history-lost-elsewhere-taken-back");
 }
 
 }  // namespace

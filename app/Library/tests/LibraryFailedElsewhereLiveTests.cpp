@@ -36,8 +36,8 @@ class LibraryFailedElsewhereLive : public appmodeltest::TranscriptionElsewhereTe
 
   // B's library window, as the shell makes it, on the record.
   LibraryWindow& windowOnB() {
-    window = std::make_unique<LibraryWindow>(b.library, LibraryActions{}, FailedElsewherePictures::english(),
-                                             Appearance{});
+    window =
+        std::make_unique<LibraryWindow>(b.library, LibraryActions{}, FailedElsewherePictures::english(), Appearance{});
     window->follow(b.model->changeNotifier());
     window->resize(1200, 700);
     window->present(false);
@@ -88,8 +88,9 @@ TEST_F(LibraryFailedElsewhereLive, TheOtherComputerSaysWhereAndWhyItFailedAndWha
   const auto words = shownWords();
   auto says = [&](const std::string& line) { return std::ranges::count(words, line) > 0; };
   EXPECT_TRUE(says("Transcription failed on Studio desk"));
-  EXPECT_TRUE(says("Transcription failed: the server did not answer. Its recording is on that computer: choose "
-                   "Transcribe Again there."));
+  EXPECT_TRUE(
+      says("Transcription failed: the server did not answer. Its recording is on that computer: choose "
+           "Transcribe Again there."));
   EXPECT_FALSE(says("Waiting to transcribe"));
   EXPECT_FALSE(says("Not transcribed yet on the computer that recorded it")) << "the record's notice says it failed";
   EXPECT_GE(std::ranges::count(words, "Transcription failed on Studio desk"), 1);

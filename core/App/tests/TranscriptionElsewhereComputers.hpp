@@ -67,7 +67,8 @@ class TranscriptionElsewhereTest : public ClockSkewTest {
     ASSERT_NO_FATAL_FAILURE(takeInOn(b, "B", std::chrono::seconds(0)));
   }
 
-  std::shared_ptr<tallowmere::testing::ScriptedTranscriber> transcriber = std::make_shared<tallowmere::testing::ScriptedTranscriber>();
+  std::shared_ptr<tallowmere::testing::ScriptedTranscriber> transcriber =
+      std::make_shared<tallowmere::testing::ScriptedTranscriber>();
 };
 
 }  // namespace appmodeltest

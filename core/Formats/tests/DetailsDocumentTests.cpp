@@ -94,7 +94,8 @@ RecordingDetails everything() {
   d.joins = std::vector<RecordingDetails::Join>{{Seconds(20), "Part two", t0, "on_this_mac"}};
   d.received =
       RecordingDetails::Received{"Ben", t0, RecordingDetails::Received::How::ongoing, UUID::random(), UUID::random()};
-  d.transcriptionFailure = RecordingDetails::TranscriptionFailure{"transcription.unreachable", UUID::random(), "Ada", t0};
+  d.transcriptionFailure =
+      RecordingDetails::TranscriptionFailure{"transcription.unreachable", UUID::random(), "Ada", t0};
   return d;
 }
 
@@ -386,9 +387,9 @@ TEST(DetailsCoding, AbsentOptionalsAreLeftOutAndEmptyArraysWritten) {
   track.devices = {{Seconds(0), RecordingDetails::Device::Kind::none, std::nullopt}};
   d.tracks = {track};
   auto o = encoded(d);
-  for (const char* absent : {"endReason", "firstSoundOffset", "maximumReachedAt", "maximumSeconds",
-                             "transcribeRequestedAt", "screen", "file", "camera", "joins", "received",
-                             "transcriptionFailure"})
+  for (const char* absent :
+       {"endReason", "firstSoundOffset", "maximumReachedAt", "maximumSeconds", "transcribeRequestedAt", "screen",
+        "file", "camera", "joins", "received", "transcriptionFailure"})
     EXPECT_FALSE(o.contains(absent)) << absent;
   for (const char* empty :
        {"attendees", "marks", "cuts", "sourceSwitches", "systemEvents", "errors", "extensions", "images"})

@@ -90,9 +90,8 @@ TEST(ConflictCopies, TheWordsOfALostOrKeptEditNeverCallOneChangeNewerOrOlder) {
   std::vector<std::string> said;
   for (const auto& device : {here, there, taken})
     for (const auto* document : {"details", "record-transcript"})
-      if (auto copy =
-              ConflictCopies::of(std::string(document) + ".conflict-" + device + "-20260305T080000Z.json",
-                                 conflictThisDevice))
+      if (auto copy = ConflictCopies::of(std::string(document) + ".conflict-" + device + "-20260305T080000Z.json",
+                                         conflictThisDevice))
         said.push_back(ConflictCopies::historyLine(strings, *copy));
   said.push_back(strings.fill(L10n::notificationKeptAsideBodyFormat, {L10n::Argument::text("name", "Budget")}));
   ASSERT_EQ(said.size(), 7u);
