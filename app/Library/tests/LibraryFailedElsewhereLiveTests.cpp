@@ -101,11 +101,8 @@ TEST_F(LibraryFailedElsewhereLive, TheOtherComputerSaysWhereAndWhyItFailedAndWha
                                            "library-transcription-failed-elsewhere");
 
   model->retryTranscription(recordID, RetrySource::errorButton);
-  untilOnA([&] {
-    const auto row = model->records().recordStore()->record(recordID);
-    return row && row->state != RecordRow::State::failed && row->state != RecordRow::State::transcribing &&
-           row->state != RecordRow::State::waiting && !noteOnA();
-  });
+  // Transcribed, its voices held for naming, the note cleared and taken in by A's store.
+  ASSERT_NO_FATAL_FAILURE(untilSettledOnA(RecordRow::State::held, false));
   ASSERT_TRUE(passOf(*model));
   ASSERT_TRUE(passOf(*b.model));
   settleUntil([&] { return shown.findChild<QLabel*>("library.speakers.stateDetail") == nullptr; });

@@ -38,6 +38,16 @@ class TranscriptionElsewhereTest : public ClockSkewTest {
       return done();
     });
   }
+  // A's record has reached `state` with its details noting a failure or not, and A's store has
+  // taken in the details as they are on disk, so that A's next pass sends what the file says.
+  void untilSettledOnA(RecordRow::State state, bool noted) {
+    untilOnA([&] {
+      const auto row = model->records().recordStore()->record(recordID);
+      const auto details = row ? DetailsStore::read(row->folder()) : std::nullopt;
+      return row && details && row->state == state && details->transcriptionFailure.has_value() == noted &&
+             row->detailsUpdatedAt == details->updatedAt && !model->transcriptions().isTranscribing();
+    });
+  }
   std::optional<RecordingDetails::TranscriptionFailure> noteOnA() {
     const auto row = model->records().recordStore()->record(recordID);
     const auto details = row ? DetailsStore::read(row->folder()) : std::nullopt;
@@ -59,10 +69,7 @@ class TranscriptionElsewhereTest : public ClockSkewTest {
     transcriber->steps.push_back(ScriptedTranscriber::fails(TranscriptionFailure{}, /*done=*/0));
     transcriber->steps.push_back(ScriptedTranscriber::completes());
     ASSERT_NO_FATAL_FAILURE(recordOnA(std::chrono::seconds(0)));
-    untilOnA([&] {
-      const auto row = model->records().recordStore()->record(recordID);
-      return row && row->state == RecordRow::State::failed && noteOnA().has_value();
-    });
+    ASSERT_NO_FATAL_FAILURE(untilSettledOnA(RecordRow::State::failed, true));
     ASSERT_TRUE(passOf(*model));
     ASSERT_NO_FATAL_FAILURE(takeInOn(b, "B", std::chrono::seconds(0)));
   }
