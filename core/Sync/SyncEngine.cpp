@@ -26,6 +26,8 @@ SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
                          .authorize = setup_.authorize,
                          .revisionHeld = [store = setup_.store] { return store->sync().syncCursor().revision; },
                          .changed = [this] { loop_->lookNow(); },
+                         // The service answers again: a pass waiting out its backoff goes now.
+                         .reached = [this] { loop_->networkBack(); },
                          .sleeper = setup_.changeWatchSleeper,
                          .waitSeconds = setup_.changeWaitSeconds});
 }
