@@ -91,6 +91,7 @@ struct RecordFactsView::Shown {
     std::vector<RecordPerson> attendees;
     SpeakersBody body = SpeakersBody::words;
     std::optional<std::string> words;
+    std::optional<std::string> detail;  // what to do about the state the words tell
     bool acceptsScreenshot = false;
     bool canReset = false;
     bool operator==(const Speakers&) const = default;
@@ -240,8 +241,10 @@ void RecordFactsView::buildSpeakers() {
     speakers.body = SpeakersBody::lines;
   else if (open.body.as<OpenRecord::Body::NoSpeech>())
     speakers.body = SpeakersBody::noSpeech;
-  else if (!open.state.is<LibraryRowState::Failed>())
+  else if (!open.state.is<LibraryRowState::Failed>()) {
     speakers.words = LibraryWords::state(strings_, open.state, open.missingSeconds);
+    speakers.detail = LibraryWords::stateDetail(strings_, open.state);
+  }
   speakers.acceptsScreenshot = library_->media().acceptsScreenshot();
   speakers.canReset = library_->naming().canResetSpeakers(open.id);
   if (shown_->speakers == speakers) return;
@@ -298,6 +301,11 @@ void RecordFactsView::buildSpeakers() {
     listColumn_->addWidget(new FactsPaneLine(qText(strings_.words(L10n::speakersNoSpeech)), appearance_, list_));
   } else if (speakers.words) {
     listColumn_->addWidget(factWords(qText(*speakers.words), Palette::librarySecondaryText, appearance_, list_));
+    if (speakers.detail) {
+      auto* detail = factWords(qText(*speakers.detail), Palette::librarySecondaryText, appearance_, list_);
+      detail->setObjectName("library.speakers.stateDetail");
+      listColumn_->addWidget(detail);
+    }
   }
   for (const auto& person : speakers.attendees) {
     const QString name = qText(person.name.empty() ? strings_.words(L10n::libraryMe) : person.name);

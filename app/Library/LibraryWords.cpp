@@ -76,12 +76,23 @@ std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowS
   if (const auto* s = state.as<State::Stopped>()) return stoppedAt(strings, s->maximumSeconds);
   if (state.is<State::Importing>()) return strings.words(L10n::importing);
   if (const auto* s = state.as<State::Merging>()) return L10n::merging(strings, s->joined, s->of);
+  if (const auto* s = state.as<State::Waiting>(); s && s->failedThere) {
+    if (s->failedThere->computer.empty()) return strings.words(L10n::failedOnAnotherComputerUnnamed);
+    return strings.fill(L10n::failedOnAnotherComputerFormat, {A::text("computer", s->failedThere->computer)});
+  }
   if (const auto* s = state.as<State::Waiting>(); s && s->onAnotherComputer)
     return strings.words(L10n::waitingOnAnotherComputer);
   if (state.is<State::Waiting>() || state.is<State::AllowanceUsed>()) return strings.words(L10n::waiting);
   if (state.is<State::Missing>()) return strings.words(L10n::libraryMissing);
   if (state.is<State::Unreachable>()) return strings.words(L10n::libraryUnreachable);
   return std::nullopt;
+}
+
+std::optional<std::string> stateDetail(const L10n::Strings& strings, const LibraryRowState& state) {
+  const auto* waiting = state.as<State::Waiting>();
+  if (!waiting || !waiting->failedThere) return std::nullopt;
+  return strings.fill(L10n::failedOnAnotherComputerDetailFormat,
+                      {A::text("failure", strings.words(failureKey(waiting->failedThere->reason)))});
 }
 
 std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action) {

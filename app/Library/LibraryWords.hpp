@@ -18,6 +18,10 @@ std::string stoppedAt(const L10n::Strings& strings, double seconds);
 // part of a failed record's recording its transcript lacks; above 0 it is what the line says.
 std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowState& state, double missingSeconds);
 
+// What the person can do about the state, under its line: for a transcription that failed on the
+// computer that holds the recording, why it failed and where to try again; none for the others.
+std::optional<std::string> stateDetail(const L10n::Strings& strings, const LibraryRowState& state);
+
 // The name of an undo step, as the Edit menu shows it after "Undo" and "Redo".
 std::string undoAction(const L10n::Strings& strings, LibraryUndoAction action);
 

@@ -107,6 +107,13 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
   }
   if (body.as<Body::NoSpeech>()) return titled(strings, L10n::libraryNoSpeech);
   if (const auto* waiting = body.as<LibraryRowState::Waiting>()) {
+    // Failed on the computer that holds the recording: where and why, and what to do there.
+    if (waiting->failedThere) {
+      RecordNotice notice;
+      notice.title = LibraryWords::state(strings, LibraryRowState{*waiting}, 0).value_or("");
+      notice.detail = LibraryWords::stateDetail(strings, LibraryRowState{*waiting});
+      return notice;
+    }
     if (waiting->onAnotherComputer)
       return titled(strings, L10n::waitingOnAnotherComputer, L10n::waitingOnAnotherComputerDetail);
     if (!engineKillSwitch) return titled(strings, L10n::waiting);

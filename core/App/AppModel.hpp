@@ -53,6 +53,7 @@ class SetupModel;
 class TranscriptStore;
 class TranscriptionQueueLink;
 class TranscriptionQueue;
+struct TranscriptionResult;
 class TallowmereEvent;
 struct SignedInSenders;
 
@@ -225,6 +226,8 @@ class AppModel : public std::enable_shared_from_this<AppModel>, private AppLifec
 
   void makeTranscriptionQueue();
   void followTranscriptionQueue(TranscriptionQueue& queue);
+  // Keeps the record's details noting a failed transcription in step with the result written.
+  void noteTranscriptionFailure(const TranscriptionResult& result, const std::filesystem::path& folder);
   void followSetupAndConsent();
   // A report's spoken description is transcribed as the setup is now, and a new answer of the
   // allowance call reaches the library (AppModelTranscription.cpp).

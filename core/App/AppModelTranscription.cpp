@@ -2,6 +2,7 @@
 // Markdown copier behind the record store's edits, what the setup and consent models ask of the
 // queue, and the one record player.
 #include "base/MainQueue.hpp"
+#include "core/AccountModel/ComputerName.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -12,11 +13,14 @@
 #include "core/App/SetupFolders.hpp"
 #include "core/App/SetupModel.hpp"
 #include "core/App/SetupModelTranscriptionSetup.hpp"
+#include "core/App/TranscriptionFailureNote.hpp"
 #include "core/Consent/ConsentModel.hpp"
 #include "core/Events/ProgramEvents.hpp"
 #include "core/Events/TranscriptionEvents.hpp"
 #include "core/Export/Copies/MarkdownCopier.hpp"
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
+#include "core/Formats/DetailsStore.hpp"
+#include "core/Logging/ErrorCode.hpp"
 #include "core/Logging/LogCategories.hpp"
 #include "core/Logging/LogEvent.hpp"
 #include "core/Meeting/MeetingModel.hpp"
@@ -45,8 +49,10 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   // store takes the file at once, so the row follows without waiting for a scan.
   partsHeard_.push_back(
       queue.resultWritten.listen([weak](const TranscriptionResult& result, const std::filesystem::path& folder) {
-        if (auto model = weak.lock())
+        if (auto model = weak.lock()) {
           model->records_->recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
+          model->noteTranscriptionFailure(result, folder);
+        }
       }));
   partsHeard_.push_back(
       queue.transcriptWritten.listen([weak](const Transcript& transcript, const std::filesystem::path& folder) {
@@ -83,6 +89,27 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   // The status item and the library read the queue through the model.
   transcriptionsSeen_ = queue.observe([weak] {
     if (auto model = weak.lock()) model->changed();
+  });
+}
+
+void AppModel::noteTranscriptionFailure(const TranscriptionResult& result, const std::filesystem::path& folder) {
+  const TranscriptionFailureNote::ThisComputer here{environment_.identifiers.deviceID,
+                                                    ComputerName::of(*environment_.machine).value_or("")};
+  std::weak_ptr<AppModel> weak = weak_from_this();
+  // Told where the result was written, the store's lock held: the details are read, changed and
+  // written on the queue every writer of record files goes through, after it.
+  records_->fileWriterQueue()->async([weak, result, folder, here] {
+    auto model = weak.lock();
+    if (!model) return;
+    const auto details = DetailsStore::read(folder);
+    if (!details || details->id != result.recordingID) return;
+    const auto noted = TranscriptionFailureNote::after(*details, result, here, model->now());
+    if (!noted) return;
+    if (!DetailsStore::write(*noted, folder, model->environment_.identifiers.userID)) {
+      model->environment_.log->error(LogCategories::storage, ErrorCode::storageStoreWriteFailed);
+      return;
+    }
+    model->records_->recordFileWritten({RecordFileApplier::FileChange::Details{*noted, folder}}, std::nullopt);
   });
 }
 

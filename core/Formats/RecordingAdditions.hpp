@@ -56,4 +56,16 @@ struct RecordingReceived {
   bool operator==(const RecordingReceived&) const = default;
 };
 
+// The last transcription of the record failed on the computer that holds its recording: noted in
+// the details, which sync carries, so that the account's other computers, which cannot transcribe
+// it without the recording, say where it failed and why instead of that it waits. Cleared when a
+// transcription of it starts again. Optional: a program that does not know it leaves it alone.
+struct RecordingTranscriptionFailure {
+  std::string code;  // the failure's code, as the transcription result holds it
+  base::UUID device;
+  std::string computer;  // that computer's name, as its person reads it
+  marlowgate::Timestamp at;
+  bool operator==(const RecordingTranscriptionFailure&) const = default;
+};
+
 }  // namespace tallowmere

@@ -60,6 +60,7 @@ struct RecordingDetails {
   using Image = RecordingImage;
   using Join = RecordingJoin;
   using Received = RecordingReceived;
+  using TranscriptionFailure = RecordingTranscriptionFailure;
 
   // ---- the document's fields, in the order of encoding and of `fieldPaths` ----
   base::UUID id;
@@ -92,6 +93,7 @@ struct RecordingDetails {
   std::optional<Camera> camera;
   std::optional<std::vector<Join>> joins;  // absent and empty differ: [] needs version 6
   std::optional<Received> received;
+  std::optional<TranscriptionFailure> transcriptionFailure;
 
   bool operator==(const RecordingDetails&) const = default;
 

@@ -94,12 +94,15 @@ MARLOWGATE_CODED_FIELDS(RecordingDetails::Join, at, title, startedAt, engine)
 
 MARLOWGATE_CODED_FIELDS(RecordingDetails::Received, from, sharedAt, how, shareID, fromAccountID)
 
+MARLOWGATE_CODED_FIELDS(RecordingDetails::TranscriptionFailure, code, device, computer, at)
+
 // ---- the document ----
 
 MARLOWGATE_CODED_FIELDS(RecordingDetails, id, createdAt, updatedAt, startedAt, state, endReason, length, title,
                         attendees, marks, cuts, tracks, firstSoundOffset, sourcesAtStart, sourceSwitches, systemEvents,
                         errors, screenshotsRead, attendeesFromScreenshots, maximumReachedAt, maximumSeconds, extensions,
-                        transcribeRequestedAt, screen, source, file, images, camera, joins, received)
+                        transcribeRequestedAt, screen, source, file, images, camera, joins, received,
+                        transcriptionFailure)
 
 std::vector<std::string> RecordingDetails::fieldPaths() { return marlowgate::listedPaths<RecordingDetails>(); }
 

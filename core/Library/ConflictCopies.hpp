@@ -17,8 +17,9 @@ class Strings;
 
 // A version of a record's details or transcript that sync kept beside the document when two
 // computers changed it at once ("details.conflict-<device>-<UTC stamp>.json"). The device in the
-// name is the one whose version lost: this computer's when a newer change from another computer
-// replaced its edit, another computer's when this computer's edit was the newer one.
+// name is the one whose version lost: this computer's when another computer's change is shown in
+// place of its edit, another computer's when this computer's edit stayed. Which one stays is
+// settled by the two computers' own stamps, so the words never say which change came later.
 struct ConflictCopy {
   enum class Document { details, transcript };
   Document document = Document::details;

@@ -3,6 +3,7 @@
 
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsStore.hpp"
+#include "core/Formats/EditStamp.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
@@ -48,8 +49,10 @@ std::optional<RecordingDetails> LibraryOpenRecord::editDetailsFile(
   // never between them. The main thread waits meanwhile, so `change` may touch what it owns.
   model_.app().onFileWriter([&] {
     auto details = DetailsStore::read(folder);
-    if (!details || !change(*details)) return;
-    details->updatedAt = moment;
+    if (!details) return;
+    const auto edited = details->updatedAt;
+    if (!change(*details)) return;
+    details->updatedAt = editStamp(edited, moment);
     if (!DetailsStore::write(*details, folder, userID)) {
       failed = true;
       return;

@@ -1,10 +1,11 @@
 // Taking this computer's version of the open record back from the copy sync kept when another
-// computer's newer edit replaced it.
+// computer's edit was shown in its place.
 #include <filesystem>
 
 #include "base/Files.hpp"
 #include "core/Environment/AppEnvironment.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
+#include "core/Formats/EditStamp.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Library/ConflictCopies.hpp"
 #include "core/Library/LibraryApp.hpp"
@@ -63,8 +64,9 @@ bool LibraryOpenRecord::takeBack(const ConflictCopy& copy) {
     std::optional<Transcript> written;
     model_.app().onFileWriter([&] {
       if (!takeBackKeepAside(folder, "record-transcript", log, now)) return;
+      const auto current = model_.app().readTranscript(folder);
       Transcript transcript = mine->record;
-      transcript.updatedAt = now;
+      transcript.updatedAt = current ? editStamp(current->updatedAt, now) : now;
       if (model_.app().writeTranscript(transcript, folder)) written = std::move(transcript);
     });
     if (!written) {

@@ -70,6 +70,9 @@ class LibraryRecords : public LibraryPart {
   LibraryRowState state(const RecordRow& row) const;
   // Its recording files came from another computer of the account (their rows say downloaded).
   bool recordedElsewhere(const base::UUID& recordID) const;
+  // The failure another computer noted in the record's details, for a record without its
+  // recording here; read once per stamp of the record's row.
+  std::optional<LibraryRowState::FailedThere> failedElsewhere(const RecordRow& row) const;
   // For a failed record, the seconds of its recording its transcript lacks; read once per
   // transcript stamp.
   double missingSeconds(const RecordRow& row);
@@ -95,6 +98,11 @@ class LibraryRecords : public LibraryPart {
     double seconds = 0;
   };
   std::map<base::UUID, MissingRead> missingRead;
+  struct FailureRead {
+    marlowgate::Timestamp rowUpdatedAt;
+    std::optional<LibraryRowState::FailedThere> failed;
+  };
+  mutable std::map<base::UUID, FailureRead> failureRead;
 
  private:
   struct SearchKept {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/Environment/AppEnvironment.hpp"
+#include "core/Formats/DetailsStore.hpp"
 #include "core/Library/LibraryApp.hpp"
 #include "core/Library/LibraryModel.hpp"
 #include "core/Logging/ErrorCode.hpp"
@@ -36,8 +38,14 @@ LibraryRowState LibraryRecords::state(const RecordRow& row) const {
       return {State::Waiting{}};
     case RecordRow::State::waiting:
       // Its audio on another computer of the account: the queue here never picks it, so saying it
-      // waits here would be untrue.
-      if (!row.audioAvailable && recordedElsewhere(row.id)) return {State::Waiting{true}};
+      // waits here would be untrue; and when it failed there, that is what this computer says.
+      if (!row.audioAvailable) {
+        if (auto failed = failedElsewhere(row)) {
+          if (model_.app().onOwnService()) failed->reason = onOwnService(failed->reason);
+          return {State::Waiting{true, std::move(failed)}};
+        }
+        if (recordedElsewhere(row.id)) return {State::Waiting{true}};
+      }
       if (model_.app().allowanceHeld()) return {State::AllowanceUsed{}};
       return {State::Waiting{}};
     case RecordRow::State::transcribing:
@@ -66,6 +74,23 @@ bool LibraryRecords::recordedElsewhere(const base::UUID& recordID) const {
   const auto files = model_.app().recordingFiles(recordID);
   return std::any_of(files.begin(), files.end(),
                      [](const RecordingFileRow& file) { return file.source == RecordingFileSource::downloaded; });
+}
+
+std::optional<LibraryRowState::FailedThere> LibraryRecords::failedElsewhere(const RecordRow& row) const {
+  if (row.availability != RecordRow::Availability::present) return std::nullopt;
+  auto kept = failureRead.find(row.id);
+  if (kept != failureRead.end() && kept->second.rowUpdatedAt == row.updatedAt) return kept->second.failed;
+  auto access = model_.app().holdAccess(row.folder());
+  const auto details = DetailsStore::read(row.folder());
+  if (access.release) access.release();
+  std::optional<LibraryRowState::FailedThere> failed;
+  // This computer's own note says nothing here: its own failure has its own state.
+  if (details && details->transcriptionFailure &&
+      details->transcriptionFailure->device != model_.app().environment().identifiers.deviceID)
+    failed = LibraryRowState::FailedThere{reasonOf(details->transcriptionFailure->code),
+                                          details->transcriptionFailure->computer};
+  failureRead[row.id] = FailureRead{row.updatedAt, failed};
+  return failed;
 }
 
 double LibraryRecords::missingSeconds(const RecordRow& row) {

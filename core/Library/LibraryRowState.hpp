@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "core/Transcription/TranscriptionFailureReason.hpp"
@@ -39,10 +41,21 @@ struct LibraryRowState {
     std::int64_t of = 0;
     bool operator==(const Merging&) const = default;
   };
+  // Where and why the last transcription failed on the computer that holds the recording.
+  struct FailedThere {
+    TranscriptionFailureReason reason = TranscriptionFailureReason::other;
+    std::string computer;  // that computer's name; empty when it gave none
+    bool operator==(const FailedThere&) const = default;
+  };
   struct Waiting {
+    Waiting() = default;
+    Waiting(bool elsewhere, std::optional<FailedThere> failed = std::nullopt)
+        : onAnotherComputer(elsewhere), failedThere(std::move(failed)) {}
     // Its recording is not on this computer (a record another computer of the account made):
     // this computer cannot transcribe it, the computer that recorded it does.
     bool onAnotherComputer = false;
+    // That computer's last transcription of it failed: it waits for Transcribe Again there.
+    std::optional<FailedThere> failedThere;
     bool operator==(const Waiting&) const = default;
   };
   // Waiting because the allowance of the maker's transcription service is used up.

@@ -62,6 +62,7 @@ ServiceResult<std::int64_t> ChangeWatch::poll(std::int64_t after, std::stop_toke
 void ChangeWatch::run(std::stop_token stop) {
   std::int64_t told = 0;
   double pause = firstPause;
+  bool unanswered = false;  // the last poll got no answer, or a refusal
   auto pauseThenLonger = [&] {
     setup_.sleeper->sleep(syncSeconds(pause), stop);
     pause = std::min(2 * pause, longestPause);
@@ -71,6 +72,7 @@ void ChangeWatch::run(std::stop_token stop) {
     const auto asked = std::chrono::steady_clock::now();
     auto answered = poll(after, stop);
     if (stop.stop_requested()) return;
+    if (answered && std::exchange(unanswered, false) && setup_.reached) setup_.reached();
     if (answered && *answered > after) {
       pause = firstPause;
       told = *answered;
@@ -99,6 +101,7 @@ void ChangeWatch::run(std::stop_token stop) {
       lacking_ = true;
       return;
     }
+    unanswered = true;
     pauseThenLonger();
   }
 }

@@ -34,6 +34,9 @@ class ChangeWatch {
     std::function<std::int64_t()> revisionHeld;
     // Told on the watch's thread: the account has changes this computer has not taken in.
     std::function<void()> changed;
+    // Told on the watch's thread: a poll was answered after one that got no answer, so the
+    // service is there again (none: not told).
+    std::function<void()> reached;
     // The pauses after a failed poll (1 s, doubled up to 60 s).
     std::shared_ptr<SyncSleeper> sleeper;
     std::int64_t waitSeconds = 25;

@@ -8,6 +8,7 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
+#include "core/Sync/ServiceReached.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "packages/logging/Log.hpp"
 
@@ -43,9 +44,12 @@ RecordingSync::RecordingSync(RecordingSyncSetup setup)
   const auto& sync = setup_.syncSetup;
   loop_ = std::make_unique<SyncLoop>(
       SyncLoop::Pacing{sync.pollSeconds, sync.debounceSeconds, sync.random, sync.sleeper, nullptr});
+  // Only a retry wait ends at the record loop's word; a poll wait or a pass is left alone.
+  listening_ = sync.serviceReached->listen([loop = loop_.get()] { loop->networkBack(); });
 }
 
 RecordingSync::~RecordingSync() {
+  setup_.syncSetup.serviceReached->forget(listening_);
   loop_.reset();  // stops and joins the loop, whose passes run on the queue
   queue_.shutdown();
 }

@@ -11,6 +11,7 @@
 #include "base/Locked.hpp"
 #include "base/SerialQueue.hpp"
 #include "core/Store/Sync/RecordingFileRow.hpp"
+#include "core/Sync/AskedAgainWhenCut.hpp"
 #include "core/Sync/RecordingFileColumns.hpp"
 #include "core/Sync/RecordingSyncCounts.hpp"
 #include "core/Sync/RecordingSyncSetup.hpp"
@@ -84,9 +85,11 @@ class RecordingSync {
   // A file the service would not take: logged, marked failed, its upload kept or dropped.
   void failed(RecordingFileRow& row, bool keepUpload);
 
+  // A signed-in call, asked once more at once when its answer was cut, as the record loop asks:
+  // the first answer after the network heals is often the one a dead connection cuts.
   template <typename T, typename Body>
   ServiceResult<T> call(Body&& body) {
-    return signedInCall<T>(setup_.syncSetup.authorize, std::forward<Body>(body));
+    return askedAgainWhenCut([&] { return signedInCall<T>(setup_.syncSetup.authorize, body); }, stop_);
   }
 
   // A write re-reads the row and changes only the step's own columns, so what another step wrote
@@ -122,6 +125,7 @@ class RecordingSync {
   // the pass ends there saying so, and the files are tried again on a later pass.
   bool storageFull_ = false;
   std::stop_token stop_;
+  std::uint64_t listening_ = 0;  // to the record loop's word that the service answered
   base::SerialQueue queue_{"app.tallowmere.recording-sync"};
   // Last, so that it goes first: its passes reach into everything above.
   std::unique_ptr<SyncLoop> loop_;

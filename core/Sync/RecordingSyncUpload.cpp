@@ -263,13 +263,8 @@ SyncResult<void> RecordingSync::send(const RecordingFileRow& row, std::int64_t f
 }
 
 ServiceResult<std::int64_t> RecordingSync::commit(const base::UUID& uploadID) {
-  return askedAgainWhenCut(
-      [&] {
-        return call<std::int64_t>([&](const std::string& token) {
-          return setup_.syncSetup.service->objects().commitUpload(token, uploadID);
-        });
-      },
-      stop_);
+  return call<std::int64_t>(
+      [&](const std::string& token) { return setup_.syncSetup.service->objects().commitUpload(token, uploadID); });
 }
 
 SyncResult<void> RecordingSync::sealedBody(Upload& upload, std::int64_t part, std::size_t slot) const {
@@ -351,8 +346,11 @@ SyncResult<bool> RecordingSync::sendParts(Upload& upload, RecordingFileRow& work
   PartsInFlight flight(
       [&](std::size_t slot, const std::string& url) -> std::optional<ServiceError> {
         // Cut at the stop: a quit abandons a part under way rather than waiting for it; the
-        // service acknowledged none of it, and the upload resumes from the parts it holds.
-        auto answer = sync.service->recordings().putPartUntilStopped(upload.bodies[slot], url, stop_);
+        // service acknowledged none of it, and the upload resumes from the parts it holds. Putting
+        // the same sealed bytes again writes the same part: a cut answer with no stop asked for is
+        // asked again.
+        auto answer = askedAgainWhenCut(
+            [&] { return sync.service->recordings().putPartUntilStopped(upload.bodies[slot], url, stop_); }, stop_);
         if (!answer) return answer.error();
         return std::nullopt;
       },

@@ -9,6 +9,7 @@
 #include "core/Logging/LogEvent.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
+#include "core/Sync/ServiceReached.hpp"
 #include "core/Sync/SyncFileWrites.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/UploadBasis.hpp"
@@ -25,6 +26,8 @@ SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
                          .authorize = setup_.authorize,
                          .revisionHeld = [store = setup_.store] { return store->sync().syncCursor().revision; },
                          .changed = [this] { loop_->lookNow(); },
+                         // The service answers again: a pass waiting out its backoff goes now.
+                         .reached = [this] { loop_->networkBack(); },
                          .sleeper = setup_.changeWatchSleeper,
                          .waitSeconds = setup_.changeWaitSeconds});
 }
@@ -152,6 +155,8 @@ SyncResult<SyncPassOutcome> SyncEngine::passAlone() {
   if (auto line = setup_.passes->pass(empty, milliseconds, setup_.clock->now())) logPasses(*setup_.log, *line);
   if (!exchanged) return std::unexpected(exchanged.error());
   if (exchanged->first.sent > 0) setup_.recordsSent();
+  // The service answered a whole pass: a recording-file loop waiting out its backoff goes now.
+  setup_.serviceReached->tell();
   return exchanged->first;
 }
 
@@ -161,6 +166,7 @@ void SyncEngine::beginExchange() {
   storageFull_ = false;
   proof_.reset();
   pageVerdicts_.clear();
+  replacedHere_.clear();
   holdsMany_ = false;
 }
 

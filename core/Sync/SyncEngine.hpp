@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "core/Sync/AskedAgainWhenCut.hpp"
 #include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/DeletionProof.hpp"
+#include "core/Sync/ReplacedEdit.hpp"
 #include "core/Sync/SignedInCall.hpp"
 #include "core/Sync/SyncCounts.hpp"
 #include "core/Sync/SyncLoop.hpp"
@@ -104,8 +106,11 @@ class SyncEngine {
   SyncResult<void> sendImage(const FileHead::ImageHead& image, const RecordRow& record,
                              const std::filesystem::path& folder, SyncPassOutcome& outcome);
   SyncResult<void> sendTombstone(const SyncObjectState& state);
+  // A document goes with the account's marks and, when it won over another computer's version,
+  // with that version named (`replaced`).
   SyncResult<Sent> send(SyncObjectKind kind, const base::UUID& objectID, const base::UUID& recordID,
-                        const FileHead& head, std::int64_t base);
+                        const FileHead& head, std::int64_t base,
+                        const std::optional<ReplacedEdit>& replaced = std::nullopt);
   SyncResult<void> resolveConflict(SyncObjectKind kind, const FileHead& head, const RecordRow& record,
                                    const std::filesystem::path& folder, SyncPassOutcome& outcome);
 
@@ -213,6 +218,10 @@ class SyncEngine {
   // passed over (the sharing pass reads the checkpoint itself before it shares).
   void learnFromCheckpoint(const SyncObjectRow& row);
   void keptConflict(SyncPassOutcome& outcome);
+  // This computer's version won over another computer's, which the document's next send names.
+  void wonOver(SyncObjectKind kind, const base::UUID& recordID, const SyncObjectRow& lost);
+  // Whether the received row names this computer's version of the given stamp as the one it won over.
+  bool replacesThisComputersEdit(const SyncObjectRow& row, const std::string& localUpdatedAt) const;
   void countRefusedOlder();
   void lowerPending(bool image);
   bool cancelled() const { return stop_.stop_requested(); }
@@ -233,6 +242,12 @@ class SyncEngine {
   SyncPassOutcome exchanged_;  // what the running (or last) exchange moved
   std::optional<DeletionProof> proof_;
   std::map<std::string, DeletionVerdict> pageVerdicts_;
+  // Other computers' versions that this computer's documents won over, named in each document's
+  // sends until one goes through; kept for the engine's life.
+  std::map<std::pair<SyncObjectKind, base::UUID>, ReplacedEdit> wonOver_;
+  // For the running pass: the documents opened that name this computer's version as replaced, by
+  // kind, object and the winner's stamp, with the stamp of this computer's version they replaced.
+  std::map<std::tuple<SyncObjectKind, base::UUID, std::string>, std::string> replacedHere_;
   SyncPageWrites page_;
   // What the last upload pass read from the store, while the store's write mark stands.
   std::unique_ptr<const UploadBasis> uploadBasis_;

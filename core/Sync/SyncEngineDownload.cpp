@@ -253,6 +253,7 @@ SyncResult<bool> SyncEngine::settleLocal(const SyncObjectRow& row, const base::B
     setup_.editKeptAside(row.recordID, false);
     return true;
   }
+  wonOver(row.kind, row.recordID, row);
   putState({row.kind, row.recordID, row.recordID, row.updatedAt, row.revision, std::nullopt, std::nullopt, false});
   return false;
 }

@@ -60,7 +60,10 @@ std::optional<base::Bytes> SyncEngine::open(const SyncObjectRow& row, base::Byte
   if (row.kind != SyncObjectKind::details && row.kind != SyncObjectKind::transcript) return std::move(*opened);
   auto taken = AccountMarks::takenFrom(*opened);
   learn(taken.marks);
-  return std::move(taken.document);
+  auto named = ReplacedEdit::takenFrom(taken.document);
+  if (named.replaced && named.replaced->device == setup_.deviceID)
+    replacedHere_.insert_or_assign({row.kind, row.objectID, row.updatedAt}, named.replaced->updatedAt);
+  return std::move(named.document);
 }
 
 AccountMarks SyncEngine::marksHere() const {

@@ -58,6 +58,18 @@ void SyncEngine::keptConflict(SyncPassOutcome& outcome) {
   setup_.log->error(LogCategories::cloudSync, ErrorCode::syncConflictKept);
 }
 
+void SyncEngine::wonOver(SyncObjectKind kind, const base::UUID& recordID, const SyncObjectRow& lost) {
+  // A version of this computer's own, sent before, needs no word: this computer keeps it beside.
+  if (lost.deviceID == setup_.deviceID) return;
+  wonOver_.insert_or_assign({kind, recordID}, ReplacedEdit{lost.deviceID, lost.updatedAt});
+}
+
+bool SyncEngine::replacesThisComputersEdit(const SyncObjectRow& row, const std::string& localUpdatedAt) const {
+  const auto found = replacedHere_.find({row.kind, row.objectID, row.updatedAt});
+  return found != replacedHere_.end() && receivedMoment(found->second) == receivedMoment(localUpdatedAt) &&
+         receivedMoment(localUpdatedAt) != 0;
+}
+
 SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteView data,
                                            const std::filesystem::path& folder, bool keepingTheLocalBeside,
                                            SyncPassOutcome& outcome) {
@@ -86,7 +98,9 @@ SyncResult<bool> SyncEngine::writeReceived(const SyncObjectRow& row, base::ByteV
       putState(*state);
       return false;
     }
-    if (keepingTheLocalBeside) {
+    // This computer's edit went out before the other one met it there and won: it is kept beside
+    // here too, where the person who made it can take it back.
+    if (keepingTheLocalBeside || replacesThisComputersEdit(row, head->updatedAt)) {
       if (auto kept = keepBeside(head->data, setup_.deviceID); !kept) return std::unexpected(kept.error());
       setup_.editKeptAside(row.recordID, false);
     }

@@ -182,11 +182,13 @@ SyncResult<void> SyncEngine::uploadPass(SyncPassOutcome& outcome) {
 }
 
 SyncResult<SyncEngine::Sent> SyncEngine::send(SyncObjectKind kind, const base::UUID& objectID,
-                                              const base::UUID& recordID, const FileHead& head, std::int64_t base) {
+                                              const base::UUID& recordID, const FileHead& head, std::int64_t base,
+                                              const std::optional<ReplacedEdit>& replaced) {
   ObjectBinding binding{setup_.accountID,   recordID,      std::string(base::toText(kind)), objectID, head.kind,
                         head.formatVersion, head.updatedAt};
   const bool document = kind == SyncObjectKind::details || kind == SyncObjectKind::transcript;
-  const auto plaintext = document ? marksHere().carriedIn(head.data) : head.data;
+  auto plaintext = document ? marksHere().carriedIn(head.data) : head.data;
+  if (document && replaced) plaintext = replaced->carriedIn(plaintext);
   auto sealed =
       ObjectCipher::seal(plaintext, binding, setup_.accountKey, SymmetricKey::make(), uploadNonce(), uploadNonce());
   if (!sealed) return std::unexpected(SyncStop::writeRefused);
@@ -251,13 +253,16 @@ SyncResult<void> SyncEngine::sendFile(SyncObjectKind kind, const RecordRow& reco
     return {};
   }
   const std::int64_t base = state ? state->revision : 0;
-  auto sent = send(kind, record.id, record.id, *head, base);
+  const auto wonOver = wonOver_.find({kind, record.id});
+  auto sent = send(kind, record.id, record.id, *head, base,
+                   wonOver == wonOver_.end() ? std::nullopt : std::optional(wonOver->second));
   if (!sent) return std::unexpected(sent.error());
   switch (sent->kind) {
     case SentKind::sent:
       (void)setup_.store->sync().putSyncObject(
           {kind, record.id, record.id, head->updatedAt, sent->revision, std::nullopt, std::nullopt, false},
           setup_.now());
+      wonOver_.erase({kind, record.id});
       ++outcome.sent;
       lowerPending(false);
       return {};
@@ -394,15 +399,19 @@ SyncResult<void> SyncEngine::resolveConflict(SyncObjectKind kind, const FileHead
                                                 setup_.clock->now(), *setup_.log);
   if (!kept) return std::unexpected(kept.error());
   keptConflict(outcome);
+  wonOver(kind, record.id, *current);
   (void)setup_.store->sync().putSyncObject(
       {kind, record.id, record.id, current->updatedAt, current->revision, std::nullopt, std::nullopt, false},
       setup_.now());
-  auto resent = send(kind, record.id, record.id, head, current->revision);
+  const auto named = wonOver_.find({kind, record.id});
+  auto resent = send(kind, record.id, record.id, head, current->revision,
+                     named == wonOver_.end() ? std::nullopt : std::optional(named->second));
   if (!resent) return std::unexpected(resent.error());
   if (resent->kind == SentKind::sent) {
     (void)setup_.store->sync().putSyncObject(
         {kind, record.id, record.id, head.updatedAt, resent->revision, std::nullopt, std::nullopt, false},
         setup_.now());
+    wonOver_.erase({kind, record.id});
     ++outcome.sent;
   }
   return {};

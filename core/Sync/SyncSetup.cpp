@@ -5,6 +5,7 @@
 #include "base/Random.hpp"
 #include "core/Sync/DeletionLimiter.hpp"
 #include "core/Sync/FileFactsCache.hpp"
+#include "core/Sync/ServiceReached.hpp"
 #include "core/Sync/SharingSeals.hpp"
 #include "core/Sync/SyncPasses.hpp"
 #include "core/Sync/SyncSleeper.hpp"
@@ -22,6 +23,7 @@ void SyncSetup::fillDefaults() {
       return static_cast<double>(base::randomUInt64() >> 11) / static_cast<double>(std::uint64_t{1} << 53);
     };
   if (!passes) passes = std::make_shared<SyncPasses>();
+  if (!serviceReached) serviceReached = std::make_shared<ServiceReached>();
   if (!files) files = std::make_shared<FileFactsCache>();
   if (!deletionLimiter) deletionLimiter = std::make_shared<DeletionLimiter>(store);
   if (!sealer) sealer = [] { return std::make_shared<NoSharingSeals>(); };

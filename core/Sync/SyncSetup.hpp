@@ -27,6 +27,7 @@ class DeletionLimiter;
 class FileFactsCache;
 class OwnWrites;
 class RecordFileApplier;
+class ServiceReached;
 class SharingSeals;
 class RecordStore;
 class SyncPasses;
@@ -58,6 +59,8 @@ struct SyncSetup {
   std::function<std::set<base::UUID>()> held = [] { return std::set<base::UUID>{}; };
   std::optional<std::filesystem::path> downloadedRecordings;
   std::function<void()> recordsSent = [] {};
+  // Told by the record loop after each pass that went through; the recording-file loop listens.
+  std::shared_ptr<ServiceReached> serviceReached;
   std::shared_ptr<base::Locked<std::optional<SyncStatus>>> recordingsSending =
       std::make_shared<base::Locked<std::optional<SyncStatus>>>();
   // What the record loop last said; none before its first word.
@@ -96,8 +99,8 @@ struct SyncSetup {
 
   // The clock's present moment at the local zone's offset: every moment sync writes.
   marlowgate::Timestamp now() const;
-  // Fills what was not given: a sleeper, a random draw, a journal, a facts cache, a limiter, and
-  // the sealer that seals for no partner.
+  // Fills what was not given: a sleeper, a random draw, a journal, a facts cache, a limiter, the
+  // word of the record loop's passes, and the sealer that seals for no partner.
   void fillDefaults();
 };
 

@@ -206,12 +206,12 @@ TEST_F(FactsPaneBehaviour, HistoryTellsWhichEditsSyncReplacedAndWhereTheirCopies
   for (auto* event : pane->content()->findChildren<QWidget*>("library.history.event"))
     events.push_back(event->accessibleName().toStdString());
   ASSERT_EQ(events.size(), 4u);
-  EXPECT_NE(events[2].find("A newer change from another computer replaced this computer’s edit of the title and "
-                           "details. This computer’s version is kept."),
+  EXPECT_NE(events[2].find("The title and details were also changed on another computer, and that change is shown. "
+                           "This computer’s version is kept."),
             std::string::npos)
       << events[2];
-  EXPECT_NE(events[3].find("An older change to the transcript from another computer did not replace this computer’s "
-                           "edit. It is kept in the record’s folder."),
+  EXPECT_NE(events[3].find("The transcript was also changed on another computer, and this computer’s edit is shown. "
+                           "The other version is kept in the record’s folder."),
             std::string::npos)
       << events[3];
   writeScreenshot(pane->grab().toImage(), "facts-pane-history-conflicts");

@@ -94,6 +94,8 @@ RecordingDetails everything() {
   d.joins = std::vector<RecordingDetails::Join>{{Seconds(20), "Part two", t0, "on_this_mac"}};
   d.received =
       RecordingDetails::Received{"Ben", t0, RecordingDetails::Received::How::ongoing, UUID::random(), UUID::random()};
+  d.transcriptionFailure =
+      RecordingDetails::TranscriptionFailure{"transcription.unreachable", UUID::random(), "Ada", t0};
   return d;
 }
 
@@ -155,6 +157,12 @@ TEST_F(DetailsFile, ADocumentIsWrittenAtTheLowestVersionThatHoldsItsContent) {
                                             withAccount ? std::optional(UUID::random()) : std::nullopt};
     return d;
   };
+  // Noted for the other computers of the account, and skipped by the programs that do not know it.
+  auto failedThere = [](RecordingDetails d) {
+    d.transcriptionFailure =
+        RecordingDetails::TranscriptionFailure{"transcription.timed_out", UUID::random(), "Ada's laptop", t0};
+    return d;
+  };
   auto deviceWithoutReason = [](RecordingDetails d) {
     RecordingDetails::Track track;
     track.devices = {{Seconds(0), RecordingDetails::Device::Kind::usb, std::nullopt}};
@@ -176,6 +184,7 @@ TEST_F(DetailsFile, ADocumentIsWrittenAtTheLowestVersionThatHoldsItsContent) {
       {"received without the sender's account", received(plain(), false), 8},
       {"received without the account, with a reason and joins", received(withReason(withJoins(plain(), 1)), false), 8},
       {"received with the sender's account", received(plain(), true), 9},
+      {"a transcription failed on the computer that recorded it", failedThere(plain()), 5},
       {"everything", everything(), 9},
   };
   for (const auto& c : cases) {
@@ -378,8 +387,9 @@ TEST(DetailsCoding, AbsentOptionalsAreLeftOutAndEmptyArraysWritten) {
   track.devices = {{Seconds(0), RecordingDetails::Device::Kind::none, std::nullopt}};
   d.tracks = {track};
   auto o = encoded(d);
-  for (const char* absent : {"endReason", "firstSoundOffset", "maximumReachedAt", "maximumSeconds",
-                             "transcribeRequestedAt", "screen", "file", "camera", "joins", "received"})
+  for (const char* absent :
+       {"endReason", "firstSoundOffset", "maximumReachedAt", "maximumSeconds", "transcribeRequestedAt", "screen",
+        "file", "camera", "joins", "received", "transcriptionFailure"})
     EXPECT_FALSE(o.contains(absent)) << absent;
   for (const char* empty :
        {"attendees", "marks", "cuts", "sourceSwitches", "systemEvents", "errors", "extensions", "images"})
@@ -414,9 +424,9 @@ TEST(DetailsCoding, FieldPathsNameExactlyTheFieldsTheDocumentCarries) {
   std::set<std::string> written;
   collectPaths(JSONValue(encoded(everything())), "", written);
   EXPECT_EQ(listed, written);
-  EXPECT_EQ(paths.size(), 107u);
+  EXPECT_EQ(paths.size(), 111u);
   EXPECT_EQ(paths.front(), "id");
-  EXPECT_EQ(paths.back(), "received.fromAccountID");
+  EXPECT_EQ(paths.back(), "transcriptionFailure.at");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "core/Library/ConflictCopies.hpp"
+#include "core/Localization/Keys.hpp"
+#include "core/Localization/Strings.hpp"
 #include "core/Localization/tests/ShippedStrings.hpp"
 
 namespace tallowmere {
@@ -69,12 +72,31 @@ TEST(ConflictCopies, AFolderListsItsCopiesOldestFirstAndTheHistorySaysWhoseEditL
   EXPECT_EQ(copies[0].fileName, older);
   EXPECT_EQ(copies[1].fileName, newer);
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[0]),
-            "A newer change from another computer replaced this computer’s edit of the transcript. This computer’s "
+            "The transcript was also changed on another computer, and that change is shown. This computer’s "
             "version is kept.");
   EXPECT_EQ(ConflictCopies::historyLine(L10n::shippedEnglish(), copies[1]),
-            "An older change to the title and details from another computer did not replace this computer’s edit. "
-            "It is kept in the record’s folder.");
+            "The title and details were also changed on another computer, and this computer’s edit is shown. "
+            "The other version is kept in the record’s folder.");
   EXPECT_TRUE(ConflictCopies::in(folder.path / "gone", conflictThisDevice).empty());
+}
+
+// Which of two edits shows is settled by the stamps of two computers' clocks, and either clock may
+// be wrong: the words say which one is shown, never that it was made later or earlier.
+TEST(ConflictCopies, TheWordsOfALostOrKeptEditNeverCallOneChangeNewerOrOlder) {
+  const auto& strings = L10n::shippedEnglish();
+  const std::string there = conflictOtherDevice;
+  const std::string here = "0a1b2c3d-0000-4000-8000-000000000001";
+  const std::string taken = "00000000-0000-0000-0000-000000000000";
+  std::vector<std::string> said;
+  for (const auto& device : {here, there, taken})
+    for (const auto* document : {"details", "record-transcript"})
+      if (auto copy = ConflictCopies::of(std::string(document) + ".conflict-" + device + "-20260305T080000Z.json",
+                                         conflictThisDevice))
+        said.push_back(ConflictCopies::historyLine(strings, *copy));
+  said.push_back(strings.fill(L10n::notificationKeptAsideBodyFormat, {L10n::Argument::text("name", "Budget")}));
+  ASSERT_EQ(said.size(), 7u);
+  const std::regex claim(R"(\b(newer|older|later|earlier)\b)", std::regex::icase);
+  for (const auto& words : said) EXPECT_FALSE(std::regex_search(words, claim)) << words;
 }
 
 }  // namespace

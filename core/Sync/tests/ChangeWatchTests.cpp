@@ -49,10 +49,16 @@ class RefusingChangeWaits final : public ServiceClient, public ObjectService {
   ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
     return serviceUnreachable();
   }
-  ServiceResult<std::int64_t> awaitChanges(const std::string&, std::int64_t, std::int64_t, std::stop_token) override {
+  ServiceResult<std::int64_t> awaitChanges(const std::string&, std::int64_t after, std::int64_t,
+                                           std::stop_token) override {
     std::lock_guard lock(mutex_);
     ++asked_;
+    if (healed_) return after;  // nothing new, at once
     return std::unexpected(error_);
+  }
+  void heal() {
+    std::lock_guard lock(mutex_);
+    healed_ = true;
   }
   int asked() const {
     std::lock_guard lock(mutex_);
@@ -63,6 +69,7 @@ class RefusingChangeWaits final : public ServiceClient, public ObjectService {
   ServiceError error_;
   mutable std::mutex mutex_;
   int asked_ = 0;
+  bool healed_ = false;
 };
 
 class ChangeWatchTest : public testing::DataTest {
@@ -82,6 +89,7 @@ class ChangeWatchTest : public testing::DataTest {
                                     ++told_;
                                     changed_.notify_all();
                                   },
+                              .reached = [this] { ++reached_; },
                               .sleeper = sleeper,
                               .waitSeconds = 25};
   }
@@ -108,6 +116,7 @@ class ChangeWatchTest : public testing::DataTest {
   std::mutex mutex_;
   std::condition_variable changed_;
   int told_ = 0;
+  std::atomic<int> reached_{0};
 };
 
 TEST_F(ChangeWatchTest, EachChangePastWhatThisComputerHasIsToldOnceAndTheNextPollAsksPastIt) {
@@ -181,6 +190,29 @@ TEST_F(ChangeWatchTest, AServiceWithoutTheLongPollEndsTheWatchAndFailuresPauseLo
   EXPECT_TRUE(testsupport::eventually([&] { return unreachable->asked() == 5; }));
   EXPECT_FALSE(probeOf(watch).serviceLacksIt());
   EXPECT_EQ(told(), 0);
+}
+
+// A poll answered after polls that got none says the service is there again, once, so the record
+// loop leaves the backoff it waits out; answers while nothing failed say nothing of it.
+TEST_F(ChangeWatchTest, AnAnswerAfterFailedPollsTellsOnceThatTheServiceIsThereAgain) {
+  auto cut = std::make_shared<RefusingChangeWaits>(ServiceUnreachable{});
+  ChangeWatch watch(setupOn(cut));
+  watch.start();
+  for (double pause : {1.0, 2.0}) {
+    ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{pause}; }))
+        << pause;
+    EXPECT_EQ(reached_.load(), 0) << "not while the polls fail";
+    sleeper->advanceSeconds(pause);
+  }
+  ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{4}; }));
+  cut->heal();
+  sleeper->advanceSeconds(4);
+  // An answer of nothing new at once is asked again only after a pause: the watch waits there.
+  ASSERT_TRUE(testsupport::eventually([&] { return reached_.load() == 1 && sleeper->pending().size() == 1; }));
+  sleeper->advanceSeconds(60);
+  ASSERT_TRUE(testsupport::eventually([&] { return cut->asked() >= 5 && sleeper->pending().size() == 1; }));
+  EXPECT_EQ(reached_.load(), 1) << "told once, at the first answer";
+  EXPECT_EQ(told(), 0) << "nothing changed";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"
 #include "core/Sync/RecordingSync.hpp"
+#include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
 
 namespace tallowmere::synctest {
@@ -240,6 +241,40 @@ TEST_F(RecordingFilesTwoComputersTest, UploadsCutShortEndInAFileTheOtherOpens) {
     EXPECT_EQ(played.size(), microphone.size());
     EXPECT_TRUE(played == microphone);
   }
+}
+
+// Files cut off by the network wait in a backoff that doubles up to ten minutes; once the record
+// loop's pass goes through, the service is there again, and the files go at once.
+TEST_F(RecordingFilesTwoComputersTest, ARetryWaitEndsAsSoonAsTheRecordLoopReachesTheServiceAgain) {
+  const auto microphone = trackBytes(5000, 1);
+  recordOnA(microphone, trackBytes(3000, 2));
+  auto sleeper = std::make_shared<SteppedSleeper>();
+  RecordingSyncSetup setup;
+  setup.syncSetup = setupFor(a);
+  setup.syncSetup.service = cut_;
+  setup.syncSetup.sleeper = sleeper;
+  setup.syncSetup.random = [] { return 0.0; };
+  setup.syncSetup.serviceReached = a.engine->setup().serviceReached;
+  setup.allowed = [] { return true; };
+  setup.partSize = 4096;
+  syncA_ = std::make_unique<RecordingSync>(std::move(setup));
+  cut_->cutAfterPuts(0);
+
+  syncA_->start();
+  ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{5}; }));
+  sleeper->advanceSeconds(5);
+  ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{10}; }));
+  sleeper->advanceSeconds(10);
+  ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{20}; }));
+
+  cut_->heal();
+  ASSERT_TRUE(a.pass());
+  // No second of the sleeper's clock passes: the pass after the heal is the record loop's doing.
+  ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{300}; }));
+  EXPECT_EQ(a.store->sync().recordingFile(track("microphone.caf"))->state, RecordingFileState::sent);
+  EXPECT_EQ(a.store->sync().recordingFile(track("system.caf"))->state, RecordingFileState::sent);
+  syncA_->stop();
+  EXPECT_TRUE(playedOnB("microphone.caf") == microphone);
 }
 
 // An upload refused for the account's storage quota, at its start or at its commit, ends the pass

@@ -127,6 +127,30 @@ TEST_F(RecordingFilePassTest, AFailedPassWaitsFiveSecondsThenTenThenComesBackToT
   sync().stop();
 }
 
+// The first answer after the network heals is often cut (a connection that died meanwhile): each
+// call of a file's upload is asked again at once, so the pass goes on rather than waiting out a
+// backoff; a call cut twice still ends the pass.
+TEST_F(RecordingFilePassTest, ACutAnswerIsAskedAgainAtOnceAndTheFileStillGoesInThatPass) {
+  struct Case {
+    const char* word;  // the call whose first answer is cut
+  };
+  const Case cases[] = {{"start"}, {"parts"}, {"addresses"}, {"put 1"}, {"commit"}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.word);
+    fresh();
+    makeRecord(1, {{"microphone.caf", "m"}});
+    service_->failOnce(each.word, ServiceUnreachable{});
+    ASSERT_TRUE(sync().pass());
+    EXPECT_EQ(row(1, "microphone.caf")->state, State::sent);
+    const auto words = service_->callWords();
+    EXPECT_EQ(std::count(words.begin(), words.end(), std::string(each.word)), 2) << "asked twice, once after the cut";
+  }
+  fresh();
+  makeRecord(1, {{"microphone.caf", "m"}});
+  service_->fail("put 1", ServiceUnreachable{});
+  EXPECT_FALSE(sync().pass()) << "cut again: the network is still gone";
+}
+
 TEST_F(RecordingFilePassTest, OnlySyncedPresentRecordsWithoutHeldDeletionsGiveFiles) {
   struct Case {
     const char* name;

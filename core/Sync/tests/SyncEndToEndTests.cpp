@@ -53,34 +53,64 @@ TEST_F(TwoComputersTest, ARecordMadeOnOneArrivesOnTheOtherWithItsTranscriptAndIm
   EXPECT_EQ(*quiet, SyncPassOutcome{});
 }
 
-TEST_F(TwoComputersTest, EditsMadeApartEndAsOneDocumentAndOneConflictCopyOnBoth) {
-  a.makeRecord(1, 1'700'000'100);
-  ASSERT_TRUE(a.pass());
-  ASSERT_TRUE(b.pass());
-  // Both change the title while apart; B's change is the later one.
-  auto onA = a.details(1);
-  onA.title = "From A";
-  onA.updatedAt = marlowgate::Timestamp{1'700'000'200'000, 3600};
-  a.writeDetails(a.store->record(syncID(1))->folder(), onA);
-  auto onB = b.details(1);
-  onB.title = "From B";
-  onB.updatedAt = marlowgate::Timestamp{1'700'000'300'000, 3600};
-  b.writeDetails(b.store->record(syncID(1))->folder(), onB);
+// Both computers change a document while apart; B's stamp is the later one and wins where the two
+// versions meet, on B. A's edit went out first and never met B's there: the winner names the
+// version it replaced, so A too keeps its own version beside the document, named as its own (the
+// record's History offers it back), and is told. Old programs skip the member that names it.
+TEST_F(TwoComputersTest, EditsMadeApartEndAsOneDocumentWithTheLostVersionBesideItOnBoth) {
+  struct Case {
+    const char* document;
+  };
+  int n = 0;
+  for (const auto& each : {Case{"details"}, Case{"record-transcript"}}) {
+    SCOPED_TRACE(each.document);
+    const bool transcript = std::string(each.document) == "record-transcript";
+    const auto folderA = a.makeRecord(++n, 1'700'000'100);
+    ASSERT_TRUE(a.pass());
+    ASSERT_TRUE(b.pass());
+    const auto folderB = b.store->record(syncID(n))->folder();
+    std::vector<std::pair<base::UUID, bool>> told;
+    auto setup = setupFor(a);
+    setup.editKeptAside = [&](const base::UUID& id, bool deleted) { told.emplace_back(id, deleted); };
+    a.engine = std::make_unique<SyncEngine>(std::move(setup));
 
-  ASSERT_TRUE(a.pass());
-  auto conflicted = b.pass();  // B's upload meets A's newer revision: B's version wins
-  ASSERT_TRUE(conflicted);
-  ASSERT_TRUE(a.pass());
-  ASSERT_TRUE(b.pass());
+    if (transcript) {
+      a.writeTranscript(folderA, 1'700'000'200);
+      b.writeTranscript(folderB, 1'700'000'300);
+    } else {
+      auto onA = a.details(n);
+      onA.title = "From A";
+      onA.updatedAt = marlowgate::Timestamp{1'700'000'200'000, 3600};
+      a.writeDetails(folderA, onA);
+      auto onB = b.details(n);
+      onB.title = "From B";
+      onB.updatedAt = marlowgate::Timestamp{1'700'000'300'000, 3600};
+      b.writeDetails(folderB, onB);
+    }
+    const auto fileName = std::string(each.document) + ".json";
+    const auto versionOfA = endToEndText(folderA / fileName), versionOfB = endToEndText(folderB / fileName);
 
-  // One document on both, B's; A's version kept beside it once, where the conflict was met.
-  for (auto* computer : {&a, &b}) EXPECT_EQ(computer->details(1).title, "From B") << computer->data;
-  EXPECT_TRUE(conflictCopiesIn(a.store->record(syncID(1))->folder()).empty());
-  const auto copies = conflictCopiesIn(b.store->record(syncID(1))->folder());
-  ASSERT_EQ(copies.size(), 1u);
-  EXPECT_TRUE(copies.front().starts_with("details.conflict-" + lowerIDText(a.device) + "-"));
-  EXPECT_NE(endToEndText(b.store->record(syncID(1))->folder() / copies.front()).find("From A"), std::string::npos);
-  EXPECT_EQ(b.engine->counts().conflictsKept, 1);
+    ASSERT_TRUE(a.pass());
+    const auto met = b.pass();  // B's upload meets A's revision: B's version wins
+    ASSERT_TRUE(met);
+    EXPECT_EQ(met->conflictsKept, 1);
+    const auto tookIn = a.pass();
+    ASSERT_TRUE(tookIn);
+    EXPECT_EQ(tookIn->conflictsKept, 1);
+    ASSERT_TRUE(b.pass());
+
+    EXPECT_EQ(told, (std::vector<std::pair<base::UUID, bool>>{{syncID(n), false}})) << "A is told its edit lost";
+    for (const auto* folder : {&folderA, &folderB}) {
+      SCOPED_TRACE(folder->string());
+      EXPECT_EQ(endToEndText(*folder / fileName), versionOfB);
+      const auto copies = conflictCopiesIn(*folder);
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_TRUE(copies.front().starts_with(std::string(each.document) + ".conflict-" + lowerIDText(a.device) + "-"));
+      EXPECT_EQ(endToEndText(*folder / copies.front()), versionOfA);
+    }
+    EXPECT_EQ(endToEndText(folderA / fileName).find("replacedEdit"), std::string::npos)
+        << "the member is taken out before the document is written";
+  }
 }
 
 TEST_F(TwoComputersTest, TheComputerWhoseEditLostIsToldOfEachKindOfLoss) {
