@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/FactsPane/RecordFactsView.hpp"
 #include "app/FactsPane/SpeakerPane.hpp"
 #include "app/Sharing/EveryMeetingOfferRows.hpp"
 #include "core/Library/CopyLine.hpp"
 #include "core/Library/KeptBackLine.hpp"
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/RecordFacts.hpp"
+#include "core/Library/RecordingBlocks.hpp"
 #include "core/Library/ShareFact.hpp"
 #include "core/Library/SharingPartner.hpp"
 #include "core/Localization/Strings.hpp"
@@ -53,7 +53,7 @@ enum class SpeakersBody { lines, noSpeech, words };
 
 }  // namespace recordfacts
 
-struct RecordFactsView::Shown {
+struct RecordFactsShown {
   struct When {
     marlowgate::Timestamp startedAt;
     double length = 0;

@@ -23,6 +23,7 @@ class LibraryModel;
 namespace tallowmere::app {
 
 class FactsGroup;
+struct RecordFactsShown;
 class SheetSlot;
 class SpeakerNameField;
 class SpeakerPane;
@@ -66,7 +67,7 @@ class RecordFactsView final : public QScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  struct Shown;
+  using Shown = RecordFactsShown;
   void buildWhen();
   void buildSpeakers();
   void buildPane();
