@@ -35,6 +35,7 @@
 #include "app/Shell/RecordingPumpTimer.hpp"
 #include "app/Shell/ShareLinkOpening.hpp"
 #include "app/Shell/ShellReportModels.hpp"
+#include "app/Shell/ShellUpdates.hpp"
 #include "app/Shell/StatusItem.hpp"
 #include "app/Shell/WebActions.hpp"
 #include "app/Shell/WindowKeeper.hpp"
@@ -307,7 +308,7 @@ void Shell::build(const Options& options) {
         return screen ? screen->availableGeometry() : QRect();
       });
   consentSeen_ = model.consent().changeNotifier().observe([this] { watch_->consentChanged(); });
-  buildUpdates();
+  updating_ = std::make_unique<ShellUpdates>(model_, updates_, *strings_, mainQueue_);
   buildReports();
   // Once everything on this computer is deleted the program ends, on the next turn of its loop.
   modelHeard_.push_back(
@@ -319,7 +320,7 @@ void Shell::build(const Options& options) {
   buildTerms();
   buildPanel();
   model.lifecycle().appDidLaunch(options.launchKind != LaunchKind::person);
-  startUpdater(options.executable);
+  updating_->startUpdater(options.executable, [this] { terminate(); });
 
   publishDisplay();
   dailyState_.setInterval(3600 * 1000);
@@ -390,13 +391,18 @@ void Shell::buildMenu() {
        .openAbout =
            [this] {
              closePanel();
-             updateWindows_->openAbout();
+             updating_->updateWindows().openAbout();
            },
        .openAcknowledgements =
            [this] { settings_->showAcknowledgements(settings::AcknowledgementsWindow::Source::menu); },
-       .checkForUpdates = [this] { checkForUpdatesFromMenu(); },
+       // Without a feed the command opens the updates card, which says why nothing can be checked.
+       .checkForUpdates =
+           [this] {
+             openSettings(settings::SettingsTab::general);
+             updating_->checkNow();
+           },
        .quit = [this] { quit(QuitCoordinator::Origin::person); },
-       .canCheckForUpdates = [this] { return canCheckForUpdates(); }});
+       .canCheckForUpdates = [this] { return updating_->canCheck(); }});
   menu_ = menuHeld_.get();
   MainMenu::attach(*menu_, *panel_);
 }
@@ -412,7 +418,7 @@ void Shell::buildPanel() {
       {.showUpdate =
            [this] {
              closePanel();
-             updateWindows_->showWaiting();
+             updating_->updateWindows().showWaiting();
            },
        .openDownload =
            [] {
@@ -460,7 +466,7 @@ PanelActions Shell::panelActions() {
       .showUpdate =
           [this] {
             closePanel();
-            updateWindows_->showWaiting();
+            updating_->updateWindows().showWaiting();
           },
       .openTranscriptionSettings = [this] { openSettings(settings::SettingsTab::transcription); },
       .useOwnKey =
@@ -530,7 +536,8 @@ void Shell::showTermsAtLaunch() {
   if (!settings.launch().firstLaunchDone()) settings.launch().setFirstLaunchDone(true);
   if (!model_->termsAccepted() && model_->showTerms) model_->showTerms(false);
   // With the terms accepted, a required update the feed offers is asked about once, after start-up.
-  if (model_->termsAccepted()) QTimer::singleShot(0, qApp, [this] { updateWindows_->askRequiredUpdateIfNeeded(); });
+  if (model_->termsAccepted())
+    QTimer::singleShot(0, qApp, [this] { updating_->updateWindows().askRequiredUpdateIfNeeded(); });
 }
 
 // A click on a notification; one that names no place closes the panel.
@@ -643,7 +650,7 @@ settings::SettingsWindow& Shell::settingsWindow() {
   // The menu's key equivalents (Close, Quit, Library…) work in the settings window too.
   if (!settingsHasKeys_) {
     MainMenu::attach(*menu_, window);
-    placeUpdatesCard(window);
+    updating_->placeCard(window);
   }
   settingsHasKeys_ = true;
   return window;
@@ -690,7 +697,7 @@ void Shell::publishDisplay() {
 void Shell::terminate() {
   closePanel();
   model_->lifecycle().appWillTerminate();
-  installStagedUpdate();
+  if (updating_) updating_->installStagedUpdate();
   watch_->finish();
   // The quit is decided: no window may turn it down now. (A plain quit asks every window to close
   // first, and one that refuses, such as an approval window, which only its Done button closes,

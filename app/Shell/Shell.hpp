@@ -25,13 +25,11 @@ namespace tallowmere {
 class AppModel;
 class SecretStore;
 class StatusItemDisplay;
-class UpdaterController;
 class UpdatesModel;
 namespace L10n {
 class Strings;
 }  // namespace L10n
 namespace platform {
-class FeedUpdater;
 class FileManagerReveal;
 class ProgramWatch;
 class ShutdownWatch;
@@ -68,8 +66,7 @@ class WindowOrder;
 struct PanelActions;
 class RecordingPumpTimer;
 class StatusItem;
-class UpdateWindows;
-class Announcer;
+class ShellUpdates;
 
 // The one object that holds the running program together: the application model, the status item
 // with its panel, the recording pump, the quit coordinator and the watchers of the system's
@@ -124,14 +121,6 @@ class Shell {
   void openLibraryOnPeopleSharing();
   void publishDisplay();
   void terminate();
-  // ShellUpdates.cpp: the update windows and menu commands, and the driver started after launch.
-  void buildUpdates();
-  void startUpdater(const std::filesystem::path& executable);
-  void checkForUpdatesFromMenu();
-  bool canCheckForUpdates() const;
-  void placeUpdatesCard(settings::SettingsWindow& window);
-  // At quit: a version downloaded and staged becomes the one that starts next.
-  void installStagedUpdate();
   // ShellReports.cpp: the problem-report and My Reports windows and their models.
   void buildReports();
   void openReportWindow();
@@ -169,13 +158,9 @@ class Shell {
   std::unique_ptr<platform::ProgramWatch> watch_;
   base::Observation consentSeen_;
   std::vector<base::Observation> modelHeard_;  // what the shell hears from the application model
-  // Software updates: the model the application model was given, its windows, and the driver of
-  // the updater (started only when the build names a feed).
+  // Software updates: the model the application model was given, and the shell's part of them.
   std::shared_ptr<UpdatesModel> updates_;
-  std::unique_ptr<UpdateWindows> updateWindows_;
-  std::shared_ptr<UpdaterController> updater_;
-  platform::FeedUpdater* feedUpdater_ = nullptr;  // owned by the driver
-  std::unique_ptr<Announcer> settingsAnnouncer_;
+  std::unique_ptr<ShellUpdates> updating_;
   // The report windows: the windows in the order they were last active (for screenshots), the
   // report models, and the two window controllers.
   std::unique_ptr<reports::WindowOrder> windowOrder_;

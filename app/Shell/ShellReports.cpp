@@ -11,6 +11,7 @@
 #include "app/Shell/PanelHost.hpp"
 #include "app/Shell/Shell.hpp"
 #include "app/Shell/ShellReportModels.hpp"
+#include "app/Shell/ShellUpdates.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/Consent/LegalDocuments.hpp"
@@ -80,7 +81,7 @@ void Shell::buildReports() {
   myReports_->noService = noService;
   myReports_->reportBug = [this] { openReportWindow(); };
   myReports_->openAccount = [this] { openSettings(settings::SettingsTab::account); };
-  myReports_->whatsNew = [this] { updateWindows_->showReleaseNotes(); };
+  myReports_->whatsNew = [this] { updating_->updateWindows().showReleaseNotes(); };
 }
 
 void Shell::openReportWindow() {

@@ -1,6 +1,5 @@
-// The shell's part of software updates: the update, About and release-notes windows, the menu's
-// check command, the card in the settings window, and the driver of the updater started once the
-// application model has launched.
+#include "app/Shell/ShellUpdates.hpp"
+
 #include <sys/utsname.h>
 #include <QApplication>
 #include <QDesktopServices>
@@ -10,7 +9,6 @@
 #include <cstdlib>
 
 #include "app/Settings/SettingsWindow.hpp"
-#include "app/Shell/Shell.hpp"
 #include "app/UI/Announcer.hpp"
 #include "app/Updates/UpdateWindows.hpp"
 #include "app/Updates/UpdatesCard.hpp"
@@ -62,13 +60,19 @@ class ShellUpdateTimers final : public UpdateTimers {
 
 }  // namespace
 
-void Shell::buildUpdates() {
-  updateWindows_ = std::make_unique<UpdateWindows>(model_->held(model_->updates()), updates_, *strings_,
-                                                   platform::currentDesktopLook().appearance,
-                                                   QApplication::applicationDisplayName().toStdString());
-}
+ShellUpdates::ShellUpdates(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates,
+                           const L10n::Strings& strings, base::MainQueue& mainQueue)
+    : model_(std::move(model)),
+      updates_(std::move(updates)),
+      strings_(strings),
+      mainQueue_(mainQueue),
+      windows_(std::make_unique<UpdateWindows>(model_->held(model_->updates()), updates_, strings_,
+                                               platform::currentDesktopLook().appearance,
+                                               QApplication::applicationDisplayName().toStdString())) {}
 
-void Shell::startUpdater(const std::filesystem::path& executable) {
+ShellUpdates::~ShellUpdates() = default;
+
+void ShellUpdates::startUpdater(const std::filesystem::path& executable, std::function<void()> terminate) {
   updater_ = UpdaterController::make(*updates_,
                                      {.isIdleForUpdate =
                                           [weak = std::weak_ptr(model_)] {
@@ -82,7 +86,7 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
                                       .now = [] { return std::chrono::system_clock::now(); }},
                                      std::make_shared<ShellUpdateTimers>(mainQueue_));
   updater_->showUpdateWindow = [this](const UpdateAvailable& update, auto install, auto later) {
-    updateWindows_->showUpdateWindow(update, std::move(install), std::move(later));
+    windows_->showUpdateWindow(update, std::move(install), std::move(later));
   };
   // Without a feed named by the build nothing is checked: the views say so.
   const auto feed = platform::UpdateFeedAddress::ofThisBuild();
@@ -99,7 +103,7 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
                                      .architecture = shellUpdatesArchitecture(),
                                      .now = [] { return std::chrono::system_clock::now(); },
                                      .relaunch =
-                                         [this](const std::filesystem::path& program) {
+                                         [terminate = std::move(terminate)](const std::filesystem::path& program) {
                                            if (!platform::Relaunch::start(program)) return false;
                                            terminate();
                                            return true;
@@ -109,24 +113,22 @@ void Shell::startUpdater(const std::filesystem::path& executable) {
   updater_->start(std::move(updater));
 }
 
-// Without a feed the command opens the updates card, which says why nothing can be checked.
-void Shell::checkForUpdatesFromMenu() {
-  openSettings(settings::SettingsTab::general);
+void ShellUpdates::checkNow() {
   if (!updates_->withoutFeed()) updates_->checkNow(UpdatesModel::Origin::menu, std::chrono::system_clock::now());
 }
 
-bool Shell::canCheckForUpdates() const {
+bool ShellUpdates::canCheck() const {
   return updates_->withoutFeed() || (updates_->started() && !updates_->checking());
 }
 
-void Shell::placeUpdatesCard(settings::SettingsWindow& window) {
+void ShellUpdates::placeCard(settings::SettingsWindow& window) {
   settingsAnnouncer_ = makeAccessibleAnnouncer(&window);
   window.placeUpdates(new UpdatesCard(
-      {*strings_, platform::currentDesktopLook().appearance}, model_->held(model_->updates()), updates_,
+      {strings_, platform::currentDesktopLook().appearance}, model_->held(model_->updates()), updates_,
       model_->environment().appInfo, [] { return std::chrono::system_clock::now(); }, settingsAnnouncer_.get()));
 }
 
-void Shell::installStagedUpdate() {
+void ShellUpdates::installStagedUpdate() {
   if (feedUpdater_) feedUpdater_->installOnQuit();
 }
 
