@@ -302,10 +302,21 @@ KeptService::Taken KeptService::take(bool sweeping) {
   return taken;
 }
 
+void KeptService::code(Taken& taken) {
+  try {
+    taken.rows.code();
+  } catch (const std::exception& failed) {
+    // A record whose row cannot be written (text that is not UTF-8, say) fails its group's commit
+    // like a store that refuses it, and goes with the tables put back.
+    taken.unwritable = failed.what();
+    taken.rows = {};
+  }
+}
+
 std::uint64_t KeptService::handIn() {
   auto taken = take(false);
   // Coded here, off every lock, so that the commit thread only compares and writes.
-  taken.rows.code();
+  code(taken);
   const auto number = taken.number;
   bool ready = false;
   {
@@ -336,7 +347,7 @@ void KeptService::commitWhileAsked() {
     const bool sure = !failure;
     // The commit's own take is the last of its group: every take before it is handed in first.
     auto last = take(true);
-    last.rows.code();
+    code(last);
     const auto upTo = last.number;
     held.lock();
     asked_.wait(held, [&] { return readyUpTo_ + 1 >= upTo; });
@@ -376,6 +387,10 @@ bool KeptService::commitNow(std::vector<Taken> group) {
   std::set<std::string> heldAtTake;
   for (auto& taken : group) {
     if (taken.tablesAt != putBackTaken_) continue;
+    if (!taken.unwritable.empty()) {
+      lastCommitFailure_ = StoreFailure{"a row cannot be written: " + taken.unwritable};
+      return false;
+    }
     kept_->add(std::move(taken.rows));
     heldAtTake.merge(taken.heldAtTake);
   }

@@ -122,9 +122,12 @@ class KeptService {
     std::uint64_t tablesAt = 0;
     stateRows::TakenRows rows;
     std::set<std::string> heldAtTake;
+    std::string unwritable;  // why its rows could not be coded; empty when they were
   };
   // Under the takes' lock; `sweeping`: the bodies of uploads swept away are taken first.
   Taken take(bool sweeping);
+  // Codes the rows taken, or says why they cannot be.
+  static void code(Taken& taken);
   // Takes and codes what the request touched and hands it to the commit thread: its number.
   std::uint64_t handIn();
   void commitWhileAsked();
