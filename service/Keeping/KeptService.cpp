@@ -263,24 +263,69 @@ DoubleHttpAnswer KeptService::refusal(Kept kept) {
 }
 
 KeptService::Kept KeptService::settled() {
-  std::unique_lock held(keeping_);
-  if (!unsure_) return Kept::yes;
+  {
+    std::lock_guard held(keeping_);
+    if (!unsure_) return Kept::yes;
+  }
   // A round of its own, which puts the tables back before it commits anything.
-  const auto mine = ++askedUpTo_;
-  asked_.notify_one();
+  const auto mine = handIn();
+  std::unique_lock held(keeping_);
   done_.wait(held, [&] { return doneUpTo_ >= mine; });
   if (!unsure_) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
 }
 
 KeptService::Kept KeptService::keep(std::uint64_t putBackBefore) {
+  // The request's change is in the tables already: its take, or one before it, holds it.
+  const auto mine = handIn();
   std::unique_lock held(keeping_);
-  // The request's change is in the tables already: any commit that takes its copy from here on holds it.
-  const auto mine = ++askedUpTo_;
-  asked_.notify_one();
   done_.wait(held, [&] { return doneUpTo_ >= mine; });
   if (keptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
+}
+
+KeptService::Taken KeptService::take(bool sweeping) {
+  Taken taken;
+  std::lock_guard held(taking_);
+  taken.number = ++takenUpTo_;
+  taken.tablesAt = putBackTaken_;
+  // Swept before the rows are taken: their removals are in this take or one before it.
+  if (sweeping)
+    for (auto& body : rules_->objects().takeSweptBodies()) sweptWaiting_.push_back(std::move(body));
+  std::map<std::string, std::size_t> swept;
+  if (sweeping)
+    for (const auto& body : sweptWaiting_) swept.emplace(stateRows::keptDigestOf(body), body.size());
+  rules_->withTables([&](DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports) {
+    taken.rows = kept_->takeTouched(tables, data, reports);
+    if (!swept.empty()) taken.heldAtTake = keptServiceHeld(swept, data, reports);
+  });
+  return taken;
+}
+
+void KeptService::code(Taken& taken) {
+  try {
+    taken.rows.code();
+  } catch (const std::exception& failed) {
+    // A record whose row cannot be written (text that is not UTF-8, say) fails its group's commit
+    // like a store that refuses it, and goes with the tables put back.
+    taken.unwritable = failed.what();
+    taken.rows = {};
+  }
+}
+
+std::uint64_t KeptService::handIn() {
+  auto taken = take(false);
+  // Coded here, off every lock, so that the commit thread only compares and writes.
+  code(taken);
+  const auto number = taken.number;
+  bool ready = false;
+  {
+    std::lock_guard held(keeping_);
+    handed_.emplace(number, std::move(taken));
+    for (; handed_.contains(readyUpTo_ + 1); ready = true) ++readyUpTo_;
+  }
+  if (ready) asked_.notify_one();
+  return number;
 }
 
 std::uint64_t KeptService::putBackCount() const {
@@ -291,17 +336,28 @@ std::uint64_t KeptService::putBackCount() const {
 void KeptService::commitWhileAsked() {
   std::unique_lock held(keeping_);
   while (true) {
-    asked_.wait(held, [&] { return stopping_ || askedUpTo_ > doneUpTo_; });
+    asked_.wait(held, [&] { return stopping_ || readyUpTo_ > doneUpTo_; });
     // Requests still waiting when the service stops are kept first: they changed the tables.
-    if (askedUpTo_ == doneUpTo_) return;
-    const auto upTo = askedUpTo_;
+    if (readyUpTo_ == doneUpTo_) return;
     const bool unsure = unsure_;
     held.unlock();
     // Tables left unsure are put back before anything more is kept: a commit never writes the
     // change of a request that was answered 503.
     auto failure = unsure ? putBackKept() : std::nullopt;
     const bool sure = !failure;
-    const bool kept = sure && commitNow();
+    // The commit's own take is the last of its group: every take before it is handed in first.
+    auto last = take(true);
+    code(last);
+    const auto upTo = last.number;
+    held.lock();
+    asked_.wait(held, [&] { return readyUpTo_ + 1 >= upTo; });
+    std::vector<Taken> group;
+    for (auto handed = handed_.begin(); handed != handed_.end() && handed->first < upTo;)
+      group.push_back(std::move(handed_.extract(handed++).mapped()));
+    group.push_back(std::move(last));
+    for (readyUpTo_ = upTo; handed_.contains(readyUpTo_ + 1);) ++readyUpTo_;
+    held.unlock();
+    const bool kept = sure && commitNow(std::move(group));
     if (sure && !kept) failure = lastCommitFailure_;
     // Put back before any waiting request is told: a request served from here on is not lost.
     const bool putBack = sure && !kept && !putBackKept();
@@ -326,16 +382,18 @@ void KeptService::commitWhileAsked() {
   }
 }
 
-bool KeptService::commitNow() {
-  // Swept before the rows are taken: their removals are in this change.
-  for (auto& body : rules_->objects().takeSweptBodies()) sweptWaiting_.push_back(std::move(body));
-  std::map<std::string, std::size_t> swept;
-  for (const auto& body : sweptWaiting_) swept.emplace(stateRows::keptDigestOf(body), body.size());
+bool KeptService::commitNow(std::vector<Taken> group) {
+  // Takes of tables since put back went with them.
   std::set<std::string> heldAtTake;
-  rules_->withTables([&](DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports) {
-    kept_->takeTouched(tables, data, reports);
-    if (!swept.empty()) heldAtTake = keptServiceHeld(swept, data, reports);
-  });
+  for (auto& taken : group) {
+    if (taken.tablesAt != putBackTaken_) continue;
+    if (!taken.unwritable.empty()) {
+      lastCommitFailure_ = StoreFailure{"a row cannot be written: " + taken.unwritable};
+      return false;
+    }
+    kept_->add(std::move(taken.rows));
+    heldAtTake.merge(taken.heldAtTake);
+  }
   auto change = kept_->change();
   // Receipts whose time is over go with a change that is flushed anyway.
   if (!changeMayWaitForFlush(change)) receipts_->expireInto(change, std::chrono::system_clock::now());
@@ -368,12 +426,16 @@ std::optional<StoreFailure> KeptService::putBackKept() {
                         stateRows::placeText(loaded.damaged.front().row.table, loaded.damaged.front().row.key) + ": " +
                         loaded.damaged.front().reason};
   stateRows::KeptRows::forgetTouched(loaded.tables.tables, loaded.tables.data, loaded.tables.reports);
+  auto kept = std::make_unique<stateRows::KeptRows>(*rows);
+  // No take runs while the tables go back: one taken before is of the tables that went.
+  std::lock_guard held(taking_);
   rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
     loaded.tables.data.signedAddresses = data.signedAddresses;
     loaded.tables.reports.intakeWindow = reports.intakeWindow;
   });
   rules_->restore(std::move(loaded.tables));
-  kept_ = std::make_unique<stateRows::KeptRows>(*rows);
+  kept_ = std::move(kept);
+  ++putBackTaken_;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,9 +50,10 @@ struct ServiceUploads {
 //
 // The commits run on one thread of their own, each for every request that finished its change
 // while the one before was on the disk: many clients at once share one flush of the log instead of
-// waiting in line for a flush each. A commit reads only the records the requests touched (each
-// table notes the keys reached for a change), compares them with the rows the store holds and
-// writes those that differ: no table is copied or compared whole.
+// waiting in line for a flush each. Each request takes the records it touched (each table notes
+// the keys reached for a change) and codes them as rows on its own thread; a commit compares the
+// rows of its group with those the store holds and writes those that differ: no table is copied or
+// compared whole, and the one committing thread codes almost nothing.
 class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
@@ -112,9 +114,25 @@ class KeptService {
   // the number of times the tables had been put back before the request was served.
   Kept keep(std::uint64_t putBackBefore);
   std::uint64_t putBackCount() const;
+  // The records touched since the last take, numbered in the order taken, with the tables they
+  // were taken from (the times put back before) and, for the commit's own take, the swept bodies
+  // a table still held then.
+  struct Taken {
+    std::uint64_t number = 0;
+    std::uint64_t tablesAt = 0;
+    stateRows::TakenRows rows;
+    std::set<std::string> heldAtTake;
+    std::string unwritable;  // why its rows could not be coded; empty when they were
+  };
+  // Under the takes' lock; `sweeping`: the bodies of uploads swept away are taken first.
+  Taken take(bool sweeping);
+  // Codes the rows taken, or says why they cannot be.
+  static void code(Taken& taken);
+  // Takes and codes what the request touched and hands it to the commit thread: its number.
+  std::uint64_t handIn();
   void commitWhileAsked();
-  // One commit of the rows touched since the last over what `kept_` holds: whether it was kept.
-  bool commitNow();
+  // One commit of the group's rows over what `kept_` holds: whether it was kept.
+  bool commitNow(std::vector<Taken> group);
   // After a failed commit: the tables as the store keeps them, with what is held in memory only
   // (the storage addresses handed out, the intake's window) as it is; why they could not be read.
   std::optional<StoreFailure> putBackKept();
@@ -124,21 +142,28 @@ class KeptService {
 
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<ServiceRules> rules_;
-  // What the store holds, row by row, and why the last commit failed. Touched by the commit thread only.
+  // What the store holds, row by row. Its takes run under `taking_`; the rest is the commit thread's,
+  // which replaces it (under `taking_`) when the tables are put back.
   std::unique_ptr<stateRows::KeptRows> kept_;
   // The answers of commits that landed, in the store only (looked up by the rules on a retry).
   std::unique_ptr<CommitReceipts> receipts_;
   StoreFailure lastCommitFailure_;
   // Bodies of uploads swept away, waiting for the commit that removes their rows.
   std::vector<SharedBytes> sweptWaiting_;
-  // Guards the counts below and `lastFailure_`. A request that has changed the tables takes the
-  // next number `askedUpTo_` and tells the commit thread (`asked_`); a commit that began after it
-  // ends with `doneUpTo_` at least that number and tells the waiting requests (`done_`), so that a
-  // request asking wakes only the commit thread, not every request waiting on a commit.
+  // Guards the takes: their numbers, `kept_`'s takes and its replacement, and the times the tables
+  // were put back as the takes see them. Taken before the rules' lock.
+  std::mutex taking_;
+  std::uint64_t takenUpTo_ = 0;
+  std::uint64_t putBackTaken_ = 0;
+  // Guards what follows and `lastFailure_`. A request hands its take in (`handed_`) and, when every
+  // take up to `readyUpTo_` is in, tells the commit thread (`asked_`); a commit takes last, waits
+  // for every take before its own, and ends with `doneUpTo_` at its own number, telling the waiting
+  // requests (`done_`), so that a request asking wakes only the commit thread.
   mutable std::mutex keeping_;
   std::condition_variable asked_;
   std::condition_variable done_;
-  std::uint64_t askedUpTo_ = 0;
+  std::map<std::uint64_t, Taken> handed_;
+  std::uint64_t readyUpTo_ = 0;
   std::uint64_t doneUpTo_ = 0;
   std::uint64_t keptUpTo_ = 0;  // the last number whose commit succeeded
   std::uint64_t putBack_ = 0;   // the times the tables were put back after a failed commit

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "service/Store/PrivateFolder.hpp"
 #include "service/Store/UnflushedChanges.hpp"
@@ -14,6 +16,18 @@ namespace {
 StoreFailure sqliteStoreFailure(const std::string& what, const SQLiteFailure& failure) {
   constexpr int full = 13;  // SQLITE_FULL, whatever its extended code
   return StoreFailure{what + " (SQLite " + std::to_string(failure.status) + ")", (failure.status & 0xff) == full};
+}
+
+// BEGIN IMMEDIATE, the body, COMMIT (ROLLBACK when either fails, answering the first failure), each
+// word a statement the connection keeps prepared: a commit runs once for every group of requests,
+// and parsing its words every time is work on the one committing thread.
+SQLResult<void> sqliteTransaction(SQLiteConnection& db, const std::function<SQLResult<void>(SQLiteConnection&)>& body) {
+  if (auto begun = db.run("BEGIN IMMEDIATE"); !begun) return begun;
+  auto result = body(db);
+  if (result)
+    if (auto committed = db.run("COMMIT"); !committed) result = committed;
+  if (!result) (void)db.run("ROLLBACK");
+  return result;
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   if (change.empty() && inRows.empty()) return {};
   if (auto level = flushLevelFor(change); !level) return level;
   std::vector<bool> newInRows(inRows.size());
-  auto committed = database_->transaction([&](SQLiteConnection& db) -> SQLResult<void> {
+  auto committed = sqliteTransaction(*database_, [&](SQLiteConnection& db) -> SQLResult<void> {
     for (std::size_t i = 0; i < inRows.size(); ++i) {
       // The same digest is the same bytes: a body kept already is kept (and checked when read).
       const auto size = static_cast<std::int64_t>(inRowsBytes[i].size());

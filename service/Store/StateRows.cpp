@@ -37,6 +37,11 @@ thread_local const BodyReader* stateRowsBodyReader = nullptr;
 // made into `Loaded::bodies` once the rows' texts are gone.
 using NamedDigests = std::vector<std::array<std::uint8_t, 32>>;
 thread_local NamedDigests* stateRowsBodiesNamed = nullptr;
+// SHA-256 fetched once: a digest through EVP_sha256() looks its implementation up each time.
+const EVP_MD* stateRowsSHA256() {
+  static const EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return sha256 ? sha256 : EVP_sha256();
+}
 }  // namespace
 }  // namespace tallowmere::service::stateRows
 
@@ -603,7 +608,8 @@ void stateRowsSetAsideText(Json& record, const std::string& name, const std::str
 
 std::string digestOf(const SharedBytes& bytes) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) throw std::runtime_error("no SHA-256");
+  if (!context || EVP_DigestInit_ex(context.get(), stateRowsSHA256(), nullptr) != 1)
+    throw std::runtime_error("no SHA-256");
   // From the bytes' own buffers, so that a body of many pieces is never copied.
   bytes.visit([&](base::ByteView piece) { return EVP_DigestUpdate(context.get(), piece.data(), piece.size()) == 1; });
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -681,44 +687,66 @@ ServiceChange changes(const Tables& before, const Tables& after) {
 KeptRows::KeptRows(const std::vector<ServiceRow>& rows) {
   // A number at its first value has no row (the tables read it as that value without one).
   for (const auto& [name, value] : stateRowsScalarMap(Tables{}))
-    texts_["scalars"].emplace(name, markOf(stateRowsValue(value)));
+    texts_["scalars"].emplace(name, TakenRows::markOf(stateRowsValue(value)));
   for (const auto& row : rows)
-    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, TakenRows::markOf(row.value));
+  for (const char* list : {"notices", "storedEvents", "storedCrashReports"})
+    if (const auto kept = texts_.find(list); kept != texts_.end()) listsTaken_[list] = kept->second.size();
 }
 
-KeptRows::TextMark KeptRows::markOf(const std::string& text) {
+TakenRows::TextMark TakenRows::markOf(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+  if (EVP_Digest(text.data(), text.size(), digest, &length, stateRowsSHA256(), nullptr) != 1)
     throw std::runtime_error("no SHA-256");
   TextMark mark{};
   std::copy_n(digest, mark.size(), mark.begin());
   return mark;
 }
 
-KeptRows::~KeptRows() = default;
-
-void KeptRows::put(const std::string& table, const std::string& key, std::function<std::string()> text) {
-  pending_.insert_or_assign(std::pair(table, key), std::move(text));
+void TakenRows::code() {
+  for (auto& row : rows_) {
+    if (row.coded) continue;
+    row.coded = true;
+    row.gone = !row.record;
+    if (row.gone) continue;
+    // The bodies a row names are listed as its text is made.
+    stateRowsBodiesOut = &row.bodies;
+    row.text = row.record();
+    stateRowsBodiesOut = nullptr;
+    row.record = nullptr;
+    row.mark = markOf(row.text);
+  }
 }
 
-// Every row kept under the prefix is taken as gone, for the rows taken after it to say otherwise.
-void KeptRows::removeKept(const std::string& table, const std::string& prefix) {
-  const auto rows = texts_.find(table);
-  if (rows == texts_.end()) return;
-  for (auto row = rows->second.lower_bound(prefix); row != rows->second.end() && row->first.starts_with(prefix); ++row)
-    put(table, row->first, nullptr);
+KeptRows::~KeptRows() = default;
+
+void TakenRows::take(const std::string& table, std::string key, std::function<std::string()> record) {
+  Row row;
+  row.table = table;
+  row.key = std::move(key);
+  row.record = std::move(record);
+  rows_.push_back(std::move(row));
+}
+
+void TakenRows::dropUnder(const std::string& table, std::string prefix) {
+  Row row;
+  row.table = table;
+  row.key = std::move(prefix);
+  row.everyUnderKey = true;
+  rows_.push_back(std::move(row));
 }
 
 template <typename K, typename V>
-void KeptRows::takeTable(const std::string& name, KeptTable<K, V>& table, const std::string& prefix) {
+void KeptRows::takeTable(TakenRows& out, const std::string& name, KeptTable<K, V>& table, const std::string& prefix,
+                         bool whole) {
   auto touches = table.takeTouches();
   const auto take = [&](const K& key, const V* value) {
-    put(name, prefix + stateRowsKey(key),
-        value ? std::function<std::string()>([copy = *value] { return stateRowsValue(copy); }) : nullptr);
+    out.take(name, prefix + stateRowsKey(key),
+             value ? std::function<std::string()>([copy = *value] { return stateRowsValue(copy); }) : nullptr);
   };
-  if (touches.everything) {
-    removeKept(name, prefix);
+  if (touches.everything || whole) {
+    out.dropUnder(name, prefix);
     for (const auto& [key, value] : table) take(key, &value);
     return;
   }
@@ -729,115 +757,117 @@ void KeptRows::takeTable(const std::string& name, KeptTable<K, V>& table, const 
 }
 
 template <typename K>
-void KeptRows::takeSet(const std::string& name, KeptSet<K>& set) {
+void KeptRows::takeSet(TakenRows& out, const std::string& name, KeptSet<K>& set) {
   auto touches = set.takeTouches();
   const auto take = [&](const K& key) {
-    put(name, stateRowsKey(key),
-        set.contains(key) ? std::function<std::string()>([] { return stateRowsValue(true); }) : nullptr);
+    out.take(name, stateRowsKey(key),
+             set.contains(key) ? std::function<std::string()>([] { return stateRowsValue(true); }) : nullptr);
   };
   if (touches.everything) {
-    removeKept(name, {});
+    out.dropUnder(name, {});
     for (const auto& key : set) take(key);
     return;
   }
   for (const auto& key : touches.keys) take(key);
 }
 
-// The lists only ever grow at their end: the rows past those kept are new, and a list shorter
-// than what is kept has lost its last rows.
+// The lists only ever grow at their end: the rows past those the last take saw are new, and a
+// list shorter than that has lost its last rows.
 template <typename V>
-void KeptRows::takeList(const std::string& name, const std::vector<V>& list) {
-  const auto rows = texts_.find(name);
-  const std::size_t keptCount = rows == texts_.end() ? 0 : rows->second.size();
-  for (std::size_t i = keptCount; i < list.size(); ++i)
-    put(name, stateRowsKey(std::int64_t(i)), [copy = list[i]] { return stateRowsValue(copy); });
-  for (std::size_t i = list.size(); i < keptCount; ++i) put(name, stateRowsKey(std::int64_t(i)), nullptr);
+void KeptRows::takeList(TakenRows& out, const std::string& name, const std::vector<V>& list) {
+  auto& taken = listsTaken_[name];
+  for (std::size_t i = taken; i < list.size(); ++i)
+    out.take(name, stateRowsKey(std::int64_t(i)), [copy = list[i]] { return stateRowsValue(copy); });
+  for (std::size_t i = list.size(); i < taken; ++i) out.take(name, stateRowsKey(std::int64_t(i)), nullptr);
+  taken = list.size();
 }
 
 // Each account's objects note their own touches; an account's table is reached for a change only
-// through the account's key, so only the accounts touched are looked into.
-void KeptRows::takeObjects(DoubleDataTables& data) {
+// through the account's key, so only the accounts touched are looked into. When the accounts'
+// table was made or cleared whole, every row kept goes and every account's rows are taken.
+void KeptRows::takeObjects(TakenRows& out, DoubleDataTables& data) {
   auto touches = data.objects.takeTouches();
-  std::set<base::UUID> accounts = std::move(touches.keys);
   if (touches.everything) {
-    if (const auto rows = texts_.find("objects"); rows != texts_.end())
-      for (const auto& [key, _] : rows->second)
-        if (auto id = base::UUID::fromText(key.substr(0, key.find('/')))) accounts.insert(*id);
-    for (const auto& [account, _] : data.objects) accounts.insert(account);
+    out.dropUnder("objects", {});
+    for (auto& [account, table] : data.objects.keeperRows())
+      takeTable(out, "objects", table, account.text() + "/", true);
+    return;
   }
-  for (const auto& account : accounts) {
+  for (const auto& account : touches.keys) {
     const auto prefix = account.text() + "/";
     auto table = data.objects.keeperRows().find(account);
     if (table == data.objects.keeperRows().end()) {
-      removeKept("objects", prefix);
+      out.dropUnder("objects", prefix);
       continue;
     }
-    takeTable("objects", table->second, prefix);
+    takeTable(out, "objects", table->second, prefix);
   }
 }
 
 // An upload in parts is its row without the parts, and a row per part.
-void KeptRows::takeRecordings(DoubleDataTables& data) {
+void KeptRows::takeRecordings(TakenRows& out, DoubleDataTables& data) {
   auto touches = data.pendingRecordings.takeTouches();
   std::set<base::UUID> uploads = std::move(touches.keys);
   if (touches.everything) {
-    removeKept("pendingRecordings", {});
-    removeKept("recordingParts", {});
+    out.dropUnder("pendingRecordings", {});
+    out.dropUnder("recordingParts", {});
     for (const auto& [upload, _] : data.pendingRecordings) uploads.insert(upload);
   }
   for (const auto& upload : uploads) {
     const auto prefix = upload.text() + "/";
-    removeKept("recordingParts", prefix);
+    out.dropUnder("recordingParts", prefix);
     const auto pending = data.pendingRecordings.rows().find(upload);
     if (pending == data.pendingRecordings.rows().end()) {
-      put("pendingRecordings", upload.text(), nullptr);
+      out.take("pendingRecordings", upload.text(), nullptr);
       continue;
     }
     auto row = pending->second;
     row.parts.clear();
-    put("pendingRecordings", upload.text(), [row = std::move(row)] { return stateRowsValue(row); });
+    out.take("pendingRecordings", upload.text(), [row = std::move(row)] { return stateRowsValue(row); });
     for (const auto& [number, bytes] : pending->second.parts)
-      put("recordingParts", prefix + std::to_string(number), [bytes] { return stateRowsValue(bytes); });
+      out.take("recordingParts", prefix + std::to_string(number), [bytes] { return stateRowsValue(bytes); });
   }
 }
 
-void KeptRows::takeTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
-  takeTable("accounts", a.accounts);
-  takeTable("challenges", a.challenges);
-  takeTable("sessions", a.sessions);
-  takeTable("recoveryTokens", a.recoveryTokens);
-  takeTable("codesSent", a.codesSent);
-  takeTable("failures", a.failures);
-  takeTable("wrongCodes", a.wrongCodes);
-  takeTable("devices", a.devices);
-  takeTable("deviceFacts", a.deviceFacts);
-  takeSet("disabledAccounts", a.disabledAccounts);
-  takeSet("deletedAccounts", a.deletedAccounts);
-  takeTable("approvals", a.approvals);
-  takeList("notices", a.notices);
-  takeTable("madeHandovers", a.madeHandovers);
-  takeList("storedEvents", a.storedEvents);
-  takeList("storedCrashReports", a.storedCrashReports);
-  takeObjects(d);
-  takeTable("lastRevision", d.lastRevision);
-  takeTable("sharesByID", d.sharesByID);
-  takeTable("shareParts", d.shareParts);
-  takeTable("agreementsByPair", d.agreementsByPair);
-  takeTable("partnersByAccount", d.partnersByAccount);
-  takeTable("pendingUploads", d.pendingUploads);
-  takeTable("staged", d.staged);
-  takeRecordings(d);
-  takeTable("partAddressesSigned", d.partAddressesSigned);
-  takeTable("committedUploads", d.committedUploads);
-  takeTable("reportsByID", r.reportsByID);
-  takeTable("reportUploads", r.reportUploads);
-  takeTable("reportReads", r.reportReads);
-  takeTable("reportEmailsByAccount", r.reportEmailsByAccount);
-  takeTable("transcriptionSecondsUsed", r.transcriptionSecondsUsed);
+TakenRows KeptRows::takeTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
+  TakenRows out;
+  takeTable(out, "accounts", a.accounts);
+  takeTable(out, "challenges", a.challenges);
+  takeTable(out, "sessions", a.sessions);
+  takeTable(out, "recoveryTokens", a.recoveryTokens);
+  takeTable(out, "codesSent", a.codesSent);
+  takeTable(out, "failures", a.failures);
+  takeTable(out, "wrongCodes", a.wrongCodes);
+  takeTable(out, "devices", a.devices);
+  takeTable(out, "deviceFacts", a.deviceFacts);
+  takeSet(out, "disabledAccounts", a.disabledAccounts);
+  takeSet(out, "deletedAccounts", a.deletedAccounts);
+  takeTable(out, "approvals", a.approvals);
+  takeList(out, "notices", a.notices);
+  takeTable(out, "madeHandovers", a.madeHandovers);
+  takeList(out, "storedEvents", a.storedEvents);
+  takeList(out, "storedCrashReports", a.storedCrashReports);
+  takeObjects(out, d);
+  takeTable(out, "lastRevision", d.lastRevision);
+  takeTable(out, "sharesByID", d.sharesByID);
+  takeTable(out, "shareParts", d.shareParts);
+  takeTable(out, "agreementsByPair", d.agreementsByPair);
+  takeTable(out, "partnersByAccount", d.partnersByAccount);
+  takeTable(out, "pendingUploads", d.pendingUploads);
+  takeTable(out, "staged", d.staged);
+  takeRecordings(out, d);
+  takeTable(out, "partAddressesSigned", d.partAddressesSigned);
+  takeTable(out, "committedUploads", d.committedUploads);
+  takeTable(out, "reportsByID", r.reportsByID);
+  takeTable(out, "reportUploads", r.reportUploads);
+  takeTable(out, "reportReads", r.reportReads);
+  takeTable(out, "reportEmailsByAccount", r.reportEmailsByAccount);
+  takeTable(out, "transcriptionSecondsUsed", r.transcriptionSecondsUsed);
   // Three numbers: taken every time, written only when they moved.
-  put("scalars", "approvedBy", [value = a.approvedBy] { return Json(value).dump(); });
-  put("scalars", "reportNumber", [value = r.reportNumber] { return Json(value).dump(); });
-  put("scalars", "transcriptionMonthEnds", [value = r.transcriptionMonthEnds] { return Json(value).dump(); });
+  out.take("scalars", "approvedBy", [value = a.approvedBy] { return Json(value).dump(); });
+  out.take("scalars", "reportNumber", [value = r.reportNumber] { return Json(value).dump(); });
+  out.take("scalars", "transcriptionMonthEnds", [value = r.transcriptionMonthEnds] { return Json(value).dump(); });
+  return out;
 }
 
 void KeptRows::forgetTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
@@ -872,25 +902,50 @@ void KeptRows::forgetTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportT
   r.transcriptionSecondsUsed.takeTouches();
 }
 
+KeptRows::Pending KeptRows::goneRow() {
+  Pending gone;
+  gone.gone = true;
+  return gone;
+}
+
+// A row kept by the store, or written by a change still waiting, under the prefix is gone.
+void KeptRows::removeUnder(const std::string& table, const std::string& prefix) {
+  if (const auto rows = texts_.find(table); rows != texts_.end())
+    for (auto row = rows->second.lower_bound(prefix); row != rows->second.end() && row->first.starts_with(prefix);
+         ++row)
+      pending_.insert_or_assign(std::pair(table, row->first), goneRow());
+  for (auto row = pending_.lower_bound(std::pair(table, prefix));
+       row != pending_.end() && row->first.first == table && row->first.second.starts_with(prefix); ++row)
+    row->second = goneRow();
+}
+
+void KeptRows::add(TakenRows taken) {
+  taken.code();
+  for (auto& row : taken.rows_) {
+    if (row.everyUnderKey) {
+      removeUnder(row.table, row.key);
+      continue;
+    }
+    pending_.insert_or_assign(std::pair(std::move(row.table), std::move(row.key)),
+                              Pending{row.gone, std::move(row.text), row.mark, std::move(row.bodies)});
+  }
+}
+
 ServiceChange KeptRows::change() {
   ServiceChange out;
-  for (const auto& [place, text] : pending_) {
+  for (const auto& [place, row] : pending_) {
     const auto& [table, key] = place;
     const TextMark* was = nullptr;
     if (const auto rows = texts_.find(table); rows != texts_.end())
-      if (const auto row = rows->second.find(key); row != rows->second.end()) was = &row->second;
-    if (!text) {
+      if (const auto kept = rows->second.find(key); kept != rows->second.end()) was = &kept->second;
+    if (row.gone) {
       if (was) out.removed.push_back({table, key});
       continue;
     }
+    if (was && *was == row.mark) continue;
+    out.written.push_back({table, key, row.text});
     // The bodies a row names go with it only when the row is written.
-    std::vector<ServiceBody> bodies;
-    stateRowsBodiesOut = &bodies;
-    std::string now = text();
-    stateRowsBodiesOut = nullptr;
-    if (was && *was == markOf(now)) continue;
-    out.written.push_back({table, key, std::move(now)});
-    for (auto& body : bodies) out.bodies.push_back(std::move(body));
+    out.bodies.insert(out.bodies.end(), row.bodies.begin(), row.bodies.end());
   }
   std::sort(out.bodies.begin(), out.bodies.end(), [](const auto& x, const auto& y) { return x.digest < y.digest; });
   out.bodies.erase(std::unique(out.bodies.begin(), out.bodies.end(),
@@ -900,8 +955,13 @@ ServiceChange KeptRows::change() {
 }
 
 void KeptRows::kept(const ServiceChange& committed) {
-  for (const auto& row : committed.written)
-    if (row.table != receiptsTable) texts_[row.table].insert_or_assign(row.key, markOf(row.value));
+  for (const auto& row : committed.written) {
+    if (row.table == receiptsTable) continue;
+    // The mark made when the row was coded, unless the change gained the row after.
+    const auto added = pending_.find(std::pair(row.table, row.key));
+    const bool same = added != pending_.end() && !added->second.gone && added->second.text == row.value;
+    texts_[row.table].insert_or_assign(row.key, same ? added->second.mark : TakenRows::markOf(row.value));
+  }
   for (const auto& place : committed.removed)
     if (auto rows = texts_.find(place.table); rows != texts_.end()) rows->second.erase(place.key);
   pending_.clear();

@@ -70,47 +70,94 @@ ServiceChange setAside(const std::vector<DamagedRow>& damaged);
 // signed in and no token is left in the store.
 ServiceChange digestedTokens(std::vector<ServiceRow>& rows);
 
-// What the store holds, as each row's text, so that a commit compares only the rows its requests
-// touched (never whole tables) and writes those that now differ. Used by one thread, the keeper's.
+// The rows a change touched, taken under the rules' lock as copies of their records (or as gone),
+// beside the rows kept under a prefix that are all to go first (a table made or cleared whole);
+// coded once, off the lock, on the thread that took them: each row's text, the mark a commit
+// compares and the bodies it names.
+class TakenRows {
+ public:
+  // A row's text by its digest (the first half of its SHA-256).
+  using TextMark = std::array<std::uint8_t, 16>;
+  static TextMark markOf(const std::string& text);
+
+  // Every row's text, mark and bodies, made from the copies taken (which then go).
+  void code();
+
+ private:
+  friend class KeptRows;
+  // A row as it is now (its record copied), or gone.
+  void take(const std::string& table, std::string key, std::function<std::string()> record);
+  // Every row under the prefix goes, for the rows taken after to say otherwise.
+  void dropUnder(const std::string& table, std::string prefix);
+  struct Row {
+    std::string table;
+    std::string key;
+    // What the row holds (none: it is gone), until coded.
+    std::function<std::string()> record;
+    // Every row kept under `key` as a prefix goes, for the rows after it to say otherwise.
+    bool everyUnderKey = false;
+    bool coded = false;
+    bool gone = false;
+    std::string text;
+    TextMark mark{};
+    std::vector<ServiceBody> bodies;
+  };
+  std::vector<Row> rows_;
+};
+
+// What the store holds, as the mark of each row's text, so that a commit compares only the rows its
+// requests touched (never whole tables) and writes those that now differ. The takes run under the
+// rules' lock, one at a time, on any thread; the rest on one thread, the keeper's.
 class KeptRows {
  public:
+  using TextMark = TakenRows::TextMark;
   // What the store held at start.
   explicit KeptRows(const std::vector<ServiceRow>& rows);
   ~KeptRows();
   KeptRows(const KeptRows&) = delete;
   KeptRows& operator=(const KeptRows&) = delete;
 
-  // With the rules' lock held: copies of the records touched since the last call (the tables
-  // forget them), beside those of a change that could not be kept yet. Nothing is serialized here.
-  void takeTouched(DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports);
+  // With the rules' lock held: copies of the records touched since the last take (the tables
+  // forget them). Nothing is coded here.
+  TakenRows takeTouched(DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports);
   // With the lock held: the tables' touches are dropped (the store holds the tables already).
   static void forgetTouched(DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports);
-  // Without the lock: the rows and bodies that turn what is kept into what was taken.
+  // Rows taken, in the order they were taken, beside those of a change that could not be kept yet:
+  // a row taken later replaces what an earlier take said of it.
+  void add(TakenRows taken);
+  // The rows and bodies that turn what is kept into what was added.
   ServiceChange change();
   // The store committed the change: it is what is kept now, and nothing is waiting. After a
-  // failure nothing is called: what was taken waits for the next change.
+  // failure nothing is called: what was added waits for the next change.
   void kept(const ServiceChange& committed);
 
  private:
-  void put(const std::string& table, const std::string& key, std::function<std::string()> text);
   template <typename K, typename V>
-  void takeTable(const std::string& name, KeptTable<K, V>& table, const std::string& prefix = {});
+  void takeTable(TakenRows& out, const std::string& name, KeptTable<K, V>& table, const std::string& prefix = {},
+                 bool whole = false);
   template <typename K>
-  void takeSet(const std::string& name, KeptSet<K>& set);
+  void takeSet(TakenRows& out, const std::string& name, KeptSet<K>& set);
   template <typename V>
-  void takeList(const std::string& name, const std::vector<V>& list);
-  void takeObjects(DoubleDataTables& data);
-  void takeRecordings(DoubleDataTables& data);
-  void removeKept(const std::string& table, const std::string& prefix);
+  void takeList(TakenRows& out, const std::string& name, const std::vector<V>& list);
+  void takeObjects(TakenRows& out, DoubleDataTables& data);
+  void takeRecordings(TakenRows& out, DoubleDataTables& data);
+  // Marks as gone every row under the prefix that the store holds or a change waits to write.
+  void removeUnder(const std::string& table, const std::string& prefix);
 
-  // A row's text by its digest (the first half of its SHA-256): what a commit compares, without a
-  // copy of every row's text in memory beside the tables.
-  using TextMark = std::array<std::uint8_t, 16>;
-  static TextMark markOf(const std::string& text);
   // table → key → the mark of the row's text, as the store holds it
   std::map<std::string, std::map<std::string, TextMark>> texts_;
-  // (table, key) → the row's text as taken, or nothing for a row gone
-  std::map<std::pair<std::string, std::string>, std::function<std::string()>> pending_;
+  // (table, key) → the row as added, its text empty for a row gone
+  struct Pending {
+    bool gone = false;
+    std::string text;
+    TextMark mark{};
+    std::vector<ServiceBody> bodies;
+  };
+  std::map<std::pair<std::string, std::string>, Pending> pending_;
+  static Pending goneRow();  // a row to remove
+  // The takes' own: each list's length as the last take left it (the lists only grow at their
+  // end, or lose their last rows).
+  std::map<std::string, std::size_t> listsTaken_;
 };
 
 // The answers of commits that landed ("committedUploads") live in the store's table only, each

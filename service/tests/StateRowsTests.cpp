@@ -145,7 +145,17 @@ struct StateRowsTestKeeper {
   }
   // The change of what was touched since the last, kept as a store keeps it (or not).
   ServiceChange commit(bool stored = true) {
-    kept->takeTouched(tables.tables, tables.data, tables.reports);
+    take();
+    return commitTaken(stored);
+  }
+  // What was touched since the last take, taken (and coded) as a request's own.
+  void take() {
+    auto taken = kept->takeTouched(tables.tables, tables.data, tables.reports);
+    taken.code();
+    kept->add(std::move(taken));
+  }
+  // The change of every take since the last commit.
+  ServiceChange commitTaken(bool stored = true) {
     auto change = kept->change();
     if (!stored) return change;
     bodies.take(change);
@@ -225,6 +235,61 @@ TEST(KeptRowsTest, ACommitWritesExactlyTheRowsItsRequestsChanged) {
     StateRowsTestKeeper keeper;
     c.change(keeper.tables);
     auto places = stateRowsTestPlaces(keeper.commit());
+    auto expected = c.places;
+    std::sort(places.begin(), places.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(places, expected);
+    keeper.expectRowsHoldTheTables();
+    EXPECT_TRUE(keeper.commit().empty()) << "nothing touched since";
+  }
+}
+
+TEST(KeptRowsTest, ACommitOfSeveralTakesWritesWhatTheLastLeft) {
+  const auto account = stateRowsTestID("00000000-0000-4000-8000-000000000001");
+  const auto other = stateRowsTestID("00000000-0000-4000-8000-000000000009");
+  const std::string accountKey = account.text();
+  struct Case {
+    const char* name;
+    std::vector<std::function<void(Tables&)>> takes;
+    std::vector<std::string> places;
+  };
+  const std::vector<Case> cases = {
+      {"a share added, then its table replaced whole",
+       {[&](Tables& t) {
+          DoubleShare share;
+          share.id = other;
+          t.data.sharesByID.emplace(other, share);
+        },
+        [](Tables& t) { t.data.sharesByID = {}; }},
+       {"-sharesByID " + accountKey}},
+      {"an object added, then the account's objects gone",
+       {[&](Tables& t) { t.data.objects[account].emplace("audio/2", DoubleStored{}); },
+        [&](Tables& t) { t.data.objects.erase(account); }},
+       {"-objects " + accountKey + "/audio/1"}},
+      {"every account's objects replaced, then one added",
+       {[](Tables& t) { t.data.objects = {}; },
+        [&](Tables& t) { t.data.objects[other].emplace("audio/3", DoubleStored{}); }},
+       {"-objects " + accountKey + "/audio/1", "+objects " + other.text() + "/audio/3"}},
+      {"a number moved and moved back",
+       {[](Tables& t) { t.reports.reportNumber = 1002; }, [](Tables& t) { t.reports.reportNumber = 1001; }},
+       {}},
+      {"an event taken in by each take",
+       {[](Tables& t) {
+          t.tables.storedEvents.push_back({{"name", marlowgate::JSONValue("x")}});
+        },
+        [](Tables& t) {
+          t.tables.storedEvents.push_back({{"name", marlowgate::JSONValue("y")}});
+        }},
+       {"+storedEvents 1", "+storedEvents 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateRowsTestKeeper keeper;
+    for (const auto& change : c.takes) {
+      change(keeper.tables);
+      keeper.take();
+    }
+    auto places = stateRowsTestPlaces(keeper.commitTaken());
     auto expected = c.places;
     std::sort(places.begin(), places.end());
     std::sort(expected.begin(), expected.end());

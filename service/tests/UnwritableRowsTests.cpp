@@ -1,0 +1,71 @@
+// A record whose row cannot be written (its text is not UTF-8, which JSON cannot carry) fails the
+// commit of its group as a store that refuses it would: the requests waiting on that commit are
+// answered 503, the record goes with the tables put back, and the requests after it are served.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Files.hpp"
+#include "platform/ServiceFront/BoundedFront.hpp"
+#include "service/Keeping/KeptService.hpp"
+#include "service/Store/SQLiteServiceStore.hpp"
+#include "service/tests/RawHttps.hpp"
+#include "testsupport/LoopbackCertificate.hpp"
+#include "testsupport/TemporaryFolder.hpp"
+
+namespace tallowmere::service {
+namespace {
+
+using testing::rawHttps;
+
+TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
+  testsupport::TemporaryFolder folder{"unwritable-rows"};
+  testsupport::LoopbackCertificate certificate;
+  auto store = SQLiteServiceStore::open(folder.path() / "data");
+  ASSERT_TRUE(store) << store.error().reason;
+  auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+  ASSERT_TRUE(opened) << opened.error();
+  auto kept = std::move(*opened);
+  platform::BoundedFront front(
+      [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+      platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
+      *base::files::readText(certificate.keyFile()));
+  const auto signUp = [&](const std::string& email) {
+    const std::string body = "{\"email\":\"" + email + "\"}";
+    return rawHttps(front.port(),
+                    "POST /v1/sign-up/start HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                    "Content-Type: application/json\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n" + body);
+  };
+  // No request brings such an address (the front reads JSON, which is UTF-8): the test puts one in
+  // the tables itself, to be taken with the next request's change.
+  const std::string unwritable = "\xff\xfe@example.org";
+  kept->rules().withTables([&](DoubleTables& tables, DoubleDataTables&, DoubleReportTables&) {
+    DoubleAccount account;
+    account.id = base::UUID::random();
+    account.email = unwritable;
+    tables.accounts.emplace(unwritable, account);
+  });
+
+  const auto refused = signUp("ada@example.org");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503) << refused->body;
+  EXPECT_NE(refused->body.find("service.unavailable"), std::string::npos) << refused->body;
+  EXPECT_NE(kept->lastFailure().find("a row cannot be written"), std::string::npos) << kept->lastFailure();
+  bool held = true;
+  kept->rules().withTables([&](DoubleTables& tables, DoubleDataTables&, DoubleReportTables&) {
+    held = tables.accounts.rows().contains(unwritable);
+  });
+  EXPECT_FALSE(held) << "the record went with the tables put back";
+
+  const auto served = signUp("grace@example.org");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status / 100, 2) << served->body;
+  EXPECT_EQ(kept->lastFailure(), "");
+  kept->releaseHolds();
+}
+
+}  // namespace
+}  // namespace tallowmere::service
