@@ -18,7 +18,7 @@
 #include "bench/SignedInAccountTab.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/ApprovalWatcher.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ void addOtherDevicesForBench(accounttabbench::SignedInAccountTab& fixture, const
   for (int index = 1; index < devicesBenchDevices; ++index)
     others.push_back({index % 3 == 0 ? "web" : "linux", "Computer " + std::to_string(index),
                       now + std::chrono::seconds(index), std::nullopt});
-  fixture.service->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+  fixture.service->seed([&](tallowmere::RulesTables& tables, tallowmere::RulesDataTables&) {
     otherdevices::addOtherDevices(tables, accountID, others);
   });
   std::optional<bool> loaded;

@@ -12,7 +12,7 @@
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
 #include "core/Service/ServiceSession.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace bench {

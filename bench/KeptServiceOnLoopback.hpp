@@ -35,11 +35,11 @@ class KeptServiceOnLoopback {
     auto store = service::SQLiteServiceStore::open(folder_ / "data");
     if (!store) std::abort();
     // The address is known once the front listens; the rules hand it out from then on.
-    auto kept = service::KeptService::open(std::move(*store), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+    auto kept = service::KeptService::open(std::move(*store), "https://127.0.0.1/", [](const RulesSentCode&) {});
     if (!kept) std::abort();
     kept_ = std::move(*kept);
     front_ = std::make_unique<platform::BoundedFront>(
-        [service = kept_.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+        [service = kept_.get()](RulesHttpRequest request) { return service->serve(std::move(request)); },
         platform::BoundedFrontPlace{}, *base::files::readText(certificate_.certificateFile()),
         *base::files::readText(certificate_.keyFile()));
     kept_->rules().serveAt(address());

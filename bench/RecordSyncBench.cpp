@@ -47,7 +47,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/StoreLog.hpp"

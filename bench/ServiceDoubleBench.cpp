@@ -11,7 +11,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RulesWire.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 
@@ -46,9 +46,9 @@ BENCHMARK(signInParametersThroughTheDouble)->Unit(benchmark::kMillisecond)->UseR
 
 void signInParametersFixedAnswer(benchmark::State& state) {
   const tallowmere::SignInParameters parameters{base::Bytes(16, 7), tallowmere::KDFParameters::standard()};
-  const auto body = *tallowmere::Wire::encode(tallowmere::DoubleWire::paramsAnswer(parameters));
-  DoubleFront front([&body](const tallowmere::DoubleHttpRequest&) {
-    return tallowmere::DoubleHttpAnswer{200, body, std::nullopt};
+  const auto body = *tallowmere::Wire::encode(tallowmere::RulesWire::paramsAnswer(parameters));
+  DoubleFront front([&body](const tallowmere::RulesHttpRequest&) {
+    return tallowmere::RulesHttpAnswer{200, body, std::nullopt};
   });
   auto client = doubleBenchClient(front);
   doubleBenchCallsOf(*client, state);
@@ -62,11 +62,11 @@ namespace {
 // The double's own share of a call: the same 1,000 requests served by its routes without a network.
 void signInParametersByTheRoutesAlone(benchmark::State& state) {
   tallowmere::FakeService service([] { return std::chrono::system_clock::now(); });
-  const tallowmere::DoubleHttpRequest request{"POST", "/v1/sign-in/params", std::nullopt, std::nullopt,
-                                              *tallowmere::Wire::encode(tallowmere::Wire::email("ada@example.com"))};
+  const tallowmere::RulesHttpRequest request{"POST", "/v1/sign-in/params", std::nullopt, std::nullopt,
+                                             *tallowmere::Wire::encode(tallowmere::Wire::email("ada@example.com"))};
   for (auto _ : state)
     for (int i = 0; i < doubleBenchCalls; ++i)
-      benchmark::DoNotOptimize(tallowmere::serveDoubleRequest(service, request));
+      benchmark::DoNotOptimize(tallowmere::serveRulesRequest(service, request));
 }
 BENCHMARK(signInParametersByTheRoutesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,7 +18,7 @@
 #include "bench/PairedRounds.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/RulesRouteAnswers.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "service/Keeping/KeptService.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
@@ -80,13 +80,13 @@ struct DurableFolder {
 // The accounts the clients write as, signed up by the service's rules in process over the store the
 // program then opens: their access tokens.
 std::vector<std::string> durableSignUp(std::unique_ptr<service::ServiceStore> store) {
-  auto kept = service::KeptService::open(std::move(store), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+  auto kept = service::KeptService::open(std::move(store), "https://127.0.0.1/", [](const RulesSentCode&) {});
   if (!kept) std::abort();
   std::vector<std::string> tokens;
   for (int n = 0; n < durableMostClients; ++n)
     tokens.push_back(bench::signUpOnTheDouble((*kept)->rules(), durableEmail(n), base::UUID::random()));
   // Any request through the service commits what the rules took in.
-  DoubleHttpRequest asking;
+  RulesHttpRequest asking;
   asking.method = "GET";
   asking.path = "/v1/keys";
   (void)(*kept)->serve(asking);

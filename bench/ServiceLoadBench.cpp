@@ -87,7 +87,7 @@ void serviceLoadMakeFolder(const fs::path& folder) {
     }
   }
   // Any request through the service commits what the rules took in.
-  DoubleHttpRequest asking;
+  RulesHttpRequest asking;
   asking.method = "GET";
   asking.path = "/v1/keys";
   (void)maker.kept().serve(asking);

@@ -83,7 +83,7 @@ struct ServiceMemoryStore {
 
 // The store made by the service in process: 50 accounts and their `objects`, committed together.
 void serviceMemoryFill(const ServiceMemoryStore& where, int objects) {
-  auto kept = service::KeptService::open(where.open(), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+  auto kept = service::KeptService::open(where.open(), "https://127.0.0.1/", [](const RulesSentCode&) {});
   if (!kept) std::abort();
   ServiceRules& rules = (*kept)->rules();
   const auto now = Wire::momentText(std::chrono::system_clock::now());
@@ -100,7 +100,7 @@ void serviceMemoryFill(const ServiceMemoryStore& where, int objects) {
     }
   }
   // Any request through the service commits what the rules took in.
-  DoubleHttpRequest asking;
+  RulesHttpRequest asking;
   asking.method = "GET";
   asking.path = "/v1/keys";
   (void)(*kept)->serve(asking);

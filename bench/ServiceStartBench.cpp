@@ -65,8 +65,7 @@ class ServiceStartFolder {
       row.size = serviceStartBodySize;
       row.revision = i + 1;
       tables.data.objects[accounts[i % accounts.size()]].insert_or_assign(
-          tableKey(row.kind, row.objectID),
-          DoubleStored{row, SharedBytes::inFile(file.string(), serviceStartBodySize)});
+          tableKey(row.kind, row.objectID), RulesStored{row, SharedBytes::inFile(file.string(), serviceStartBodySize)});
     }
     // Named by their files, the bodies are neither hashed nor written again here.
     if (!(*store)->commit(service::stateRows::changes({}, tables))) std::abort();
@@ -93,7 +92,7 @@ double serviceStartSeconds(const ServiceStartFolder& folder) {
   const auto began = std::chrono::steady_clock::now();
   auto store = service::SQLiteServiceStore::open(folder.data());
   if (!store) std::abort();
-  auto kept = service::KeptService::open(std::move(*store), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+  auto kept = service::KeptService::open(std::move(*store), "https://127.0.0.1/", [](const RulesSentCode&) {});
   if (!kept || !(*kept)->setAsideAtStart().empty()) std::abort();
   const double seconds = serviceStartSecondsSince(began);
   kept->reset();

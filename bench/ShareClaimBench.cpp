@@ -39,7 +39,7 @@
 #include "core/Service/ServiceShares.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
 #include "core/Sharing/ShareCopy.hpp"
@@ -163,12 +163,12 @@ struct ClaimBenchWorld {
     if (!row) std::abort();
     auto sealed = PartnersFile({entry}).seal(bob.key, bob.id, row->revision + 1);
     if (!sealed || !service->shares().writePartners(bob.token, *sealed, row->revision)) std::abort();
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
-      DoubleAgreement on;
+    service->seed([&](RulesTables&, RulesDataTables& data) {
+      RulesAgreement on;
       on.id = base::UUID::random();
       on.firstAccount = ada.id;
       on.secondAccount = bob.id;
-      on.state = DoubleAgreementState::on;
+      on.state = RulesAgreementState::on;
       data.agreementsByPair[pairKey(ada.id, bob.id)] = on;
     });
   }

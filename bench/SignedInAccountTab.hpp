@@ -24,7 +24,7 @@
 #include "core/Environment/MachineFacts.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/MemoryStore.hpp"
 
 namespace accounttabbench {

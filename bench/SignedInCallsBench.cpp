@@ -29,7 +29,7 @@
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"

@@ -8,7 +8,7 @@
 #include "core/Account/ObjectCipher.hpp"
 #include "core/Service/ObjectsWire.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleObjectsWire.hpp"
+#include "core/ServiceRules/RulesObjectsWire.hpp"
 #include "core/Sync/DeletionProof.hpp"
 #include "fuzz/FuzzSamples.hpp"
 #include "fuzz/FuzzTarget.hpp"
@@ -29,7 +29,7 @@ base::Bytes changeFeedSealed(base::ByteView plaintext, int record) {
 void changeFeedTombstonesHold(base::ByteView body) {
   const auto page = Wire::changesAnswer(body);
   if (!page) return;
-  const auto written = Wire::encode(DoubleWire::changesAnswer(*page));
+  const auto written = Wire::encode(RulesWire::changesAnswer(*page));
   require(written && Wire::changesAnswer(*written) == page, "a page of changes round-trips");
   for (const auto& row : page->changes) {
     if (!row.isTombstone()) continue;

@@ -15,8 +15,8 @@
 #include "core/Account/KeyCopy.hpp"
 #include "core/Service/ServiceSession.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 #include "fuzz/FuzzTarget.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FakeService service([] { return std::chrono::system_clock::now(); });
   static const std::string token = signedUp(service);
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  DoubleHttpRequest request;
+  RulesHttpRequest request;
   request.method = std::string(line(rest));
   request.path = std::string(line(rest));
   request.query = queryOf(line(rest));
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.range = optionalText(line(rest));
   request.body = base::Bytes(rest.begin(), rest.end());
 
-  const auto answer = serveDoubleRequest(service, request);
+  const auto answer = serveRulesRequest(service, request);
   require(answer.status >= 200 && answer.status <= 599, "the status is one HTTP has");
   if (answer.status >= 400) {
     const auto body = marlowgate::JSONValue::parse(std::string(answer.body.begin(), answer.body.end()));

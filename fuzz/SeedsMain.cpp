@@ -14,10 +14,10 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Reports/ReportDraft.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleObjectsWire.hpp"
-#include "core/ServiceRules/DoubleReportsWire.hpp"
-#include "core/ServiceRules/DoubleSharesWire.hpp"
-#include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RulesObjectsWire.hpp"
+#include "core/ServiceRules/RulesReportsWire.hpp"
+#include "core/ServiceRules/RulesSharesWire.hpp"
+#include "core/ServiceRules/RulesWire.hpp"
 #include "core/Sharing/PartnersFile.hpp"
 #include "core/Sharing/ShareLink.hpp"
 #include "core/Sharing/ShareManifest.hpp"
@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tallowmere;
-namespace D = DoubleWire;
+namespace D = RulesWire;
 
 class Seeds {
  public:

@@ -13,10 +13,10 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
-#include "core/ServiceRules/DoubleObjectsWire.hpp"
-#include "core/ServiceRules/DoubleReportsWire.hpp"
-#include "core/ServiceRules/DoubleSharesWire.hpp"
-#include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RulesObjectsWire.hpp"
+#include "core/ServiceRules/RulesReportsWire.hpp"
+#include "core/ServiceRules/RulesSharesWire.hpp"
+#include "core/ServiceRules/RulesWire.hpp"
 #include "fuzz/FuzzTarget.hpp"
 
 namespace {
@@ -43,7 +43,7 @@ void answerRoundTrips(base::ByteView body, Read read, Write write, const char* p
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const base::ByteView body(data, size);
-  namespace D = DoubleWire;
+  namespace D = RulesWire;
   answerRoundTrips(body, Wire::challengeAnswer, D::challengeAnswer, "a challenge round-trips");
   answerRoundTrips(body, Wire::sessionAnswer, D::sessionAnswer, "a session round-trips");
   answerRoundTrips(body, Wire::paramsAnswer, D::paramsAnswer, "sign-in parameters round-trip");

@@ -16,7 +16,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "fuzz/FuzzTarget.hpp"
 #include "packages/formats/JSONValue.hpp"
 #include "service/Keeping/KeptService.hpp"
@@ -41,7 +41,7 @@ struct ServiceRequestFuzzService {
     auto store = service::SQLiteServiceStore::open(folder);
     require(store.has_value(), "the store opens");
     auto opened = service::KeptService::open(std::move(*store), "https://127.0.0.1:1/",
-                                             [this](const DoubleSentCode& sent) { code = sent.code; });
+                                             [this](const RulesSentCode& sent) { code = sent.code; });
     require(opened.has_value(), "the service opens on its store");
     kept = std::move(*opened);
     token = signedUp();
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the inputs after it.
   static ServiceRequestFuzzService fuzzed;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  DoubleHttpRequest request;
+  RulesHttpRequest request;
   request.method = std::string(serviceRequestFuzzLine(rest));
   request.path = std::string(serviceRequestFuzzLine(rest));
   request.query = serviceRequestFuzzQuery(serviceRequestFuzzLine(rest));

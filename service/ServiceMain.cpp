@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
   service::CodeMailer* mailing = mailer->get();
   auto kept = service::KeptService::open(
       std::move(store->store), config->clientAddress(),
-      [&log, mailing](const tallowmere::DoubleSentCode& sent) {
+      [&log, mailing](const tallowmere::RulesSentCode& sent) {
         if (mailing)
           mailing->post(sent);
         else
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<tallowmere::platform::BoundedFront> front;
   try {
     front = std::make_unique<tallowmere::platform::BoundedFront>(
-        [&keptService, &log](tallowmere::DoubleHttpRequest request) {
+        [&keptService, &log](tallowmere::RulesHttpRequest request) {
           const auto outOfReachBefore = tallowmere::SharedBytes::failedReadsOnThisThread().outOfReach;
           auto answer = keptService.serve(std::move(request));
           const auto& failedReads = tallowmere::SharedBytes::failedReadsOnThisThread();

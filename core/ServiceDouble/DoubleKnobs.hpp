@@ -13,9 +13,9 @@
 #include "base/UUID.hpp"
 #include "core/Service/ServiceSession.hpp"
 #include "core/Service/SyncObjects.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 namespace tallowmere {
 
@@ -58,7 +58,7 @@ struct DoubleKnobs {
   std::optional<std::string> fixedCode;
   // Told of every one-time code sent, after the rules' lock is released, so it may call the
   // double back (read `latestCode`, say).
-  std::function<void(const DoubleSentCode&)> codeSent;
+  std::function<void(const RulesSentCode&)> codeSent;
   // Seconds the slow operations (sign-up start and completion, sign-in parameters, password,
   // recovery-key and recovery changes, account deletion) wait before they are logged.
   double answerDelay = 0;
@@ -144,7 +144,7 @@ struct DoubleKnobs {
   std::optional<std::int64_t> dateOffsetSeconds;
   // Device id → the partners file that device reads in place of its account's own: a service
   // keeping one computer on an older copy. Writes still go to the account's file.
-  std::map<base::UUID, DoublePartners> partnersServedTo;
+  std::map<base::UUID, RulesPartners> partnersServedTo;
   // One-shot: the next matching request of the data side takes effect, then its answer is lost
   // (the caller sees the service unreachable). Refused requests leave it waiting.
   std::optional<DoubleRequestMatch> losesNextAnswer;

@@ -27,12 +27,12 @@ void DoubleRuleKnobs::setApprover(std::shared_ptr<ScriptedApprover> script) {
   approver_ = std::move(script);
 }
 
-void DoubleRuleKnobs::taken(const DoubleRequest& request) {
+void DoubleRuleKnobs::taken(const RulesRequest& request) {
   std::lock_guard held(lock_);
   if (knobs_.keepsRequestLog) log_.push_back(request);
 }
 
-std::vector<DoubleRequest> DoubleRuleKnobs::requestsTaken() const {
+std::vector<RulesRequest> DoubleRuleKnobs::requestsTaken() const {
   std::lock_guard held(lock_);
   return log_;
 }
@@ -132,12 +132,12 @@ void DoubleRuleKnobs::bodyTaken(const SharedBytes& body) {
   }
 }
 
-void DoubleRuleKnobs::partPutTaken(const DoublePartPut& put) {
+void DoubleRuleKnobs::partPutTaken(const RulesPartPut& put) {
   std::lock_guard held(lock_);
   partPuts_.push_back(put);
 }
 
-std::vector<DoublePartPut> DoubleRuleKnobs::partPuts() const {
+std::vector<RulesPartPut> DoubleRuleKnobs::partPuts() const {
   std::lock_guard held(lock_);
   return partPuts_;
 }
@@ -190,7 +190,7 @@ std::optional<base::UUID> DoubleRuleKnobs::agreementPartnerShown(const base::UUI
 
 bool DoubleRuleKnobs::agreementWordsFromEitherSide() const { return get(&DoubleKnobs::agreementWordsFromEitherSide); }
 
-std::optional<DoublePartners> DoubleRuleKnobs::partnersServedTo(const base::UUID& device) const {
+std::optional<RulesPartners> DoubleRuleKnobs::partnersServedTo(const base::UUID& device) const {
   std::lock_guard held(lock_);
   auto served = knobs_.partnersServedTo.find(device);
   if (served == knobs_.partnersServedTo.end()) return std::nullopt;

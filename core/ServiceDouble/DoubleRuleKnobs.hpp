@@ -23,10 +23,10 @@ class DoubleRuleKnobs final : public RuleKnobs {
   std::vector<base::Bytes> bodies() const;
   void setApprover(std::shared_ptr<ScriptedApprover> script);
   // Every part PUT taken, in order.
-  std::vector<DoublePartPut> partPuts() const;
+  std::vector<RulesPartPut> partPuts() const;
 
-  void taken(const DoubleRequest& request) override;
-  std::vector<DoubleRequest> requestsTaken() const override;
+  void taken(const RulesRequest& request) override;
+  std::vector<RulesRequest> requestsTaken() const override;
   bool unreachable() const override;
   std::optional<RuleFault> takeFault(std::string_view method, std::string_view path) override;
   bool takeLostAnswer(std::string_view method, std::string_view path) override;
@@ -54,7 +54,7 @@ class DoubleRuleKnobs final : public RuleKnobs {
   void holdPut() override;
   void holdGet() override;
   void bodyTaken(const SharedBytes& body) override;
-  void partPutTaken(const DoublePartPut& put) override;
+  void partPutTaken(const RulesPartPut& put) override;
   bool refusesEveryRevision() const override;
   bool refusesRecordings() const override;
   bool takePartOutage() override;
@@ -67,7 +67,7 @@ class DoubleRuleKnobs final : public RuleKnobs {
   bool takeLostClaimAnswer() override;
   std::optional<base::UUID> agreementPartnerShown(const base::UUID& agreement) const override;
   bool agreementWordsFromEitherSide() const override;
-  std::optional<DoublePartners> partnersServedTo(const base::UUID& device) const override;
+  std::optional<RulesPartners> partnersServedTo(const base::UUID& device) const override;
 
   std::optional<std::string> reportRefusal() const override;
   bool takeReportUploadExpiry() override;
@@ -87,10 +87,10 @@ class DoubleRuleKnobs final : public RuleKnobs {
 
   mutable std::mutex lock_;
   DoubleKnobs knobs_;
-  std::vector<DoubleRequest> log_;
+  std::vector<RulesRequest> log_;
   std::deque<SharedBytes> bodies_;
   std::size_t bodyBytes_ = 0;
-  std::vector<DoublePartPut> partPuts_;
+  std::vector<RulesPartPut> partPuts_;
   std::shared_ptr<ScriptedApprover> approver_;
 };
 

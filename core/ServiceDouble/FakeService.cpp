@@ -25,13 +25,13 @@ constexpr std::string_view fakeServiceScriptModel = "ThinkPad X1 Carbon";
 
 }  // namespace
 
-FakeService::FakeService(DoubleClock now) : FakeService(std::move(now), std::make_shared<DoubleRuleKnobs>()) {}
+FakeService::FakeService(RulesClock now) : FakeService(std::move(now), std::make_shared<DoubleRuleKnobs>()) {}
 
-FakeService::FakeService(DoubleClock now, std::shared_ptr<DoubleRuleKnobs> knobs)
+FakeService::FakeService(RulesClock now, std::shared_ptr<DoubleRuleKnobs> knobs)
     : ServiceRules(std::move(now), knobs), knobs_(std::move(knobs)) {
   setTranscriptionRelay(std::make_shared<FakeServiceOwnTranscription>());
   // The codes go wherever the knob `codeSent` says at the moment each is sent.
-  setCodeSent([knobs = std::weak_ptr<DoubleRuleKnobs>(knobs_)](const DoubleSentCode& sent) {
+  setCodeSent([knobs = std::weak_ptr<DoubleRuleKnobs>(knobs_)](const RulesSentCode& sent) {
     const auto held = knobs.lock();
     if (!held) return;
     const auto hook = held->read().codeSent;
@@ -45,13 +45,13 @@ DoubleKnobs FakeService::knobs() const { return knobs_->read(); }
 
 void FakeService::changeKnobs(const std::function<void(DoubleKnobs&)>& change) { knobs_->change(change); }
 
-std::vector<DoubleRequest> FakeService::requests() const { return knobs_->requestsTaken(); }
+std::vector<RulesRequest> FakeService::requests() const { return knobs_->requestsTaken(); }
 
 std::vector<base::Bytes> FakeService::objectBodies() const { return knobs_->bodies(); }
 
-std::vector<DoublePartPut> FakeService::partPuts() const { return knobs_->partPuts(); }
+std::vector<RulesPartPut> FakeService::partPuts() const { return knobs_->partPuts(); }
 
-void FakeService::seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) { changeTables(change); }
+void FakeService::seed(const std::function<void(RulesTables&, RulesDataTables&)>& change) { changeTables(change); }
 
 void FakeService::setScriptedApprover(std::shared_ptr<ScriptedApprover> script) {
   knobs_->setApprover(std::move(script));

@@ -20,7 +20,7 @@ class ScriptedApprover;
 // one fixed transcript (`transcribedReply`) unless a relay is put in its place. See README.md.
 class FakeService final : public ServiceRules {
  public:
-  explicit FakeService(DoubleClock now);
+  explicit FakeService(RulesClock now);
   ~FakeService() override;
 
   // Knobs, read and written under the knobs' own lock. `change` runs with it held: it must not call
@@ -29,15 +29,15 @@ class FakeService final : public ServiceRules {
   void changeKnobs(const std::function<void(DoubleKnobs&)>& change);
 
   // Every request taken, oldest first.
-  std::vector<DoubleRequest> requests() const;
+  std::vector<RulesRequest> requests() const;
   // The newest bodies storage writes accepted, up to the knob `keptBodyBytes`.
   std::vector<base::Bytes> objectBodies() const;
   // Every part PUT of an upload in parts taken, in order.
-  std::vector<DoublePartPut> partPuts() const;
+  std::vector<RulesPartPut> partPuts() const;
 
   // Puts records in place that no operation of the double makes yet (shares, agreements, objects,
   // approvals). Runs with the rules' lock held.
-  void seed(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
+  void seed(const std::function<void(RulesTables&, RulesDataTables&)>& change);
 
   // The scripted approving device: installed, replaced or removed (none). Once installed it
   // answers every request at once (see ScriptedApprover.hpp).
@@ -52,7 +52,7 @@ class FakeService final : public ServiceRules {
   static base::Bytes transcribedReply();
 
  private:
-  FakeService(DoubleClock now, std::shared_ptr<DoubleRuleKnobs> knobs);
+  FakeService(RulesClock now, std::shared_ptr<DoubleRuleKnobs> knobs);
 
   std::shared_ptr<DoubleRuleKnobs> knobs_;
 };

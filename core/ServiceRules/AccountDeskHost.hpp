@@ -3,26 +3,26 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceRules/DoubleDataRecords.hpp"
-#include "core/ServiceRules/DoubleReportRecords.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
+#include "core/ServiceRules/RulesReportRecords.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 namespace tallowmere {
 
-// What the accounts desk (`DoubleAccounts`) is lent besides the gate: the account tables, the
+// What the accounts desk (`RulesAccounts`) is lent besides the gate: the account tables, the
 // reports' tables where an account's report settings and transcription seconds are kept, the
 // telling of a code sent, and an account's removal with everything tied to it.
 class AccountDeskHost {
  public:
   // The tables; with the gate's lock held.
-  virtual DoubleTables& accountTables() = 0;
-  virtual DoubleReportTables& reportTables() = 0;
+  virtual RulesTables& accountTables() = 0;
+  virtual RulesReportTables& reportTables() = 0;
   // The account under the address (any case); with the lock held.
-  virtual const DoubleAccount* accountAt(const std::string& email) const = 0;
+  virtual const RulesAccount* accountAt(const std::string& email) const = 0;
   // Tells whoever runs the rules of a code, with the lock released.
-  virtual void tellCodeSent(const DoubleSentCode& sent) = 0;
+  virtual void tellCodeSent(const RulesSentCode& sent) = 0;
   // Removes the account and everything tied to it; the caller has checked the request. With the lock held.
-  virtual void removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) = 0;
+  virtual void removeAccount(const RulesAccount& account, const std::optional<PairSeals>& seals) = 0;
 
  protected:
   ~AccountDeskHost() = default;

@@ -42,11 +42,11 @@ std::string accountRulesRandomCode() {
 
 }  // namespace
 
-std::string doubleToken() {
+std::string rulesToken() {
   return base::base64::encode(base::randomBytes(32), base::base64::Alphabet::urlSafe, base::base64::Padding::without);
 }
 
-base::Bytes doubleDigest(base::ByteView bytes) {
+base::Bytes rulesDigest(base::ByteView bytes) {
   auto digest = base::digest::sha256(bytes);
   // Without SHA-256 nothing the double keeps could be compared; no test can run on such a machine.
   if (!digest) std::abort();
@@ -55,7 +55,7 @@ base::Bytes doubleDigest(base::ByteView bytes) {
 
 std::string tokenDigest(std::string_view token) {
   return base::hex::encode(
-      doubleDigest(base::ByteView(reinterpret_cast<const std::uint8_t*>(token.data()), token.size())));
+      rulesDigest(base::ByteView(reinterpret_cast<const std::uint8_t*>(token.data()), token.size())));
 }
 
 bool plausibleEmail(std::string_view email) {
@@ -70,16 +70,16 @@ std::string lowercasedEmail(const std::string& email) { return utf8(unicode(emai
 
 std::string addressPurposeKey(const std::string& email, const std::string& purpose) { return email + "|" + purpose; }
 
-std::int64_t secondsLeft(DoubleMoment now, DoubleMoment later) {
+std::int64_t secondsLeft(RulesMoment now, RulesMoment later) {
   const std::chrono::duration<double> left = later - now;
   return static_cast<std::int64_t>(std::ceil(left.count()));
 }
 
-std::unexpected<ServiceError> doubleRefusal(int status, std::string code, std::optional<std::int64_t> seconds) {
+std::unexpected<ServiceError> rulesRefusal(int status, std::string code, std::optional<std::int64_t> seconds) {
   return std::unexpected(ServiceError(ServiceRefused{status, std::move(code), seconds}));
 }
 
-std::unexpected<ServiceError> doubleUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
+std::unexpected<ServiceError> rulesUnreachable() { return std::unexpected(ServiceError(ServiceUnreachable{})); }
 
 base::UUID AccountRules::deviceIDFor(const base::UUID& accountID, const base::UUID& asked) const {
   const auto heldByOther = [&](const base::UUID& id) {
@@ -99,10 +99,10 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
   device.id = deviceIDFor(accountID, asked.id);
   tables_.sessions.eraseIf(
       [&](const auto& entry) { return entry.second.deviceID == device.id && entry.second.accountID == accountID; });
-  tables_.devices[device.id] = DoubleDevice{accountID, device.kind, device.localUserID, device.installID};
+  tables_.devices[device.id] = RulesDevice{accountID, device.kind, device.localUserID, device.installID};
 
   const auto earlier = tables_.deviceFacts.find(device.id);
-  DoubleDeviceFacts facts;
+  RulesDeviceFacts facts;
   facts.model =
       device.model ? device.model : (earlier != tables_.deviceFacts.end() ? earlier->second.model : std::nullopt);
   facts.approvedBy = tables_.approvedBy;
@@ -111,16 +111,16 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
   tables_.deviceFacts[device.id] = facts;
   tables_.approvedBy.reset();
 
-  std::string accessToken = doubleToken();
-  std::string refreshToken = doubleToken();
-  const DoubleMoment at = now();
-  const DoubleMoment expires = at + accountRulesSeconds(accessSeconds);
+  std::string accessToken = rulesToken();
+  std::string refreshToken = rulesToken();
+  const RulesMoment at = now();
+  const RulesMoment expires = at + accountRulesSeconds(accessSeconds);
   tables_.sessions[tokenDigest(accessToken)] =
-      DoubleSession{accountID, device.id, tokenDigest(refreshToken), at, expires, locked, at};
+      RulesSession{accountID, device.id, tokenDigest(refreshToken), at, expires, locked, at};
   return ServiceSession{std::move(accessToken), expires, std::move(refreshToken), device.id};
 }
 
-DoubleAccount* AccountRules::accountWithID(const base::UUID& accountID) {
+RulesAccount* AccountRules::accountWithID(const base::UUID& accountID) {
   for (const auto& [email, account] : tables_.accounts)
     if (account.id == accountID) return &tables_.accounts.at(email);
   return nullptr;
@@ -129,13 +129,13 @@ DoubleAccount* AccountRules::accountWithID(const base::UUID& accountID) {
 ServiceResult<AccountRules::Found> AccountRules::account(const std::string& accessToken, bool lockedToo) {
   auto entry = tables_.sessions.find(tokenDigest(accessToken));
   if (entry == tables_.sessions.end() || entry->second.accessExpiresAt <= now())
-    return doubleRefusal(401, "account.session_expired");
-  DoubleSession& session = entry->second;
+    return rulesRefusal(401, "account.session_expired");
+  RulesSession& session = entry->second;
   // A disabled account's client learns of it at its next refresh or sign-in.
-  if (tables_.disabledAccounts.contains(session.accountID)) return doubleRefusal(401, "account.session_expired");
-  DoubleAccount* account = accountWithID(session.accountID);
-  if (!account) return doubleRefusal(401, "account.session_expired");
-  if (session.locked && account->passwordCopyStale && !lockedToo) return doubleRefusal(403, "keys.records_locked");
+  if (tables_.disabledAccounts.contains(session.accountID)) return rulesRefusal(401, "account.session_expired");
+  RulesAccount* account = accountWithID(session.accountID);
+  if (!account) return rulesRefusal(401, "account.session_expired");
+  if (session.locked && account->passwordCopyStale && !lockedToo) return rulesRefusal(403, "keys.records_locked");
   return Found{account, &session};
 }
 
@@ -146,31 +146,31 @@ void AccountRules::endOtherSessions(const base::UUID& accountID, const std::opti
 }
 
 bool AccountRules::secretMatches(const base::Bytes& secret, const base::Bytes& digest) const {
-  return doubleDigest(secret) == digest;
+  return rulesDigest(secret) == digest;
 }
 
 ServiceDone AccountRules::checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret) {
-  if (!secret) return doubleRefusal(403, "keys.current_password_wrong");
-  auto account = accountWithSecret(email, *secret, &DoubleAccount::signInHash, "account.sign_in_refused",
+  if (!secret) return rulesRefusal(403, "keys.current_password_wrong");
+  auto account = accountWithSecret(email, *secret, &RulesAccount::signInHash, "account.sign_in_refused",
                                    {403, "keys.current_password_wrong"});
   if (!account) return std::unexpected(account.error());
   return {};
 }
 
-ServiceDone AccountRules::checkOpenAccountSecret(const DoubleAccount& account,
+ServiceDone AccountRules::checkOpenAccountSecret(const RulesAccount& account,
                                                  const std::optional<base::Bytes>& secret) {
-  if (account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+  if (account.passwordCopyStale) return rulesRefusal(403, "keys.records_locked");
   return checkCurrentSecret(account.email, secret);
 }
 
-ServiceResult<DoubleAccount*> AccountRules::accountWithSecret(const std::string& email, const base::Bytes& secret,
-                                                              base::Bytes DoubleAccount::*digest,
-                                                              const std::string& waitingCode, const Refusal& refusal) {
+ServiceResult<RulesAccount*> AccountRules::accountWithSecret(const std::string& email, const base::Bytes& secret,
+                                                             base::Bytes RulesAccount::*digest,
+                                                             const std::string& waitingCode, const Refusal& refusal) {
   if (auto waiting = checkNotWaiting(email, waitingCode); !waiting) return std::unexpected(waiting.error());
   auto account = tables_.accounts.find(email);
   if (account == tables_.accounts.end() || !secretMatches(secret, account->second.*digest)) {
     noteFailure(email);
-    return doubleRefusal(refusal.status, refusal.code);
+    return rulesRefusal(refusal.status, refusal.code);
   }
   tables_.failures.erase(email);
   return &account->second;
@@ -178,42 +178,42 @@ ServiceResult<DoubleAccount*> AccountRules::accountWithSecret(const std::string&
 
 ServiceDone AccountRules::checkNotWaiting(const std::string& email, const std::string& code) {
   auto entry = tables_.failures.find(email);
-  const DoubleMoment at = now();
+  const RulesMoment at = now();
   if (entry != tables_.failures.end() && entry->second.until > at)
-    return doubleRefusal(429, code, secondsLeft(at, entry->second.until));
+    return rulesRefusal(429, code, secondsLeft(at, entry->second.until));
   return {};
 }
 
 void AccountRules::noteFailure(const std::string& email) {
-  const DoubleMoment at = now();
+  const RulesMoment at = now();
   std::int64_t count = 1;
   if (auto entry = tables_.failures.find(email); entry != tables_.failures.end()) {
-    const DoubleMoment from = std::max(entry->second.until, entry->second.last);
+    const RulesMoment from = std::max(entry->second.until, entry->second.last);
     if (at <= from + accountRulesSeconds(failureWindowSeconds)) count = entry->second.count + 1;
   }
-  tables_.failures[email] = DoubleFailures{count, at, at + accountRulesSeconds(accountRulesFailureWait(count))};
+  tables_.failures[email] = RulesFailures{count, at, at + accountRulesSeconds(accountRulesFailureWait(count))};
 }
 
 bool AccountRules::codeLimitReached(const std::string& email, const std::string& purpose) {
   auto entry = tables_.codesSent.find(addressPurposeKey(email, purpose));
   if (entry == tables_.codesSent.end()) return false;
-  const DoubleMoment windowStart = now() - accountRulesSeconds(codeSendWindowSeconds);
-  const auto recent = std::ranges::count_if(entry->second, [&](DoubleMoment sent) { return sent > windowStart; });
+  const RulesMoment windowStart = now() - accountRulesSeconds(codeSendWindowSeconds);
+  const auto recent = std::ranges::count_if(entry->second, [&](RulesMoment sent) { return sent > windowStart; });
   return recent >= codesPerHour;
 }
 
 ServiceDone AccountRules::refuseBlockedCode(const std::string& email, const std::string& purpose) {
   auto entry = tables_.wrongCodes.find(addressPurposeKey(email, purpose));
-  const DoubleMoment at = now();
+  const RulesMoment at = now();
   if (entry != tables_.wrongCodes.end() && entry->second.blockedUntil && *entry->second.blockedUntil > at)
-    return doubleRefusal(429, "account.code_rate_limited", secondsLeft(at, *entry->second.blockedUntil));
+    return rulesRefusal(429, "account.code_rate_limited", secondsLeft(at, *entry->second.blockedUntil));
   return {};
 }
 
 void AccountRules::noteWrongCode(const std::string& email, const std::string& purpose) {
-  const DoubleMoment at = now();
-  auto [entry, made] = tables_.wrongCodes.try_emplace(addressPurposeKey(email, purpose), DoubleWrongCodes{0, at, {}});
-  DoubleWrongCodes& record = entry->second;
+  const RulesMoment at = now();
+  auto [entry, made] = tables_.wrongCodes.try_emplace(addressPurposeKey(email, purpose), RulesWrongCodes{0, at, {}});
+  RulesWrongCodes& record = entry->second;
   if (at >= record.since + accountRulesSeconds(wrongCodeWindowSeconds)) {
     record.count = 0;
     record.since = at;
@@ -223,19 +223,19 @@ void AccountRules::noteWrongCode(const std::string& email, const std::string& pu
 }
 
 ServiceResult<AccountRules::SentCode> AccountRules::sendCode(const std::string& email, const std::string& purpose) {
-  const DoubleMoment at = now();
+  const RulesMoment at = now();
   if (auto blocked = refuseBlockedCode(email, purpose); !blocked) return std::unexpected(blocked.error());
-  if (codeLimitReached(email, purpose)) return doubleRefusal(429, "account.code_rate_limited");
+  if (codeLimitReached(email, purpose)) return rulesRefusal(429, "account.code_rate_limited");
 
   auto& sent = tables_.codesSent[addressPurposeKey(email, purpose)];
-  const DoubleMoment windowStart = at - accountRulesSeconds(codeSendWindowSeconds);
-  std::erase_if(sent, [&](DoubleMoment when) { return when <= windowStart; });
+  const RulesMoment windowStart = at - accountRulesSeconds(codeSendWindowSeconds);
+  std::erase_if(sent, [&](RulesMoment when) { return when <= windowStart; });
   sent.push_back(at);
 
   base::UUID id = base::UUID::random();
   const auto fixed = knobs_.fixedCode();
   std::string code = fixed ? *fixed : accountRulesRandomCode();
-  tables_.challenges[id] = DoubleChallenge{email, purpose, code, 0, at + accountRulesSeconds(codeSeconds), false};
+  tables_.challenges[id] = RulesChallenge{email, purpose, code, 0, at + accountRulesSeconds(codeSeconds), false};
   return SentCode{id, email, purpose, std::move(code)};
 }
 
@@ -243,8 +243,8 @@ ServiceResult<std::string> AccountRules::checkCode(const base::UUID& challengeID
                                                    const std::string& purpose) {
   auto entry = tables_.challenges.find(challengeID);
   if (entry == tables_.challenges.end() || entry->second.purpose != purpose)
-    return doubleRefusal(400, "account.code_wrong");
-  DoubleChallenge& challenge = entry->second;
+    return rulesRefusal(400, "account.code_wrong");
+  RulesChallenge& challenge = entry->second;
   // A blocked address is refused even for the right code, and nothing is counted.
   if (auto blocked = refuseBlockedCode(challenge.email, purpose); !blocked) return std::unexpected(blocked.error());
 
@@ -256,7 +256,7 @@ ServiceResult<std::string> AccountRules::checkCode(const base::UUID& challengeID
   // A wrong code, or any try on a used or dead challenge, counts as wrong.
   challenge.attempts += 1;
   noteWrongCode(challenge.email, purpose);
-  return doubleRefusal(400, "account.code_wrong");
+  return rulesRefusal(400, "account.code_wrong");
 }
 
 }  // namespace tallowmere

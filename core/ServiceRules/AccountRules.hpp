@@ -9,7 +9,7 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 namespace tallowmere {
 
@@ -33,7 +33,7 @@ class AccountRules {
   static constexpr std::int64_t wrongCodeWindowSeconds = 86'400;
   static constexpr std::int64_t blockSeconds = 86'400;
 
-  AccountRules(DoubleTables& tables, const RuleKnobs& knobs, const DoubleClock& now)
+  AccountRules(RulesTables& tables, const RuleKnobs& knobs, const RulesClock& now)
       : tables_(tables), knobs_(knobs), now_(now) {}
 
   // A new session for the device; the device's earlier session in the account goes. The session
@@ -48,8 +48,8 @@ class AccountRules {
   // The account and session behind an access token. `lockedToo` admits a locked session of an
   // account whose password copy is stale. The pointers are valid until the tables change.
   struct Found {
-    DoubleAccount* account = nullptr;
-    DoubleSession* session = nullptr;
+    RulesAccount* account = nullptr;
+    RulesSession* session = nullptr;
   };
   ServiceResult<Found> account(const std::string& accessToken, bool lockedToo);
 
@@ -60,7 +60,7 @@ class AccountRules {
   ServiceDone checkCurrentSecret(const std::string& email, const std::optional<base::Bytes>& secret);
   // The same for an account whose records are open: while its password copy is stale it is
   // refused 403 "keys.records_locked", and no secret is tried.
-  ServiceDone checkOpenAccountSecret(const DoubleAccount& account, const std::optional<base::Bytes>& secret);
+  ServiceDone checkOpenAccountSecret(const RulesAccount& account, const std::optional<base::Bytes>& secret);
   // The account under the address whose `digest` is the secret's, else refused with `refusal` (a
   // status and its code): an unknown address and a wrong secret get the same answer and both
   // count as a failure, which a right secret forgets. While the address must wait after failures
@@ -69,9 +69,9 @@ class AccountRules {
     int status;
     std::string code;
   };
-  ServiceResult<DoubleAccount*> accountWithSecret(const std::string& email, const base::Bytes& secret,
-                                                  base::Bytes DoubleAccount::*digest, const std::string& waitingCode,
-                                                  const Refusal& refusal);
+  ServiceResult<RulesAccount*> accountWithSecret(const std::string& email, const base::Bytes& secret,
+                                                 base::Bytes RulesAccount::*digest, const std::string& waitingCode,
+                                                 const Refusal& refusal);
   // Refuses 429 with `code` and the seconds left while the address must wait after failures.
   ServiceDone checkNotWaiting(const std::string& email, const std::string& code);
   void noteFailure(const std::string& email);
@@ -92,21 +92,21 @@ class AccountRules {
   ServiceResult<std::string> checkCode(const base::UUID& challengeID, const std::string& code,
                                        const std::string& purpose);
 
-  DoubleAccount* accountWithID(const base::UUID& accountID);
+  RulesAccount* accountWithID(const base::UUID& accountID);
 
  private:
   bool secretMatches(const base::Bytes& secret, const base::Bytes& digest) const;
-  DoubleMoment now() const { return now_(); }
+  RulesMoment now() const { return now_(); }
 
-  DoubleTables& tables_;
+  RulesTables& tables_;
   const RuleKnobs& knobs_;
-  const DoubleClock& now_;
+  const RulesClock& now_;
 };
 
 // 32 random bytes as unpadded base64url (43 characters).
-std::string doubleToken();
+std::string rulesToken();
 // SHA-256 of the bytes.
-base::Bytes doubleDigest(base::ByteView bytes);
+base::Bytes rulesDigest(base::ByteView bytes);
 // What the tables keep of a bearer token (an access or refresh token, a recovery token, a
 // hand-over code, a part's or a report attachment's address): the lower-case hex SHA-256 of its
 // text, under which it is looked up. The token itself is kept nowhere, so a copy of the tables (a
@@ -122,9 +122,9 @@ std::string lowercasedEmail(const std::string& email);
 // "<e-mail>|<purpose>".
 std::string addressPurposeKey(const std::string& email, const std::string& purpose);
 // Whole seconds from `now` until `later`, rounded up.
-std::int64_t secondsLeft(DoubleMoment now, DoubleMoment later);
-std::unexpected<ServiceError> doubleRefusal(int status, std::string code,
-                                            std::optional<std::int64_t> seconds = std::nullopt);
-std::unexpected<ServiceError> doubleUnreachable();
+std::int64_t secondsLeft(RulesMoment now, RulesMoment later);
+std::unexpected<ServiceError> rulesRefusal(int status, std::string code,
+                                           std::optional<std::int64_t> seconds = std::nullopt);
+std::unexpected<ServiceError> rulesUnreachable();
 
 }  // namespace tallowmere

@@ -7,20 +7,20 @@
 
 namespace tallowmere {
 
-ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vector<ApprovalState>& accepted) {
+ServiceDone requireApprovalState(const RulesApproval& approval, const std::vector<ApprovalState>& accepted) {
   if (std::ranges::find(accepted, approval.state) != accepted.end()) return {};
   switch (approval.state) {
     case ApprovalState::delivered:
-      return doubleRefusal(410, "approval.spent");
+      return rulesRefusal(410, "approval.spent");
     case ApprovalState::ended:
-      if (approval.endedReason == "expired") return doubleRefusal(410, "approval.expired");
-      return doubleRefusal(409, "approval.ended");
+      if (approval.endedReason == "expired") return rulesRefusal(410, "approval.expired");
+      return rulesRefusal(409, "approval.ended");
     default:
-      return doubleRefusal(409, "approval.state");
+      return rulesRefusal(409, "approval.state");
   }
 }
 
-void endApprovalRecord(DoubleApproval& approval, std::string reason) {
+void endApprovalRecord(RulesApproval& approval, std::string reason) {
   approval.state = ApprovalState::ended;
   approval.endedReason = std::move(reason);
   approval.srpA.reset();
@@ -29,7 +29,7 @@ void endApprovalRecord(DoubleApproval& approval, std::string reason) {
   approval.grant.reset();
 }
 
-void deliverApprovalRecord(DoubleApproval& approval) {
+void deliverApprovalRecord(RulesApproval& approval) {
   approval.state = ApprovalState::delivered;
   approval.endedReason.reset();
   approval.srpA.reset();
@@ -38,7 +38,7 @@ void deliverApprovalRecord(DoubleApproval& approval) {
   approval.grant.reset();
 }
 
-void countWrongApprovalCode(DoubleApproval& approval) {
+void countWrongApprovalCode(RulesApproval& approval) {
   approval.wrongCodes += 1;
   if (approval.wrongCodes >= DeviceApproval::maximumWrongCodes) {
     endApprovalRecord(approval, "wrong_codes");

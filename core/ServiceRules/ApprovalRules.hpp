@@ -6,7 +6,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
 
 namespace tallowmere {
 
@@ -14,15 +14,15 @@ namespace tallowmere {
 // one of the states the operation accepts. Otherwise it is refused by the state it is in: spent
 // (delivered) 410 "approval.spent", run out 410 "approval.expired", ended otherwise 409
 // "approval.ended", anything else 409 "approval.state". Changes nothing.
-ServiceDone requireApprovalState(const DoubleApproval& approval, const std::vector<ApprovalState>& accepted);
+ServiceDone requireApprovalState(const RulesApproval& approval, const std::vector<ApprovalState>& accepted);
 
 // Ends the approval for the reason, dropping the exchange's values (A, offer, M1, grant).
-void endApprovalRecord(DoubleApproval& approval, std::string reason);
+void endApprovalRecord(RulesApproval& approval, std::string reason);
 // The same drop on delivery, which clears the end reason.
-void deliverApprovalRecord(DoubleApproval& approval);
+void deliverApprovalRecord(RulesApproval& approval);
 // A wrong code counted on a proving approval: back to `retrying` with the exchange's values gone,
 // or ended with "wrong_codes" at the third.
-void countWrongApprovalCode(DoubleApproval& approval);
+void countWrongApprovalCode(RulesApproval& approval);
 
 // The device kinds that approve requests, sign other computers in and hand over to the web: the
 // service's own computers, "mac", and this program's, "linux".
@@ -32,14 +32,14 @@ bool isApprovingDeviceKind(std::string_view kind);
 // first, then by the id's standard text (its bytes from the first). Both sorts are stable.
 struct PendingApprovalEntry {
   base::UUID id;
-  DoubleMoment createdAt;
+  RulesMoment createdAt;
   bool operator==(const PendingApprovalEntry&) const = default;
 };
 void orderPendingApprovals(std::vector<PendingApprovalEntry>& approvals);
 
 struct ListedDeviceEntry {
   base::UUID id;
-  DoubleMoment firstSeenAt;
+  RulesMoment firstSeenAt;
   bool operator==(const ListedDeviceEntry&) const = default;
 };
 void orderDevices(std::vector<ListedDeviceEntry>& devices);

@@ -36,8 +36,8 @@ ChangeFeed::Index& ChangeFeed::fresh(const base::UUID& account, const Table& tab
   return index;
 }
 
-const DoubleStored* ChangeFeed::at(const base::UUID& account, const Table& table, std::int64_t lastRevision,
-                                   std::int64_t revision) {
+const RulesStored* ChangeFeed::at(const base::UUID& account, const Table& table, std::int64_t lastRevision,
+                                  std::int64_t revision) {
   Index* index = &fresh(account, table, lastRevision);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const auto entry = std::ranges::lower_bound(index->entries, revision, {}, &Entry::revision);

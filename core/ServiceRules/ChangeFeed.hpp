@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 
 namespace tallowmere {
 
@@ -21,10 +21,10 @@ class ChangeFeed {
  public:
   static constexpr std::int64_t mostRows = 500;
 
-  using Table = std::map<std::string, DoubleStored>;
+  using Table = std::map<std::string, RulesStored>;
   struct Page {
-    std::vector<const DoubleStored*> rows;  // revision order
-    bool cut = false;                       // stored rows lie above the last one taken
+    std::vector<const RulesStored*> rows;  // revision order
+    bool cut = false;                      // stored rows lie above the last one taken
   };
 
   // The first `limit` (at most `mostRows`; a negative limit counts as 0) stored rows above `after`.
@@ -39,8 +39,8 @@ class ChangeFeed {
 
   // The stored row at the revision, if the table holds one at it (a row written since holds a
   // later one): how a download address, which names its object by the revision, finds it.
-  const DoubleStored* at(const base::UUID& account, const Table& table, std::int64_t lastRevision,
-                         std::int64_t revision);
+  const RulesStored* at(const base::UUID& account, const Table& table, std::int64_t lastRevision,
+                        std::int64_t revision);
 
   // Drops the index of the account's table, or of every table: their objects may be gone.
   void forget(const base::UUID& account);
@@ -49,7 +49,7 @@ class ChangeFeed {
  private:
   struct Entry {
     std::int64_t revision = 0;
-    const DoubleStored* stored = nullptr;
+    const RulesStored* stored = nullptr;
   };
   struct Index {
     std::vector<Entry> entries;  // by revision, ascending

@@ -7,13 +7,13 @@ namespace tallowmere {
 namespace {
 
 // Drops what came before the window; whether anything of it is left.
-bool intakeWindowForget(std::deque<DoubleMoment>& moments, DoubleMoment since) {
+bool intakeWindowForget(std::deque<RulesMoment>& moments, RulesMoment since) {
   while (!moments.empty() && moments.front() <= since) moments.pop_front();
   return !moments.empty();
 }
 
 // The whole seconds, rounded up, until the oldest moment leaves the window.
-std::int64_t intakeWindowWait(const std::deque<DoubleMoment>& moments, DoubleMoment now) {
+std::int64_t intakeWindowWait(const std::deque<RulesMoment>& moments, RulesMoment now) {
   const auto leaves = moments.front() + std::chrono::seconds(IntakeWindow::windowSeconds);
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(leaves - now).count();
   return std::max<std::int64_t>(1, (left + 999) / 1000);
@@ -21,7 +21,7 @@ std::int64_t intakeWindowWait(const std::deque<DoubleMoment>& moments, DoubleMom
 
 }  // namespace
 
-std::optional<std::int64_t> IntakeWindow::admit(const std::string& address, DoubleMoment now) {
+std::optional<std::int64_t> IntakeWindow::admit(const std::string& address, RulesMoment now) {
   if (address.empty()) return std::nullopt;
   const auto since = now - std::chrono::seconds(windowSeconds);
   intakeWindowForget(all, since);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
 
 namespace tallowmere {
 
@@ -20,8 +20,8 @@ struct IntakeWindow {
   static constexpr std::size_t perAddress = 240;  // a computer sends a few an hour
   static constexpr std::size_t inAll = 2400;
 
-  std::map<std::string, std::deque<DoubleMoment>> byAddress;
-  std::deque<DoubleMoment> all;
+  std::map<std::string, std::deque<RulesMoment>> byAddress;
+  std::deque<RulesMoment> all;
   // The bounds of this window; another count of requests (web hand-overs redeemed) sets its own.
   std::size_t addressLimit = perAddress;
   std::size_t allLimit = inAll;
@@ -30,7 +30,7 @@ struct IntakeWindow {
   // Counts a request from the address at `now` and answers nothing, or refuses it: the whole
   // seconds until the address (or the service) may send again. A call in process (no address) is
   // not counted.
-  std::optional<std::int64_t> admit(const std::string& address, DoubleMoment now);
+  std::optional<std::int64_t> admit(const std::string& address, RulesMoment now);
 };
 
 }  // namespace tallowmere

@@ -8,17 +8,17 @@
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceRules/ChangeFeed.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
 #include "core/ServiceRules/RecycledBuffers.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 
 namespace tallowmere {
 
-// What the objects and recordings desk (`DoubleObjects`) is lent besides the gate and the holds:
+// What the objects and recordings desk (`RulesObjects`) is lent besides the gate and the holds:
 // the data tables, the change feed's index, the storage addresses and the reads and commits the
 // recordings' parts share with the rules' own transport. Everything with the gate's lock held.
 class ObjectDeskHost {
  public:
-  virtual DoubleDataTables& dataTables() = 0;
+  virtual RulesDataTables& dataTables() = 0;
   virtual ChangeFeed& changeFeed() = 0;
   // A replaced recording version's part buffers, for the parts of the next one.
   virtual RecycledBuffers& recycledParts() = 0;

@@ -9,20 +9,20 @@
 
 namespace tallowmere {
 
-ServiceDone checkBase(const DoubleStored* existing, SyncObjectKind kind, const base::UUID& recordID,
+ServiceDone checkBase(const RulesStored* existing, SyncObjectKind kind, const base::UUID& recordID,
                       std::int64_t baseRevision) {
   if (existing && (existing->row.kind != kind || existing->row.recordID != recordID))
-    return doubleRefusal(400, "request.invalid");
-  if (existing && existing->row.deletedAt) return doubleRefusal(409, "sync.conflict");
-  if (existing && existing->row.revision != baseRevision) return doubleRefusal(409, "sync.conflict");
-  if (!existing && baseRevision != 0) return doubleRefusal(409, "sync.conflict");
+    return rulesRefusal(400, "request.invalid");
+  if (existing && existing->row.deletedAt) return rulesRefusal(409, "sync.conflict");
+  if (existing && existing->row.revision != baseRevision) return rulesRefusal(409, "sync.conflict");
+  if (!existing && baseRevision != 0) return rulesRefusal(409, "sync.conflict");
   return {};
 }
 
-ServiceDone refuseAhead(std::string_view clientTime, DoubleMoment now) {
+ServiceDone refuseAhead(std::string_view clientTime, RulesMoment now) {
   auto moment = Wire::moment(clientTime);
-  if (!moment) return doubleRefusal(400, "request.invalid");
-  if (*moment - now > std::chrono::seconds(mostSecondsAhead)) return doubleRefusal(400, "sync.clock_ahead");
+  if (!moment) return rulesRefusal(400, "request.invalid");
+  if (*moment - now > std::chrono::seconds(mostSecondsAhead)) return rulesRefusal(400, "sync.clock_ahead");
   return {};
 }
 
@@ -36,21 +36,21 @@ std::optional<std::string> storageTokenOf(std::string_view address, std::string_
   return std::string(token);
 }
 
-std::string signAddress(DoubleDataTables& data, DoubleSigned entry) { return data.signedAddresses.sign(entry); }
+std::string signAddress(RulesDataTables& data, RulesSigned entry) { return data.signedAddresses.sign(entry); }
 
-SyncObjectRow answerRow(DoubleDataTables& data, SyncObjectRow row, const base::UUID& accountID,
+SyncObjectRow answerRow(RulesDataTables& data, SyncObjectRow row, const base::UUID& accountID,
                         const std::string& storageBase) {
   if (row.deletedAt) return row;
   row.downloadURL = data.signedAddresses.signDownload(storageBase, accountID, row.kind, row.objectID, row.revision);
   return row;
 }
 
-const DoubleStored* downloadTarget(const DoubleDataTables& data, ChangeFeed& feed, const DoubleSigned& address) {
-  if (address.use != DoubleAddressUse::download || !address.revision) return nullptr;
+const RulesStored* downloadTarget(const RulesDataTables& data, ChangeFeed& feed, const RulesSigned& address) {
+  if (address.use != RulesAddressUse::download || !address.revision) return nullptr;
   const auto& objects = data.objects.rows();
   const auto table = objects.find(address.accountID);
   if (table == objects.end()) return nullptr;
-  const DoubleStored* stored = nullptr;
+  const RulesStored* stored = nullptr;
   if (address.key.empty()) {
     const auto last = data.lastRevision.rows().find(address.accountID);
     stored = feed.at(address.accountID, table->second, last == data.lastRevision.rows().end() ? 0 : last->second,

@@ -8,7 +8,7 @@
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceRules/ChangeFeed.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 
 namespace tallowmere {
 
@@ -18,12 +18,12 @@ namespace tallowmere {
 // The base revision the client saw against the object stored under the key (none: never stored):
 // another kind or record 400 "request.invalid"; a tombstone, another revision, or a base other
 // than 0 for a new object 409 "sync.conflict".
-ServiceDone checkBase(const DoubleStored* existing, SyncObjectKind kind, const base::UUID& recordID,
+ServiceDone checkBase(const RulesStored* existing, SyncObjectKind kind, const base::UUID& recordID,
                       std::int64_t baseRevision);
 
 // A client's time text: 400 "request.invalid" when it is no internet date-time, 400
 // "sync.clock_ahead" when it lies more than a day after the double's clock.
-ServiceDone refuseAhead(std::string_view clientTime, DoubleMoment now);
+ServiceDone refuseAhead(std::string_view clientTime, RulesMoment now);
 inline constexpr std::int64_t mostSecondsAhead = 86'400;
 
 // The token of a storage address signed on `base` ("fake-storage://", or the loopback front's
@@ -32,15 +32,15 @@ inline constexpr std::int64_t mostSecondsAhead = 86'400;
 std::optional<std::string> storageTokenOf(std::string_view address, std::string_view base);
 
 // Enters a new address in the signed table and answers its token (see SignedAddresses).
-std::string signAddress(DoubleDataTables& data, DoubleSigned entry);
+std::string signAddress(RulesDataTables& data, RulesSigned entry);
 
 // The row as the service answers it: a live row with a new download address for its revision.
-SyncObjectRow answerRow(DoubleDataTables& data, SyncObjectRow row, const base::UUID& accountID,
+SyncObjectRow answerRow(RulesDataTables& data, SyncObjectRow row, const base::UUID& accountID,
                         const std::string& storageBase);
 
 // The stored object a download address opens, with its body: of the address's account, still at
 // the revision it was signed for; none for any other address.
-const DoubleStored* downloadTarget(const DoubleDataTables& data, ChangeFeed& feed, const DoubleSigned& address);
+const RulesStored* downloadTarget(const RulesDataTables& data, ChangeFeed& feed, const RulesSigned& address);
 
 // The lower-case object id of the object key's kind: "transcripts|…" or "recordings|…".
 std::string tableKeyOf(const SyncObjectRow& row);

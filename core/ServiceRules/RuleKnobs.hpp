@@ -10,8 +10,8 @@
 #include "base/UUID.hpp"
 #include "core/Service/ServiceSession.hpp"
 #include "core/Service/SyncObjects.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
 #include "core/ServiceRules/SharedBytes.hpp"
 
 namespace tallowmere {
@@ -39,9 +39,9 @@ class RuleKnobs {
   virtual ~RuleKnobs() = default;
 
   // Every request as taken: the route and the client's own JSON body. Outside the rules' lock.
-  virtual void taken(const DoubleRequest&) {}
+  virtual void taken(const RulesRequest&) {}
   // The requests taken so far, oldest first (the rules keep none).
-  virtual std::vector<DoubleRequest> requestsTaken() const { return {}; }
+  virtual std::vector<RulesRequest> requestsTaken() const { return {}; }
   // Every request fails as unreachable once taken.
   virtual bool unreachable() const { return false; }
   // A refusal in place of this request's rule.
@@ -90,7 +90,7 @@ class RuleKnobs {
   // Each body a storage write accepted, and each part of an upload in parts taken (the rules keep
   // only what their tables name).
   virtual void bodyTaken(const SharedBytes&) {}
-  virtual void partPutTaken(const DoublePartPut&) {}
+  virtual void partPutTaken(const RulesPartPut&) {}
   virtual bool refusesEveryRevision() const { return false; }
   virtual bool refusesRecordings() const { return false; }
   // This part write, and every one after the ones still let through, fails as unreachable.
@@ -110,7 +110,7 @@ class RuleKnobs {
   // Agreement words are taken from either side, as the service once did.
   virtual bool agreementWordsFromEitherSide() const { return false; }
   // The partners file a device reads in place of its account's own.
-  virtual std::optional<DoublePartners> partnersServedTo(const base::UUID& /*device*/) const { return std::nullopt; }
+  virtual std::optional<RulesPartners> partnersServedTo(const base::UUID& /*device*/) const { return std::nullopt; }
 
   // Problem reports.
   virtual std::optional<std::string> reportRefusal() const { return std::nullopt; }

@@ -9,8 +9,8 @@
 #include "base/UUID.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
 #include "core/ServiceRules/RuleKnobs.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere {
@@ -23,7 +23,7 @@ class RulesGate {
   // The lock over every table; a desk's checks and changes of one call hold it throughout.
   virtual std::mutex& lock() const = 0;
   // The rules' clock; with the lock held.
-  virtual DoubleMoment now() const = 0;
+  virtual RulesMoment now() const = 0;
   virtual RuleKnobs& ruleKnobs() const = 0;
 
   // Takes the request with its body as the client writes it; fails where the knobs say so. Never
@@ -42,7 +42,7 @@ class RulesGate {
     return result;
   }
   ServiceDone delivered(ServiceDone result) {
-    if (result && losesThisAnswer()) return doubleUnreachable();
+    if (result && losesThisAnswer()) return rulesUnreachable();
     return result;
   }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stop_token>
 
-#include "core/ServiceRules/DoubleWaits.hpp"
+#include "core/ServiceRules/RulesWaits.hpp"
 
 namespace tallowmere {
 
@@ -12,7 +12,7 @@ namespace tallowmere {
 class RulesHolds {
  public:
   // The waits in place now; takes the lock to read them.
-  virtual std::shared_ptr<DoubleWaits> currentWaits() const = 0;
+  virtual std::shared_ptr<RulesWaits> currentWaits() const = 0;
   // Waits the seconds on the current waits until they pass or `stop` ends them; never with the lock held.
   virtual void wait(double seconds, std::stop_token stop) = 0;
   // Stopped once the holds are released.

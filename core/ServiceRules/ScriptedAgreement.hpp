@@ -5,7 +5,7 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/SharingState.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
 
 namespace tallowmere {
 
@@ -23,8 +23,8 @@ struct ScriptedAgreement {
   std::optional<base::UUID> agreeAskID = {};  // none: the agreement's own id, when there is an agree proof
   std::optional<base::Bytes> ackProof = {};
   std::optional<base::Bytes> ackAgreeProof = {};
-  std::optional<DoubleMoment> askedAt = {};
-  std::optional<DoubleMoment> stoppedAt = {};
+  std::optional<RulesMoment> askedAt = {};
+  std::optional<RulesMoment> stoppedAt = {};
   std::optional<base::UUID> pausedBy = {};
   std::optional<base::UUID> stoppedBy = {};
   bool sharedDeleted = false;

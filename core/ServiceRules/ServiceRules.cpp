@@ -5,13 +5,13 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceRules/DoubleClientBody.hpp"
-#include "core/ServiceRules/DoubleIntake.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleReportDesk.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
+#include "core/ServiceRules/RulesClientBody.hpp"
+#include "core/ServiceRules/RulesIntake.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesReportDesk.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 
 namespace tallowmere {
 
@@ -27,16 +27,16 @@ thread_local std::optional<RuleFault> serviceRulesFaultTaken;
 
 std::optional<RuleFault> ServiceRules::faultOnThisThread() { return serviceRulesFaultTaken; }
 
-ServiceRules::ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs)
+ServiceRules::ServiceRules(RulesClock now, std::shared_ptr<RuleKnobs> knobs)
     : now_(std::move(now)),
       knobs_(knobs ? std::move(knobs) : std::make_shared<RuleKnobs>()),
-      accounts_(std::make_unique<DoubleAccounts>(lent<RulesGate>(), lent<AccountDeskHost>())),
-      approvals_(std::make_unique<DoubleApprovals>(lent<RulesGate>(), lent<ApprovalDeskHost>(), lent<RulesHolds>())),
-      objects_(std::make_unique<DoubleObjects>(lent<RulesGate>(), lent<ObjectDeskHost>(), lent<RulesHolds>())),
-      reportDesk_(std::make_unique<DoubleReportDesk>(lent<RulesGate>(), lent<ReportDeskHost>())),
-      shareDesk_(std::make_unique<DoubleShareDesk>(lent<RulesGate>(), lent<ShareDeskHost>())),
-      intake_(std::make_unique<DoubleIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())),
-      web_(std::make_unique<DoubleWebReading>(lent<RulesGate>(), lent<ApprovalDeskHost>(), lent<ObjectDeskHost>())) {
+      accounts_(std::make_unique<RulesAccounts>(lent<RulesGate>(), lent<AccountDeskHost>())),
+      approvals_(std::make_unique<RulesApprovals>(lent<RulesGate>(), lent<ApprovalDeskHost>(), lent<RulesHolds>())),
+      objects_(std::make_unique<RulesObjects>(lent<RulesGate>(), lent<ObjectDeskHost>(), lent<RulesHolds>())),
+      reportDesk_(std::make_unique<RulesReportDesk>(lent<RulesGate>(), lent<ReportDeskHost>())),
+      shareDesk_(std::make_unique<RulesShareDesk>(lent<RulesGate>(), lent<ShareDeskHost>())),
+      intake_(std::make_unique<RulesIntake>(lent<RulesGate>(), lent<IntakeDeskHost>())),
+      web_(std::make_unique<RulesWebReading>(lent<RulesGate>(), lent<ApprovalDeskHost>(), lent<ObjectDeskHost>())) {
   signOnTheRulesClock();
 }
 
@@ -56,18 +56,18 @@ void ServiceRules::answerDelay() {
 }
 
 void ServiceRules::wait(double seconds, std::stop_token stop) {
-  if (doubleSeconds(seconds) > DoubleWaits::Duration::zero())
-    currentWaits()->sleep(doubleSeconds(seconds), std::move(stop));
+  if (rulesSeconds(seconds) > RulesWaits::Duration::zero())
+    currentWaits()->sleep(rulesSeconds(seconds), std::move(stop));
 }
 
-std::shared_ptr<DoubleWaits> ServiceRules::currentWaits() const {
+std::shared_ptr<RulesWaits> ServiceRules::currentWaits() const {
   std::lock_guard held(lock_);
   return waits_;
 }
 
-void ServiceRules::setWaits(std::shared_ptr<DoubleWaits> waits) {
+void ServiceRules::setWaits(std::shared_ptr<RulesWaits> waits) {
   std::lock_guard held(lock_);
-  waits_ = waits ? std::move(waits) : std::make_shared<SteadyDoubleWaits>();
+  waits_ = waits ? std::move(waits) : std::make_shared<SteadyRulesWaits>();
 }
 
 ServiceResult<base::Bytes> ServiceRules::takeBody(const char* method, std::string path,
@@ -75,16 +75,16 @@ ServiceResult<base::Bytes> ServiceRules::takeBody(const char* method, std::strin
   // Only JSON bodies are logged: the bytes put to storage (sealed objects, audio) never are.
   base::Bytes encoded;
   if (body)
-    encoded = DoubleClientBody::current() ? *DoubleClientBody::current() : Wire::encode(*body).value_or(base::Bytes{});
+    encoded = RulesClientBody::current() ? *RulesClientBody::current() : Wire::encode(*body).value_or(base::Bytes{});
   serviceRulesTaken = ServiceRulesTaken{method, path};
   serviceRulesFaultTaken.reset();
   // Taken before it is refused: the knobs see every call the client attempted.
-  knobs_->taken(DoubleRequest{method, std::move(path), encoded});
-  if (knobs_->unreachable()) return doubleUnreachable();
+  knobs_->taken(RulesRequest{method, std::move(path), encoded});
+  if (knobs_->unreachable()) return rulesUnreachable();
   serviceRulesFaultTaken = knobs_->takeFault(serviceRulesTaken.method, serviceRulesTaken.path);
   if (const auto& fault = serviceRulesFaultTaken) {
-    if (fault->status >= 500) return doubleUnreachable();
-    return doubleRefusal(fault->status, fault->code, fault->retryAfter);
+    if (fault->status >= 500) return rulesUnreachable();
+    return rulesRefusal(fault->status, fault->code, fault->retryAfter);
   }
   return encoded;
 }
@@ -106,12 +106,12 @@ auto ServiceRules::caller(const std::string& accessToken, bool lockedToo) -> Ser
   return Caller{found->account->id, found->session->deviceID};
 }
 
-ServiceResult<DoubleAccounts::AccountSettings> ServiceRules::accountSettings(const std::string& accessToken) {
+ServiceResult<RulesAccounts::AccountSettings> ServiceRules::accountSettings(const std::string& accessToken) {
   return accounts_->accountSettings(accessToken);
 }
 
 std::optional<base::UUID> ServiceRules::accountIDAt(const std::string& email) const {
-  const DoubleAccount* account = accountAt(email);
+  const RulesAccount* account = accountAt(email);
   return account ? std::optional(account->id) : std::nullopt;
 }
 
@@ -122,12 +122,12 @@ void ServiceRules::serveAt(const std::string& address) {
   transcriptionBase_ = address;
 }
 
-DoubleMoment ServiceRules::currentTime() const {
+RulesMoment ServiceRules::currentTime() const {
   std::lock_guard held(lock_);
   return now_();
 }
 
-std::optional<DoubleMoment> ServiceRules::answerDate() const {
+std::optional<RulesMoment> ServiceRules::answerDate() const {
   const auto offset = knobs_->dateOffsetSeconds();
   if (!offset) return std::nullopt;
   std::lock_guard held(lock_);
@@ -144,8 +144,8 @@ std::string ServiceRules::storageAddress(std::string_view token) const {
   return storageBase_ + std::string(token);
 }
 
-void ServiceRules::tellCodeSent(const DoubleSentCode& sent) {
-  std::function<void(const DoubleSentCode&)> hook;
+void ServiceRules::tellCodeSent(const RulesSentCode& sent) {
+  std::function<void(const RulesSentCode&)> hook;
   {
     std::lock_guard held(lock_);
     hook = codeSent_;
@@ -153,17 +153,17 @@ void ServiceRules::tellCodeSent(const DoubleSentCode& sent) {
   if (hook) hook(sent);
 }
 
-void ServiceRules::setCodeSent(std::function<void(const DoubleSentCode&)> codeSent) {
+void ServiceRules::setCodeSent(std::function<void(const RulesSentCode&)> codeSent) {
   std::lock_guard held(lock_);
   codeSent_ = std::move(codeSent);
 }
 
-const DoubleAccount* ServiceRules::accountAt(const std::string& email) const {
+const RulesAccount* ServiceRules::accountAt(const std::string& email) const {
   auto entry = tables_.accounts.find(lowercasedEmail(email));
   return entry == tables_.accounts.end() ? nullptr : &entry->second;
 }
 
-void ServiceRules::setClock(DoubleClock now) {
+void ServiceRules::setClock(RulesClock now) {
   std::lock_guard held(lock_);
   now_ = std::move(now);
 }
@@ -173,7 +173,7 @@ ServiceRules::Snapshot ServiceRules::snapshot() const {
   return Snapshot{tables_, data_, reports_};
 }
 
-void ServiceRules::changeTables(const std::function<void(DoubleTables&, DoubleDataTables&)>& change) {
+void ServiceRules::changeTables(const std::function<void(RulesTables&, RulesDataTables&)>& change) {
   std::lock_guard held(lock_);
   change(tables_, data_);
   // The change may have removed objects the feed's index points at.
@@ -182,7 +182,7 @@ void ServiceRules::changeTables(const std::function<void(DoubleTables&, DoubleDa
 
 void ServiceRules::signInDevice(const std::string& email, const ServiceDevice& device) {
   std::lock_guard held(lock_);
-  if (const DoubleAccount* account = accountAt(email)) (void)rules().makeSession(account->id, device, false);
+  if (const RulesAccount* account = accountAt(email)) (void)rules().makeSession(account->id, device, false);
 }
 
 void ServiceRules::restore(Snapshot kept) {
@@ -194,7 +194,7 @@ void ServiceRules::restore(Snapshot kept) {
   feed_.forgetAll();
 }
 
-void ServiceRules::withTables(const std::function<void(DoubleTables&, DoubleDataTables&, DoubleReportTables&)>& visit) {
+void ServiceRules::withTables(const std::function<void(RulesTables&, RulesDataTables&, RulesReportTables&)>& visit) {
   std::lock_guard held(lock_);
   visit(tables_, data_, reports_);
 }

@@ -20,25 +20,25 @@
 #include "core/ServiceRules/AccountDeskHost.hpp"
 #include "core/ServiceRules/ApprovalDeskHost.hpp"
 #include "core/ServiceRules/ChangeFeed.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
-#include "core/ServiceRules/DoubleIntake.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
-#include "core/ServiceRules/DoubleReportDesk.hpp"
-#include "core/ServiceRules/DoubleReportRecords.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
-#include "core/ServiceRules/DoubleWaits.hpp"
-#include "core/ServiceRules/DoubleWebReading.hpp"
 #include "core/ServiceRules/IntakeDeskHost.hpp"
 #include "core/ServiceRules/ObjectDeskHost.hpp"
 #include "core/ServiceRules/RecycledBuffers.hpp"
 #include "core/ServiceRules/ReportDeskHost.hpp"
 #include "core/ServiceRules/RuleKnobs.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 #include "core/ServiceRules/RulesGate.hpp"
 #include "core/ServiceRules/RulesHolds.hpp"
+#include "core/ServiceRules/RulesIntake.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
+#include "core/ServiceRules/RulesReportDesk.hpp"
+#include "core/ServiceRules/RulesReportRecords.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
+#include "core/ServiceRules/RulesState.hpp"
+#include "core/ServiceRules/RulesWaits.hpp"
+#include "core/ServiceRules/RulesWebReading.hpp"
 #include "core/ServiceRules/ScriptedAgreement.hpp"
 #include "core/ServiceRules/ShareDeskHost.hpp"
 #include "core/ServiceRules/TranscriptionRelay.hpp"
@@ -73,22 +73,22 @@ class ServiceRules : public ServiceClient,
                      private ReportDeskHost,
                      private ShareDeskHost {
  public:
-  explicit ServiceRules(DoubleClock now, std::shared_ptr<RuleKnobs> knobs = std::make_shared<RuleKnobs>());
+  explicit ServiceRules(RulesClock now, std::shared_ptr<RuleKnobs> knobs = std::make_shared<RuleKnobs>());
   ServiceRules(const ServiceRules&) = delete;
   ServiceRules& operator=(const ServiceRules&) = delete;
   ~ServiceRules() override;
 
   // The client's parts, one desk per concern: each carries that concern's calls and what tests see
   // and script of it, lives as long as the double and takes its lock.
-  DoubleAccounts& account() override { return *accounts_; }
-  DoubleApprovals& approvals() override { return *approvals_; }
-  DoubleObjects& objects() override { return *objects_; }
-  DoubleObjects& recordings() override { return *objects_; }
-  DoubleShareDesk& shares() override { return *shareDesk_; }
-  DoubleReportDesk& reports() override { return *reportDesk_; }
-  DoubleIntake& intake() override { return *intake_; }
+  RulesAccounts& account() override { return *accounts_; }
+  RulesApprovals& approvals() override { return *approvals_; }
+  RulesObjects& objects() override { return *objects_; }
+  RulesObjects& recordings() override { return *objects_; }
+  RulesShareDesk& shares() override { return *shareDesk_; }
+  RulesReportDesk& reports() override { return *reportDesk_; }
+  RulesIntake& intake() override { return *intake_; }
   // The web side: hand-overs redeemed by the page they open, and the readings they give.
-  DoubleWebReading& web() { return *web_; }
+  RulesWebReading& web() { return *web_; }
 
   ServiceResult<ConfigurationAnswer> configuration(const std::optional<std::string>& entityTag) override;
 
@@ -119,10 +119,10 @@ class ServiceRules : public ServiceClient,
   void serveAt(const std::string& address);
   std::string storageAddress(std::string_view token) const;
   // The double's clock, read under the lock.
-  DoubleMoment currentTime() const;
+  RulesMoment currentTime() const;
   // The moment its answers' "Date" header carries while the knobs set the clock off: the clock, set
   // off by it. None: the front writes its own (the system's time, as a service does).
-  std::optional<DoubleMoment> answerDate() const;
+  std::optional<RulesMoment> answerDate() const;
   std::string reportStorageAddress(std::string_view path) const;
 
   // The problem reports' limits.
@@ -146,7 +146,7 @@ class ServiceRules : public ServiceClient,
   void setTranscriptionAllowance(std::int64_t secondsPerMonth);
   // Told of each one-time code sent, after the lock is released, so it may call the rules back: the
   // codes reach no mailbox otherwise.
-  void setCodeSent(std::function<void(const DoubleSentCode&)> codeSent);
+  void setCodeSent(std::function<void(const RulesSentCode&)> codeSent);
   // The answer to the client for what the relay made of a part, before the allowance header.
   static TransportReply relayedAnswer(const TransportOutcome& relayed);
 
@@ -156,9 +156,9 @@ class ServiceRules : public ServiceClient,
 
   // The waits of the knobs' delays and the long poll's looks; the system's steady clock
   // unless a test puts its own in place (read under the lock by every wait).
-  void setWaits(std::shared_ptr<DoubleWaits> waits);
+  void setWaits(std::shared_ptr<RulesWaits> waits);
 
-  void setClock(DoubleClock now);
+  void setClock(RulesClock now);
 
   // The fault that answered the last request taken on this thread, if the knobs gave one: the front
   // writes its status and Retry-After, which an outage in process cannot carry.
@@ -166,9 +166,9 @@ class ServiceRules : public ServiceClient,
 
   // Everything the double holds, copied under the lock.
   struct Snapshot {
-    DoubleTables tables;
-    DoubleDataTables data;
-    DoubleReportTables reports;
+    RulesTables tables;
+    RulesDataTables data;
+    RulesReportTables reports;
   };
   Snapshot snapshot() const;
   // Puts tables kept elsewhere in place of everything held (a service's store, at start); the
@@ -176,11 +176,11 @@ class ServiceRules : public ServiceClient,
   void restore(Snapshot kept);
   // Runs `visit` on the tables with the lock held: how a keeper takes the records its requests
   // touched (each table notes the keys reached for a change) without copying whole tables.
-  void withTables(const std::function<void(DoubleTables&, DoubleDataTables&, DoubleReportTables&)>& visit);
+  void withTables(const std::function<void(RulesTables&, RulesDataTables&, RulesReportTables&)>& visit);
 
  protected:
   // Runs the change on the tables with the lock held (the double plants rows no operation makes).
-  void changeTables(const std::function<void(DoubleTables&, DoubleDataTables&)>& change);
+  void changeTables(const std::function<void(RulesTables&, RulesDataTables&)>& change);
   // Gives the account at the address a session for the device, with the lock held; nothing for an
   // address without an account.
   void signInDevice(const std::string& email, const ServiceDevice& device);
@@ -193,7 +193,7 @@ class ServiceRules : public ServiceClient,
   }
   // The gate every desk's call goes through (RulesGate.hpp says what each is).
   std::mutex& lock() const override { return lock_; }
-  DoubleMoment now() const override { return now_(); }
+  RulesMoment now() const override { return now_(); }
   RuleKnobs& ruleKnobs() const override { return *knobs_; }
   void answerDelay() override;
   ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body) override;
@@ -204,13 +204,13 @@ class ServiceRules : public ServiceClient,
   std::optional<base::UUID> accountIDAt(const std::string& email) const override;
   // The holds of the long polls (RulesHolds.hpp).
   void wait(double seconds, std::stop_token stop) override;
-  std::shared_ptr<DoubleWaits> currentWaits() const override;
+  std::shared_ptr<RulesWaits> currentWaits() const override;
   std::stop_token holdsToken() const override { return holds_.get_token(); }
   bool holdsReleased() const override { return holdsReleased_; }
   // What the desks are lent of the tables, with the lock held (the hosts' headers say what each is).
-  DoubleTables& accountTables() override { return tables_; }
-  DoubleDataTables& dataTables() override { return data_; }
-  DoubleReportTables& reportTables() override { return reports_; }
+  RulesTables& accountTables() override { return tables_; }
+  RulesDataTables& dataTables() override { return data_; }
+  RulesReportTables& reportTables() override { return reports_; }
   ChangeFeed& changeFeed() override { return feed_; }
   RecycledBuffers& recycledParts() override { return recycledParts_; }
   const std::string& storageBase() const override { return storageBase_; }
@@ -220,25 +220,25 @@ class ServiceRules : public ServiceClient,
   std::optional<ServiceResult<std::int64_t>> commitRecording(const base::UUID& accountID,
                                                              const base::UUID& uploadID) override;
   void dropRecordingUploads(const base::UUID& accountID, const base::UUID& fileID) override;
-  ServiceResult<DoubleReport*> ownReport(const std::string& accessToken, const base::UUID& reportID) override;
+  ServiceResult<RulesReport*> ownReport(const std::string& accessToken, const base::UUID& reportID) override;
   ServiceResult<base::UUID> reportReader(const std::string& accessToken) override;
-  ReportCreated created(DoubleReport& report) override;
-  ServiceResult<DoubleAccounts::AccountSettings> accountSettings(const std::string& accessToken) override;
-  SharingAgreement agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const override;
-  void stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
+  ReportCreated created(RulesReport& report) override;
+  ServiceResult<RulesAccounts::AccountSettings> accountSettings(const std::string& accessToken) override;
+  SharingAgreement agreementView(const RulesAgreement& agreement, const base::UUID& viewer) const override;
+  void stopShares(const RulesAgreement& agreement, const base::UUID& caller, bool deleteShared,
                   const std::optional<MomentSeal>& seal) override;
-  std::vector<SharePartAddress> shareReadAddresses(const DoubleShare& share) override;
+  std::vector<SharePartAddress> shareReadAddresses(const RulesShare& share) override;
   void answerAsk(const base::UUID& sender, const base::UUID& claimant, bool agree,
                  const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) override;
-  ReportSummary summary(const DoubleReport& report) const override;
-  ReportDetail detail(const DoubleReport& report) override;
-  ServiceResult<DoubleApproval*> lockedApproval(const base::UUID& id) override;
-  ServiceResult<Caller> approverSession(const DoubleApproval& approval, const std::string& accessToken) override;
+  ReportSummary summary(const RulesReport& report) const override;
+  ReportDetail detail(const RulesReport& report) override;
+  ServiceResult<RulesApproval*> lockedApproval(const base::UUID& id) override;
+  ServiceResult<Caller> approverSession(const RulesApproval& approval, const std::string& accessToken) override;
   ServiceDone failIfScripted(const std::string& call) override;
   void scriptOffer(const base::UUID& id) override;
   void scriptCheck(const base::UUID& id) override;
-  std::optional<DoubleNotice> noteNotMe(const DoubleApproval& approval) override;
-  void tellNoticeSent(const std::optional<DoubleNotice>& notice) override;
+  std::optional<RulesNotice> noteNotMe(const RulesApproval& approval) override;
+  void tellNoticeSent(const std::optional<RulesNotice>& notice) override;
   // A part counted against its account's allowance while the relay transcribes it.
   struct CountedPart {
     base::UUID accountID;
@@ -260,36 +260,36 @@ class ServiceRules : public ServiceClient,
   // Starts a new allowance month at nothing used once the counted one is over; with the lock held.
   void startMonthWhenOver();
   AccountRules rules() override;
-  void tellCodeSent(const DoubleSentCode& sent) override;
-  const DoubleAccount* accountAt(const std::string& email) const override;
-  void removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) override;
+  void tellCodeSent(const RulesSentCode& sent) override;
+  const RulesAccount* accountAt(const std::string& email) const override;
+  void removeAccount(const RulesAccount& account, const std::optional<PairSeals>& seals) override;
 
   mutable std::mutex lock_;
-  DoubleClock now_;
+  RulesClock now_;
   bool holdsReleased_ = false;
   std::stop_source holds_;
-  std::shared_ptr<DoubleWaits> waits_ = std::make_shared<SteadyDoubleWaits>();
+  std::shared_ptr<RulesWaits> waits_ = std::make_shared<SteadyRulesWaits>();
   const std::shared_ptr<RuleKnobs> knobs_;
-  std::function<void(const DoubleSentCode&)> codeSent_;
+  std::function<void(const RulesSentCode&)> codeSent_;
   std::int64_t transcriptionSecondsPerMonth_ = 0;
-  DoubleTables tables_;
-  DoubleDataTables data_;
+  RulesTables tables_;
+  RulesDataTables data_;
   // A replaced recording version's part buffers, for the parts of the next one (memory, not state).
   RecycledBuffers recycledParts_;
-  DoubleReportTables reports_;
+  RulesReportTables reports_;
   ChangeFeed feed_;
   std::string storageBase_ = "fake-storage://";
   std::string reportBase_ = "https://reports.double.invalid/";
   std::string transcriptionBase_ = "https://transcription.double.invalid/";
   std::shared_ptr<TranscriptionRelay> transcriptionRelay_;
 
-  std::unique_ptr<DoubleAccounts> accounts_;
-  std::unique_ptr<DoubleApprovals> approvals_;
-  std::unique_ptr<DoubleObjects> objects_;
-  std::unique_ptr<DoubleReportDesk> reportDesk_;
-  std::unique_ptr<DoubleShareDesk> shareDesk_;
-  std::unique_ptr<DoubleIntake> intake_;
-  std::unique_ptr<DoubleWebReading> web_;
+  std::unique_ptr<RulesAccounts> accounts_;
+  std::unique_ptr<RulesApprovals> approvals_;
+  std::unique_ptr<RulesObjects> objects_;
+  std::unique_ptr<RulesReportDesk> reportDesk_;
+  std::unique_ptr<RulesShareDesk> shareDesk_;
+  std::unique_ptr<RulesIntake> intake_;
+  std::unique_ptr<RulesWebReading> web_;
 };
 
 }  // namespace tallowmere

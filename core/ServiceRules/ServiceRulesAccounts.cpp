@@ -20,26 +20,26 @@ constexpr std::string_view fakeServiceDecoyLabel = "tmdcoy";
 // answer, so that the answer does not tell whether the address is registered.
 SignInParameters fakeServiceDecoyParameters(const std::string& loweredEmail) {
   base::Bytes label = base::bytesOf(std::string(fakeServiceDecoyLabel) + loweredEmail);
-  base::Bytes digest = doubleDigest(label);
+  base::Bytes digest = rulesDigest(label);
   digest.resize(16);
   return SignInParameters{std::move(digest), KDFParameters::standard()};
 }
 
 }  // namespace
 
-ServiceResult<base::UUID> DoubleAccounts::signUpStart(const std::string& email) {
+ServiceResult<base::UUID> RulesAccounts::signUpStart(const std::string& email) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/sign-up/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   return sendAccountCode(
       gate_, host_, email, "sign_up", [&](const std::string& lowered) -> std::optional<ServiceResult<base::UUID>> {
         if (host_.accountTables().accounts.contains(lowered) || gate_.ruleKnobs().refusesEveryEmail())
-          return doubleRefusal(409, "account.email_taken");
+          return rulesRefusal(409, "account.email_taken");
         return std::nullopt;
       });
 }
 
-ServiceResult<base::UUID> DoubleAccounts::signUpResend(const base::UUID& challengeID) {
+ServiceResult<base::UUID> RulesAccounts::signUpResend(const base::UUID& challengeID) {
   if (auto logged = gate_.take("POST", "/v1/sign-up/resend", Wire::challenge(challengeID)); !logged)
     return std::unexpected(logged.error());
   AccountRules::SentCode sent;
@@ -47,10 +47,10 @@ ServiceResult<base::UUID> DoubleAccounts::signUpResend(const base::UUID& challen
     std::lock_guard held(gate_.lock());
     auto entry = host_.accountTables().challenges.find(challengeID);
     if (entry == host_.accountTables().challenges.end() || entry->second.consumed || entry->second.purpose != "sign_up")
-      return doubleRefusal(400, "account.code_wrong");
+      return rulesRefusal(400, "account.code_wrong");
     const std::string email = entry->second.email;
     AccountRules rules = gate_.rules();
-    if (rules.codeLimitReached(email, "sign_up")) return doubleRefusal(429, "account.code_rate_limited");
+    if (rules.codeLimitReached(email, "sign_up")) return rulesRefusal(429, "account.code_rate_limited");
     entry->second.consumed = true;
     auto code = rules.sendCode(email, "sign_up");
     if (!code) return std::unexpected(code.error());
@@ -60,7 +60,7 @@ ServiceResult<base::UUID> DoubleAccounts::signUpResend(const base::UUID& challen
   return sent.challengeID;
 }
 
-ServiceResult<ServiceSession> DoubleAccounts::signUpComplete(const SignUpRequest& request) {
+ServiceResult<ServiceSession> RulesAccounts::signUpComplete(const SignUpRequest& request) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/sign-up/complete", Wire::signUpComplete(request)); !logged)
     return std::unexpected(logged.error());
@@ -68,21 +68,21 @@ ServiceResult<ServiceSession> DoubleAccounts::signUpComplete(const SignUpRequest
   AccountRules rules = gate_.rules();
   auto email = rules.checkCode(request.challengeID, request.code, "sign_up");
   if (!email) return std::unexpected(email.error());
-  if (host_.accountTables().accounts.contains(*email)) return doubleRefusal(409, "account.email_taken");
+  if (host_.accountTables().accounts.contains(*email)) return rulesRefusal(409, "account.email_taken");
   // The client chooses the id; two accounts under one id would share objects and sessions, and a
   // deleted account's id is still named by its partners' agreements.
   if (rules.accountWithID(request.accountID) || host_.accountTables().deletedAccounts.contains(request.accountID))
-    return doubleRefusal(400, "request.invalid");
+    return rulesRefusal(400, "request.invalid");
 
-  DoubleAccount account;
+  RulesAccount account;
   account.id = request.accountID;
   account.email = *email;
   account.salt = request.passwordSalt;
   account.kdf = request.kdf;
-  account.signInHash = doubleDigest(request.signInSecret);
+  account.signInHash = rulesDigest(request.signInSecret);
   account.passwordCopy = request.passwordCopy;
   account.recoveryCopy = request.recoveryCopy;
-  account.recoveryHash = doubleDigest(request.recoverySecret);
+  account.recoveryHash = rulesDigest(request.recoverySecret);
   account.publicKey = request.publicKey;
   account.privateKeyCopy = request.privateKeyCopy;
   account.recoveryKeyCopy = request.recoveryKeyCopy;
@@ -91,7 +91,7 @@ ServiceResult<ServiceSession> DoubleAccounts::signUpComplete(const SignUpRequest
   return rules.makeSession(request.accountID, request.device, false);
 }
 
-ServiceResult<SignInParameters> DoubleAccounts::signInParameters(const std::string& email) {
+ServiceResult<SignInParameters> RulesAccounts::signInParameters(const std::string& email) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/sign-in/params", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
@@ -103,48 +103,48 @@ ServiceResult<SignInParameters> DoubleAccounts::signInParameters(const std::stri
   return fakeServiceDecoyParameters(lowered);
 }
 
-ServiceResult<SignedIn> DoubleAccounts::signIn(const std::string& email, const base::Bytes& signInSecret,
-                                               const ServiceDevice& device) {
+ServiceResult<SignedIn> RulesAccounts::signIn(const std::string& email, const base::Bytes& signInSecret,
+                                              const ServiceDevice& device) {
   if (auto logged = gate_.take("POST", "/v1/sessions", Wire::signIn(email, signInSecret, device)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   AccountRules rules = gate_.rules();
   const std::string lowered = lowercasedEmail(email);
-  auto found = rules.accountWithSecret(lowered, signInSecret, &DoubleAccount::signInHash, "account.sign_in_refused",
+  auto found = rules.accountWithSecret(lowered, signInSecret, &RulesAccount::signInHash, "account.sign_in_refused",
                                        {401, "account.sign_in_refused"});
   if (!found) return std::unexpected(found.error());
-  const DoubleAccount& account = **found;
-  if (host_.accountTables().disabledAccounts.contains(account.id)) return doubleRefusal(403, "account.disabled");
+  const RulesAccount& account = **found;
+  if (host_.accountTables().disabledAccounts.contains(account.id)) return rulesRefusal(403, "account.disabled");
   // A stale password copy gives a locked session: it may not reach the keys until it is re-sealed.
   ServiceSession session = rules.makeSession(account.id, device, account.passwordCopyStale);
   return SignedIn{std::move(session), account.id, account.email, account.passwordCopyStale};
 }
 
-ServiceResult<ServiceSession> DoubleAccounts::refresh(const std::string& refreshToken) {
+ServiceResult<ServiceSession> RulesAccounts::refresh(const std::string& refreshToken) {
   if (auto logged = gate_.take("POST", "/v1/sessions/refresh", Wire::refresh(refreshToken)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   const std::string digest = tokenDigest(refreshToken);
   auto entry = std::ranges::find_if(host_.accountTables().sessions,
                                     [&](const auto& session) { return session.second.refreshDigest == digest; });
-  if (entry == host_.accountTables().sessions.end()) return doubleRefusal(401, "account.session_expired");
-  const DoubleSession old = entry->second;
-  if (host_.accountTables().disabledAccounts.contains(old.accountID)) return doubleRefusal(403, "account.disabled");
-  const DoubleMoment at = gate_.now();
+  if (entry == host_.accountTables().sessions.end()) return rulesRefusal(401, "account.session_expired");
+  const RulesSession old = entry->second;
+  if (host_.accountTables().disabledAccounts.contains(old.accountID)) return rulesRefusal(403, "account.disabled");
+  const RulesMoment at = gate_.now();
   // Refreshing never extends the chain: it counts from the sign-in that made the session.
   if (at - old.signedInAt >= std::chrono::seconds(AccountRules::sessionChainSeconds))
-    return doubleRefusal(401, "account.session_expired");
+    return rulesRefusal(401, "account.session_expired");
 
   host_.accountTables().sessions.erase(entry);
-  std::string accessToken = doubleToken();
-  std::string newRefreshToken = doubleToken();
-  const DoubleMoment expires = at + std::chrono::seconds(AccountRules::accessSeconds);
+  std::string accessToken = rulesToken();
+  std::string newRefreshToken = rulesToken();
+  const RulesMoment expires = at + std::chrono::seconds(AccountRules::accessSeconds);
   host_.accountTables().sessions[tokenDigest(accessToken)] =
-      DoubleSession{old.accountID, old.deviceID, tokenDigest(newRefreshToken), at, expires, old.locked, old.signedInAt};
+      RulesSession{old.accountID, old.deviceID, tokenDigest(newRefreshToken), at, expires, old.locked, old.signedInAt};
   return ServiceSession{std::move(accessToken), expires, std::move(newRefreshToken), old.deviceID};
 }
 
-ServiceDone DoubleAccounts::signOut(const std::string& accessToken) {
+ServiceDone RulesAccounts::signOut(const std::string& accessToken) {
   if (auto logged = gate_.take("DELETE", "/v1/sessions/current", std::nullopt); !logged) return logged;
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found&) -> ServiceDone {
     host_.accountTables().sessions.erase(tokenDigest(accessToken));

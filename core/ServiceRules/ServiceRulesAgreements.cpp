@@ -18,19 +18,19 @@ namespace {
 
 using Actor = SharingAgreement::Actor;
 
-SharingAgreement::Side agreementsSide(const DoubleAgreementSide& side) {
+SharingAgreement::Side agreementsSide(const RulesAgreementSide& side) {
   return {side.askProof, side.askedAtText, side.agreeProof, side.agreeAskID, side.ackProof, side.ackAgreeProof};
 }
 
-SharingState agreementsState(DoubleAgreementState state) {
+SharingState agreementsState(RulesAgreementState state) {
   switch (state) {
-    case DoubleAgreementState::asked:
+    case RulesAgreementState::asked:
       return SharingState::asked;
-    case DoubleAgreementState::on:
+    case RulesAgreementState::on:
       return SharingState::on;
-    case DoubleAgreementState::paused:
+    case RulesAgreementState::paused:
       return SharingState::paused;
-    case DoubleAgreementState::stopped:
+    case RulesAgreementState::stopped:
       return SharingState::stopped;
   }
   return SharingState::asked;
@@ -43,7 +43,7 @@ bool agreementsIsSealMoment(const std::string& text) {
 
 }  // namespace
 
-SharingAgreement ServiceRules::agreementView(const DoubleAgreement& agreement, const base::UUID& viewer) const {
+SharingAgreement ServiceRules::agreementView(const RulesAgreement& agreement, const base::UUID& viewer) const {
   const base::UUID other = agreement.firstAccount == viewer ? agreement.secondAccount : agreement.firstAccount;
   const bool otherGone = tables_.deletedAccounts.contains(other);
   auto actor = [&](const std::optional<base::UUID>& who) -> std::optional<Actor> {
@@ -63,7 +63,7 @@ SharingAgreement ServiceRules::agreementView(const DoubleAgreement& agreement, c
   view.sharedDeleted = agreement.sharedDeleted;
   if (!otherGone)
     for (const auto& [id, share] : data_.sharesByID) {
-      if (share.kind != ShareKind::standing || share.state != DoubleShareState::claimed) continue;
+      if (share.kind != ShareKind::standing || share.state != RulesShareState::claimed) continue;
       if (share.senderAccountID == viewer && share.claimedByAccountID == other) ++view.sent;
       if (share.senderAccountID == other && share.claimedByAccountID == viewer) ++view.received;
     }
@@ -79,7 +79,7 @@ SharingAgreement ServiceRules::agreementView(const DoubleAgreement& agreement, c
   return view;
 }
 
-ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std::string& accessToken) {
+ServiceResult<std::vector<SharingAgreement>> RulesShareDesk::sharing(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/sharing", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   auto who = gate_.caller(accessToken, false);
@@ -93,53 +93,53 @@ ServiceResult<std::vector<SharingAgreement>> DoubleShareDesk::sharing(const std:
   return out;
 }
 
-ServiceResult<SharingAgreement> DoubleShareDesk::askSharing(const std::string& accessToken, const base::UUID& accountID,
-                                                            const base::UUID& id, const base::Bytes& askProof,
-                                                            const std::string& askedAt) {
+ServiceResult<SharingAgreement> RulesShareDesk::askSharing(const std::string& accessToken, const base::UUID& accountID,
+                                                           const base::UUID& id, const base::Bytes& askProof,
+                                                           const std::string& askedAt) {
   if (auto logged = gate_.take("POST", "/v1/sharing/asks", Wire::sharingAsk(accountID, id, askProof, askedAt)); !logged)
     return std::unexpected(logged.error());
   const auto at = Wire::moment(askedAt);
   std::lock_guard held(gate_.lock());
-  if (!at || *at - gate_.now() > std::chrono::seconds(86'400)) return doubleRefusal(400, "request.invalid");
+  if (!at || *at - gate_.now() > std::chrono::seconds(86'400)) return rulesRefusal(400, "request.invalid");
   auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   const bool share =
       accountID != who->accountID && std::ranges::any_of(host_.dataTables().sharesByID, [&](const auto& entry) {
-        const DoubleShare& s = entry.second;
-        return s.state == DoubleShareState::claimed &&
+        const RulesShare& s = entry.second;
+        return s.state == RulesShareState::claimed &&
                ((s.senderAccountID == who->accountID && s.claimedByAccountID == accountID) ||
                 (s.senderAccountID == accountID && s.claimedByAccountID == who->accountID));
       });
-  if (!share) return doubleRefusal(403, "sharing.no_share_between");
+  if (!share) return rulesRefusal(403, "sharing.no_share_between");
   const std::string key = pairKey(who->accountID, accountID);
   auto found = host_.dataTables().agreementsByPair.find(key);
-  DoubleAgreement agreement;
+  RulesAgreement agreement;
   if (found != host_.dataTables().agreementsByPair.end()) {
     agreement = found->second;
-    if (agreement.id != id) return doubleRefusal(409, "sharing.id_mismatch");
-    if (agreement.state == DoubleAgreementState::on) return doubleRefusal(409, "sharing.not_pending");
-    if (agreement.state == DoubleAgreementState::stopped) agreement.restartAsked();
+    if (agreement.id != id) return rulesRefusal(409, "sharing.id_mismatch");
+    if (agreement.state == RulesAgreementState::on) return rulesRefusal(409, "sharing.not_pending");
+    if (agreement.state == RulesAgreementState::stopped) agreement.restartAsked();
   } else {
     if (std::ranges::any_of(host_.dataTables().agreementsByPair,
                             [&](const auto& entry) { return entry.second.id == id; }))
-      return doubleRefusal(409, "sharing.id_mismatch");
+      return rulesRefusal(409, "sharing.id_mismatch");
     agreement.id = id;
     agreement.firstAccount = who->accountID;
     agreement.secondAccount = accountID;
-    agreement.state = DoubleAgreementState::asked;
+    agreement.state = RulesAgreementState::asked;
   }
   agreement.askedAt = *at;
   agreement.askedBy = who->accountID;
-  DoubleAgreementSide& side = agreement.sides[who->accountID];
+  RulesAgreementSide& side = agreement.sides[who->accountID];
   side.askProof = askProof;
   side.askedAtText = askedAt;
   host_.dataTables().agreementsByPair.insert_or_assign(key, agreement);
   return host_.agreementView(agreement, who->accountID);
 }
 
-ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string& accessToken, const base::UUID& id,
-                                                               const SharingChange& change,
-                                                               const std::optional<MomentSeal>& agreementSeal) {
+ServiceResult<SharingAgreement> RulesShareDesk::changeSharing(const std::string& accessToken, const base::UUID& id,
+                                                              const SharingChange& change,
+                                                              const std::optional<MomentSeal>& agreementSeal) {
   const auto body = Wire::sharingChange(change, agreementSeal);
   if (auto logged = gate_.take("POST", "/v1/sharing/" + Wire::idText(id) + "/" + std::string(change.path()), body);
       !logged)
@@ -147,7 +147,7 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   const auto* stop = std::get_if<SharingChange::Stop>(&change.change);
   const std::optional<MomentSeal> seal = stop && stop->deleteShared ? agreementSeal : std::nullopt;
   if (seal && (seal->seal.size() != 32 || !agreementsIsSealMoment(seal->sealedAt)))
-    return doubleRefusal(400, "request.invalid");
+    return rulesRefusal(400, "request.invalid");
 
   std::lock_guard held(gate_.lock());
   auto who = gate_.caller(accessToken, false);
@@ -155,9 +155,9 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   auto found = std::ranges::find_if(host_.dataTables().agreementsByPair, [&](const auto& entry) {
     return entry.second.id == id && entry.second.includes(who->accountID);
   });
-  if (found == host_.dataTables().agreementsByPair.end()) return doubleRefusal(404, "request.not_found");
-  DoubleAgreement agreement = found->second;
-  using S = DoubleAgreementState;
+  if (found == host_.dataTables().agreementsByPair.end()) return rulesRefusal(404, "request.not_found");
+  RulesAgreement agreement = found->second;
+  using S = RulesAgreementState;
   const S state = agreement.state;
   const base::UUID me = who->accountID;
   // Words come from the side they belong to: the asked account agrees or declines, the asker
@@ -173,17 +173,17 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
 
   ServiceDone applied = std::visit(base::Overloaded{
                                        [&](const SharingChange::Agree& agree) -> ServiceDone {
-                                         if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
-                                         if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
+                                         if (state == S::stopped) return rulesRefusal(409, "sharing.not_pending");
+                                         if (!lax && asker) return rulesRefusal(403, "sharing.wrong_side");
                                          agreement.agreedAt = gate_.now();
                                          agreement.sides[me].agreeProof = agree.proof;
                                          agreement.sides[me].agreeAskID = agree.askID;
                                          return {};
                                        },
                                        [&](const SharingChange::Ack& ack) -> ServiceDone {
-                                         if (state == S::stopped) return doubleRefusal(409, "sharing.not_pending");
+                                         if (state == S::stopped) return rulesRefusal(409, "sharing.not_pending");
                                          if (!lax && (!asker || !otherAgreed()))
-                                           return doubleRefusal(403, "sharing.wrong_side");
+                                           return rulesRefusal(403, "sharing.wrong_side");
                                          agreement.sides[me].ackProof = ack.proof;
                                          agreement.sides[me].ackAgreeProof = ack.agreeProof;
                                          if (state == S::asked) agreement.state = S::on;
@@ -191,8 +191,8 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                          return {};
                                        },
                                        [&](const SharingChange::Decline&) -> ServiceDone {
-                                         if (state != S::asked) return doubleRefusal(409, "sharing.not_pending");
-                                         if (!lax && asker) return doubleRefusal(403, "sharing.wrong_side");
+                                         if (state != S::asked) return rulesRefusal(409, "sharing.not_pending");
+                                         if (!lax && asker) return rulesRefusal(403, "sharing.wrong_side");
                                          agreement.state = S::stopped;
                                          agreement.stoppedAt = gate_.now();
                                          agreement.stoppedBy = Wire::idText(me);
@@ -200,22 +200,22 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
                                          return {};
                                        },
                                        [&](const SharingChange::Pause&) -> ServiceDone {
-                                         if (state == S::paused) return doubleRefusal(409, "sharing.paused");
-                                         if (state != S::on) return doubleRefusal(409, "sharing.not_on");
+                                         if (state == S::paused) return rulesRefusal(409, "sharing.paused");
+                                         if (state != S::on) return rulesRefusal(409, "sharing.not_on");
                                          agreement.state = S::paused;
                                          agreement.pausedAt = gate_.now();
                                          agreement.pausedBy = me;
                                          return {};
                                        },
                                        [&](const SharingChange::Resume&) -> ServiceDone {
-                                         if (state != S::paused) return doubleRefusal(409, "sharing.not_on");
+                                         if (state != S::paused) return rulesRefusal(409, "sharing.not_on");
                                          agreement.state = S::on;
                                          agreement.agreedAt = gate_.now();
                                          agreement.pausedBy.reset();
                                          return {};
                                        },
                                        [&](const SharingChange::Stop& stopping) -> ServiceDone {
-                                         if (state == S::stopped) return doubleRefusal(409, "sharing.not_on");
+                                         if (state == S::stopped) return rulesRefusal(409, "sharing.not_on");
                                          host_.stopShares(agreement, me, stopping.deleteShared, seal);
                                          if (seal) {
                                            agreement.stopSeal = seal;
@@ -236,7 +236,7 @@ ServiceResult<SharingAgreement> DoubleShareDesk::changeSharing(const std::string
   return host_.agreementView(agreement, me);
 }
 
-void ServiceRules::stopShares(const DoubleAgreement& agreement, const base::UUID& caller, bool deleteShared,
+void ServiceRules::stopShares(const RulesAgreement& agreement, const base::UUID& caller, bool deleteShared,
                               const std::optional<MomentSeal>& seal) {
   SharedCopies copies(data_, now_());
   for (const auto& [id, seen] : data_.sharesByID) {
@@ -244,15 +244,14 @@ void ServiceRules::stopShares(const DoubleAgreement& agreement, const base::UUID
     const base::UUID other =
         agreement.firstAccount == seen.senderAccountID ? agreement.secondAccount : agreement.firstAccount;
     if (seen.recipientAccountID != other && seen.claimedByAccountID != other) continue;
-    DoubleShare& share = data_.sharesByID.at(id);
-    if (share.state == DoubleShareState::waiting) {
-      share.state = DoubleShareState::withdrawn;
+    RulesShare& share = data_.sharesByID.at(id);
+    if (share.state == RulesShareState::waiting) {
+      share.state = RulesShareState::withdrawn;
       share.withdrawnAt = now_();
       copies.removeParts(id);
       continue;
     }
-    if (share.state != DoubleShareState::claimed || !deleteShared || !share.claimedByAccountID ||
-        !share.claimedRecordID)
+    if (share.state != RulesShareState::claimed || !deleteShared || !share.claimedByAccountID || !share.claimedRecordID)
       continue;
     copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
     copies.tombstoneRecord(share.senderAccountID, share.senderRecordID);

@@ -26,60 +26,60 @@ std::string fakeApprovalsPath(const base::UUID& id, std::string_view suffix = {}
   return "/v1/approvals/" + Wire::idText(id) + std::string(suffix);
 }
 
-bool fakeApprovalsTokenMatches(const DoubleApproval& approval, const std::string& token) {
-  return doubleDigest(base::bytesOf(token)) == approval.tokenHash;
+bool fakeApprovalsTokenMatches(const RulesApproval& approval, const std::string& token) {
+  return rulesDigest(base::bytesOf(token)) == approval.tokenHash;
 }
 
 }  // namespace
 
-ServiceResult<DoubleApproval*> ServiceRules::lockedApproval(const base::UUID& id) {
+ServiceResult<RulesApproval*> ServiceRules::lockedApproval(const base::UUID& id) {
   auto entry = tables_.approvals.find(id);
-  if (entry == tables_.approvals.end()) return doubleRefusal(404, "approval.unknown");
-  DoubleApproval& approval = entry->second;
+  if (entry == tables_.approvals.end()) return rulesRefusal(404, "approval.unknown");
+  RulesApproval& approval = entry->second;
   const bool live = approval.state != ApprovalState::delivered && approval.state != ApprovalState::ended;
   if (live && approval.expiresAt <= now_()) endApprovalRecord(approval, "expired");
   return &approval;
 }
 
-auto ServiceRules::approverSession(const DoubleApproval& approval, const std::string& accessToken)
+auto ServiceRules::approverSession(const RulesApproval& approval, const std::string& accessToken)
     -> ServiceResult<Caller> {
   auto who = caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   auto device = tables_.devices.find(who->deviceID);
   if (device == tables_.devices.end() || !isApprovingDeviceKind(device->second.kind))
-    return doubleRefusal(404, "request.not_found");
-  if (who->accountID != approval.accountID) return doubleRefusal(404, "approval.unknown");
-  if (approval.approver && *approval.approver != who->deviceID) return doubleRefusal(409, "approval.taken");
+    return rulesRefusal(404, "request.not_found");
+  if (who->accountID != approval.accountID) return rulesRefusal(404, "approval.unknown");
+  if (approval.approver && *approval.approver != who->deviceID) return rulesRefusal(409, "approval.taken");
   return who;
 }
 
 ServiceDone ServiceRules::failIfScripted(const std::string& call) {
   if (!knobs_->takeApprovalCallFailure(call)) return {};
-  return doubleUnreachable();
+  return rulesUnreachable();
 }
 
-std::optional<DoubleNotice> ServiceRules::noteNotMe(const DoubleApproval& approval) {
-  DoubleAccount* account = rules().accountWithID(approval.accountID);
+std::optional<RulesNotice> ServiceRules::noteNotMe(const RulesApproval& approval) {
+  RulesAccount* account = rules().accountWithID(approval.accountID);
   if (!account) return std::nullopt;
-  DoubleNotice notice{account->email, approval.device.kind};
+  RulesNotice notice{account->email, approval.device.kind};
   tables_.notices.push_back(notice);
   return notice;
 }
 
-void ServiceRules::tellNoticeSent(const std::optional<DoubleNotice>& notice) {
+void ServiceRules::tellNoticeSent(const std::optional<RulesNotice>& notice) {
   if (notice) knobs_->noticeSent(notice->email, notice->deviceKind);
 }
 
-ServiceResult<base::UUID> DoubleApprovals::approvalStart(const std::string& email) {
+ServiceResult<base::UUID> RulesApprovals::approvalStart(const std::string& email) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/approvals/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   return sendCodeToAccount(gate_, host_, email, std::string(fakeApprovalsPurpose));
 }
 
-ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID& challengeID, const std::string& code,
-                                                               const ServiceDevice& device, const base::Bytes& srpA,
-                                                               const base::Bytes& publicKey) {
+ServiceResult<ApprovalTicket> RulesApprovals::requestApproval(const base::UUID& challengeID, const std::string& code,
+                                                              const ServiceDevice& device, const base::Bytes& srpA,
+                                                              const base::Bytes& publicKey) {
   gate_.answerDelay();
   if (auto logged =
           gate_.take("POST", "/v1/approvals", Wire::approvalRequest(challengeID, code, device, srpA, publicKey));
@@ -88,17 +88,17 @@ ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID&
   std::lock_guard held(gate_.lock());
   auto email = gate_.rules().checkCode(challengeID, code, std::string(fakeApprovalsPurpose));
   if (!email) return std::unexpected(email.error());
-  const DoubleAccount* account = host_.accountAt(*email);
-  if (!account) return doubleRefusal(400, "account.code_wrong");
+  const RulesAccount* account = host_.accountAt(*email);
+  if (!account) return rulesRefusal(400, "account.code_wrong");
 
   const base::UUID id = base::UUID::random();
-  std::string token = doubleToken();
-  const DoubleMoment at = gate_.now();
-  DoubleApproval approval;
+  std::string token = rulesToken();
+  const RulesMoment at = gate_.now();
+  RulesApproval approval;
   approval.accountID = account->id;
   approval.createdAt = at;
   approval.expiresAt = at + std::chrono::seconds(ServiceRules::approvalSeconds);
-  approval.tokenHash = doubleDigest(base::bytesOf(token));
+  approval.tokenHash = rulesDigest(base::bytesOf(token));
   approval.device = device;
   approval.srpA = srpA;
   approval.publicKey = publicKey;
@@ -107,13 +107,13 @@ ServiceResult<ApprovalTicket> DoubleApprovals::requestApproval(const base::UUID&
   return ApprovalTicket{id, std::move(token), at + std::chrono::seconds(ServiceRules::approvalSeconds)};
 }
 
-ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(const std::string& accessToken,
-                                                                              std::int64_t wait, std::stop_token stop) {
+ServiceResult<std::vector<PendingApproval>> RulesApprovals::pendingApprovals(const std::string& accessToken,
+                                                                             std::int64_t wait, std::stop_token stop) {
   if (auto logged = gate_.take("GET", "/v1/approvals/pending", std::nullopt); !logged)
     return std::unexpected(logged.error());
   // The hold runs on the double's waits (the system's time unless a test injects its own), not
   // the double's clock, which tests move by hand.
-  const std::shared_ptr<DoubleWaits> waits = holds_.currentWaits();
+  const std::shared_ptr<RulesWaits> waits = holds_.currentWaits();
   const auto deadline =
       waits->elapsed() + std::chrono::seconds(std::clamp<std::int64_t>(wait, 0, ServiceRules::longestApprovalWait));
   // The hold ends when the double releases its holds or when the caller stops, as a connection
@@ -129,8 +129,8 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
       if (!who) return std::unexpected(who.error());
       auto device = host_.accountTables().devices.find(who->deviceID);
       if (device == host_.accountTables().devices.end() || !isApprovingDeviceKind(device->second.kind))
-        return doubleRefusal(404, "request.not_found");
-      const DoubleMoment at = gate_.now();
+        return rulesRefusal(404, "request.not_found");
+      const RulesMoment at = gate_.now();
       std::vector<PendingApprovalEntry> order;
       for (const auto& [id, approval] : host_.accountTables().approvals) {
         if (approval.accountID != who->accountID || approval.expiresAt <= at) continue;
@@ -141,7 +141,7 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
       }
       orderPendingApprovals(order);
       for (const auto& entry : order) {
-        const DoubleApproval& approval = host_.accountTables().approvals.at(entry.id);
+        const RulesApproval& approval = host_.accountTables().approvals.at(entry.id);
         listed.push_back(PendingApproval{entry.id, approval.device.kind, approval.device.model, approval.createdAt});
       }
     }
@@ -152,18 +152,18 @@ ServiceResult<std::vector<PendingApproval>> DoubleApprovals::pendingApprovals(co
     }
     const auto left = deadline - waits->elapsed();
     if (stop.stop_requested()) return std::unexpected(ServiceError{ServiceUnreachable{}});
-    if (!listed.empty() || released || left <= DoubleWaits::Duration::zero()) return listed;
-    waits->sleep(std::min<DoubleWaits::Duration>(ServiceRules::approvalLook, left), woken.get_token());
+    if (!listed.empty() || released || left <= RulesWaits::Duration::zero()) return listed;
+    waits->sleep(std::min<RulesWaits::Duration>(ServiceRules::approvalLook, left), woken.get_token());
   }
 }
 
-ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, const std::string& token) {
+ServiceResult<ApprovalStatus> RulesApprovals::approval(const base::UUID& id, const std::string& token) {
   if (auto logged = gate_.take("GET", fakeApprovalsPath(id), std::nullopt); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   auto found = host_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
-  DoubleApproval& approval = **found;
+  RulesApproval& approval = **found;
   ApprovalStatus status;
   status.state = approval.state;
   status.wrongCodes = approval.wrongCodes;
@@ -183,11 +183,11 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
         deliverApprovalRecord(approval);
         status.endedReason.reset();
         status.accountID = approval.accountID;
-        if (DoubleAccount* account = gate_.rules().accountWithID(approval.accountID)) status.email = account->email;
+        if (RulesAccount* account = gate_.rules().accountWithID(approval.accountID)) status.email = account->email;
         return status;
       }
       case ApprovalState::delivered:
-        return doubleRefusal(410, "approval.spent");
+        return rulesRefusal(410, "approval.spent");
       default:
         return status;
     }
@@ -207,10 +207,10 @@ ServiceResult<ApprovalStatus> DoubleApprovals::approval(const base::UUID& id, co
 }
 
 template <typename T>
-ServiceResult<T> DoubleApprovals::approverStep(
+ServiceResult<T> RulesApprovals::approverStep(
     const std::string& accessToken, const base::UUID& id, std::string_view route,
     const std::optional<marlowgate::JSONObject>& body, const std::string& call,
-    const std::function<ServiceResult<T>(DoubleApproval&, const base::UUID&)>& step) {
+    const std::function<ServiceResult<T>(RulesApproval&, const base::UUID&)>& step) {
   if (auto logged = gate_.take("POST", fakeApprovalsPath(id, route), body); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
@@ -222,9 +222,9 @@ ServiceResult<T> DoubleApprovals::approverStep(
   return step(**found, who->deviceID);
 }
 
-ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const base::UUID& id,
-                                           const ApprovalOffer& offer) {
-  auto makeOffer = [&](DoubleApproval& approval, const base::UUID& approver) -> ServiceDone {
+ServiceDone RulesApprovals::offerApproval(const std::string& accessToken, const base::UUID& id,
+                                          const ApprovalOffer& offer) {
+  auto makeOffer = [&](RulesApproval& approval, const base::UUID& approver) -> ServiceDone {
     const std::vector<ApprovalState> accepted =
         approval.approver ? std::vector{ApprovalState::waiting, ApprovalState::offered, ApprovalState::proving}
                           : std::vector{ApprovalState::waiting};
@@ -238,23 +238,23 @@ ServiceDone DoubleApprovals::offerApproval(const std::string& accessToken, const
   return approverStep<void>(accessToken, id, "/offer", Wire::approvalOffer(offer), "offer", makeOffer);
 }
 
-ServiceDone DoubleApprovals::requesterStep(const std::string& requestToken, const base::UUID& id,
-                                           std::string_view route, const marlowgate::JSONObject& body,
-                                           ApprovalState from, const std::function<void(DoubleApproval&)>& step) {
+ServiceDone RulesApprovals::requesterStep(const std::string& requestToken, const base::UUID& id, std::string_view route,
+                                          const marlowgate::JSONObject& body, ApprovalState from,
+                                          const std::function<void(RulesApproval&)>& step) {
   if (auto logged = gate_.take("POST", fakeApprovalsPath(id, route), body); !logged) return logged;
   std::lock_guard held(gate_.lock());
   auto found = host_.lockedApproval(id);
   if (!found) return std::unexpected(found.error());
-  DoubleApproval& approval = **found;
-  if (!fakeApprovalsTokenMatches(approval, requestToken)) return doubleRefusal(404, "approval.unknown");
+  RulesApproval& approval = **found;
+  if (!fakeApprovalsTokenMatches(approval, requestToken)) return rulesRefusal(404, "approval.unknown");
   if (auto allowed = requireApprovalState(approval, {from}); !allowed) return allowed;
   step(approval);
   return {};
 }
 
-ServiceDone DoubleApprovals::proveApproval(const std::string& requestToken, const base::UUID& id,
-                                           const base::Bytes& srpM1) {
-  auto keepProof = [&](DoubleApproval& approval) {
+ServiceDone RulesApprovals::proveApproval(const std::string& requestToken, const base::UUID& id,
+                                          const base::Bytes& srpM1) {
+  auto keepProof = [&](RulesApproval& approval) {
     approval.srpM1 = srpM1;
     approval.state = ApprovalState::proving;
     host_.scriptCheck(id);
@@ -262,8 +262,8 @@ ServiceDone DoubleApprovals::proveApproval(const std::string& requestToken, cons
   return requesterStep(requestToken, id, "/prove", Wire::approvalProve(srpM1), ApprovalState::offered, keepProof);
 }
 
-ServiceResult<std::int64_t> DoubleApprovals::wrongApprovalCode(const std::string& accessToken, const base::UUID& id) {
-  auto countWrong = [](DoubleApproval& approval, const base::UUID&) -> ServiceResult<std::int64_t> {
+ServiceResult<std::int64_t> RulesApprovals::wrongApprovalCode(const std::string& accessToken, const base::UUID& id) {
+  auto countWrong = [](RulesApproval& approval, const base::UUID&) -> ServiceResult<std::int64_t> {
     if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed)
       return std::unexpected(allowed.error());
     countWrongApprovalCode(approval);
@@ -272,9 +272,9 @@ ServiceResult<std::int64_t> DoubleApprovals::wrongApprovalCode(const std::string
   return approverStep<std::int64_t>(accessToken, id, "/wrong", std::nullopt, "wrong", countWrong);
 }
 
-ServiceDone DoubleApprovals::retryApproval(const std::string& requestToken, const base::UUID& id,
-                                           const base::Bytes& srpA) {
-  auto waitAgain = [&](DoubleApproval& approval) {
+ServiceDone RulesApprovals::retryApproval(const std::string& requestToken, const base::UUID& id,
+                                          const base::Bytes& srpA) {
+  auto waitAgain = [&](RulesApproval& approval) {
     approval.srpA = srpA;
     approval.state = ApprovalState::waiting;
     host_.scriptOffer(id);
@@ -282,8 +282,8 @@ ServiceDone DoubleApprovals::retryApproval(const std::string& requestToken, cons
   return requesterStep(requestToken, id, "/retry", Wire::approvalRetry(srpA), ApprovalState::retrying, waitAgain);
 }
 
-ServiceDone DoubleApprovals::approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) {
-  auto keepGrant = [&](DoubleApproval& approval, const base::UUID&) -> ServiceDone {
+ServiceDone RulesApprovals::approve(const std::string& accessToken, const base::UUID& id, const ApprovalGrant& grant) {
+  auto keepGrant = [&](RulesApproval& approval, const base::UUID&) -> ServiceDone {
     if (auto allowed = requireApprovalState(approval, {ApprovalState::proving}); !allowed) return allowed;
     // The service checks neither M2 nor the sealed key: only the new computer can.
     approval.grant = grant;
@@ -293,16 +293,16 @@ ServiceDone DoubleApprovals::approve(const std::string& accessToken, const base:
   return approverStep<void>(accessToken, id, "/approve", Wire::approvalApprove(grant), "approve", keepGrant);
 }
 
-ServiceDone DoubleApprovals::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
+ServiceDone RulesApprovals::endApproval(const std::string& token, const base::UUID& id, ApprovalEndReason reason) {
   if (auto logged = gate_.take("DELETE", fakeApprovalsPath(id), Wire::approvalEnd(reason)); !logged) return logged;
-  std::optional<DoubleNotice> notice;
+  std::optional<RulesNotice> notice;
   {
     std::lock_guard held(gate_.lock());
     auto found = host_.lockedApproval(id);
     if (!found) return std::unexpected(found.error());
-    DoubleApproval& approval = **found;
+    RulesApproval& approval = **found;
     if (reason == ApprovalEndReason::cancelled) {
-      if (!fakeApprovalsTokenMatches(approval, token)) return doubleRefusal(404, "approval.unknown");
+      if (!fakeApprovalsTokenMatches(approval, token)) return rulesRefusal(404, "approval.unknown");
     } else if (auto who = host_.approverSession(approval, token); !who) {
       return std::unexpected(who.error());
     }

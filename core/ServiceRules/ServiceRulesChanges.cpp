@@ -11,8 +11,8 @@
 
 namespace tallowmere {
 
-ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessToken, std::int64_t after,
-                                                      std::int64_t limit) {
+ServiceResult<SyncChangesPage> RulesObjects::changes(const std::string& accessToken, std::int64_t after,
+                                                     std::int64_t limit) {
   if (auto logged = gate_.take("GET", "/v1/changes?after=" + std::to_string(after) + "&limit=" + std::to_string(limit),
                                std::nullopt);
       !logged)
@@ -22,19 +22,19 @@ ServiceResult<SyncChangesPage> DoubleObjects::changes(const std::string& accessT
         const auto last = host_.dataTables().lastRevision.find(who.accountID);
         const std::int64_t lastRevision = last == host_.dataTables().lastRevision.end() ? 0 : last->second;
         if (after > lastRevision || gate_.ruleKnobs().refusesEveryRevision())
-          return doubleRefusal(409, "sync.unknown_revision");
+          return rulesRefusal(409, "sync.unknown_revision");
         // A page of no rows would say more is to come and never bring it; a limit above the
         // most a page holds is taken as that most.
-        if (limit < 1) return doubleRefusal(400, "sync.limit_invalid");
+        if (limit < 1) return rulesRefusal(400, "sync.limit_invalid");
 
-        static const std::map<std::string, DoubleStored> noTable;
+        static const std::map<std::string, RulesStored> noTable;
         auto table = host_.dataTables().objects.find(who.accountID);
         const auto page =
             host_.changeFeed().page(who.accountID, table == host_.dataTables().objects.end() ? noTable : table->second,
                                     lastRevision, after, limit);
         std::vector<SyncObjectRow> real;
         real.reserve(page.rows.size());
-        for (const DoubleStored* stored : page.rows)
+        for (const RulesStored* stored : page.rows)
           real.push_back(answerRow(host_.dataTables(), stored->row, who.accountID, host_.storageBase()));
         static const std::vector<SyncObjectRow> noForged;
         auto forged = host_.dataTables().forgedChanges.find(who.accountID);

@@ -37,15 +37,15 @@ bool fakeServiceSealsRead(const std::vector<AccountDeletionSeal>& seals, const s
 
 }  // namespace
 
-ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
-                                          const std::vector<AccountDeletionSeal>& accountSeals,
-                                          const std::optional<std::string>& sealedAt) {
+ServiceDone RulesAccounts::deleteAccount(const std::string& accessToken, const base::Bytes& currentSignInSecret,
+                                         const std::vector<AccountDeletionSeal>& accountSeals,
+                                         const std::optional<std::string>& sealedAt) {
   gate_.answerDelay();
   if (auto logged =
           gate_.take("POST", "/v1/account/delete", Wire::accountDelete(currentSignInSecret, accountSeals, sealedAt));
       !logged)
     return logged;
-  if (!fakeServiceSealsRead(accountSeals, sealedAt)) return doubleRefusal(400, "request.invalid");
+  if (!fakeServiceSealsRead(accountSeals, sealedAt)) return rulesRefusal(400, "request.invalid");
 
   return gate_.underLockAsAccount(accessToken, false, [&](AccountRules::Found& found) -> ServiceDone {
     if (auto proved = gate_.rules().checkOpenAccountSecret(*found.account, currentSignInSecret); !proved) return proved;
@@ -56,35 +56,35 @@ ServiceDone DoubleAccounts::deleteAccount(const std::string& accessToken, const 
       for (const auto& seal : accountSeals) byPartner.byPartner.try_emplace(seal.accountID, seal.seal);  // first wins
       seals = PairSeals{found.account->id, std::move(byPartner)};
     }
-    const DoubleAccount account = *found.account;
+    const RulesAccount account = *found.account;
     host_.removeAccount(account, seals);
     return {};
   });
 }
 
-void ServiceRules::removeAccount(const DoubleAccount& account, const std::optional<PairSeals>& seals) {
+void ServiceRules::removeAccount(const RulesAccount& account, const std::optional<PairSeals>& seals) {
   const base::UUID id = account.id;
-  const DoubleMoment at = now_();
+  const RulesMoment at = now_();
   SharedCopies shared(data_, at);
 
   // Each shared record once: those the account sent that were claimed, and those it claimed.
   std::set<base::UUID> records;
   for (const auto& [shareID, share] : data_.sharesByID) {
-    if (share.state != DoubleShareState::claimed) continue;
+    if (share.state != RulesShareState::claimed) continue;
     if (share.senderAccountID == id) records.insert(share.senderRecordID);
     if (share.claimedByAccountID == id && share.claimedRecordID) records.insert(*share.claimedRecordID);
   }
   for (const auto& record : records) shared.deleteShared(id, record, "account_deletion", seals);
 
   for (const auto& [shareID, share] : data_.sharesByID)
-    if (share.state == DoubleShareState::waiting && (share.senderAccountID == id || share.recipientAccountID == id))
+    if (share.state == RulesShareState::waiting && (share.senderAccountID == id || share.recipientAccountID == id))
       shared.removeParts(shareID);
   data_.sharesByID.eraseIf([&](const auto& entry) { return entry.second.senderAccountID == id; });
 
   for (const auto& [pair, seen] : data_.agreementsByPair) {
     if (!seen.includes(id)) continue;
-    DoubleAgreement& agreement = data_.agreementsByPair.at(pair);
-    agreement.state = DoubleAgreementState::stopped;
+    RulesAgreement& agreement = data_.agreementsByPair.at(pair);
+    agreement.state = RulesAgreementState::stopped;
     agreement.stoppedAt = at;
     agreement.stoppedBy = "account_deletion";
     agreement.sides.clear();
@@ -98,10 +98,10 @@ void ServiceRules::removeAccount(const DoubleAccount& account, const std::option
       ++entry;
       continue;
     }
-    DoubleShare& share = data_.sharesByID.at(entry->first);
+    RulesShare& share = data_.sharesByID.at(entry->first);
     share.claimedByAccountID.reset();
     share.recipientAccountID.reset();
-    entry = share.state == DoubleShareState::waiting ? data_.sharesByID.erase(entry) : std::next(entry);
+    entry = share.state == RulesShareState::waiting ? data_.sharesByID.erase(entry) : std::next(entry);
   }
 
   tables_.accounts.erase(account.email);

@@ -7,7 +7,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/ApprovalRules.hpp"
-#include "core/ServiceRules/DoubleWebReading.hpp"
+#include "core/ServiceRules/RulesWebReading.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
@@ -20,7 +20,7 @@ constexpr std::size_t fakeDevicesNonceBytes = 12;
 
 }  // namespace
 
-ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::string& accessToken) {
+ServiceResult<std::vector<AccountDevice>> RulesApprovals::devices(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/devices", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   auto who = gate_.caller(accessToken, false);
@@ -29,7 +29,7 @@ ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::st
   for (const auto& [token, session] : host_.accountTables().sessions)
     if (session.accountID == who->accountID) signedIn.insert(session.deviceID);
 
-  const DoubleMoment at = gate_.now();
+  const RulesMoment at = gate_.now();
   std::vector<ListedDeviceEntry> order;
   for (const auto& [id, device] : host_.accountTables().devices) {
     if (device.accountID != who->accountID || !signedIn.contains(id)) continue;
@@ -57,38 +57,38 @@ ServiceResult<std::vector<AccountDevice>> DoubleApprovals::devices(const std::st
   return listed;
 }
 
-ServiceDone DoubleApprovals::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
+ServiceDone RulesApprovals::signOutDevice(const std::string& accessToken, const base::UUID& deviceID) {
   if (auto logged = gate_.take("DELETE", "/v1/devices/" + Wire::idText(deviceID) + "/sessions", std::nullopt); !logged)
     return logged;
   std::lock_guard held(gate_.lock());
   auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   auto* device = ownRow(host_.accountTables().devices, deviceID, who->accountID);
-  if (!device) return doubleRefusal(404, "request.not_found");
+  if (!device) return rulesRefusal(404, "request.not_found");
   // The caller's own device is not spared: signing out oneself ends one's own session too.
   host_.accountTables().sessions.eraseIf([&](const auto& entry) { return entry.second.deviceID == deviceID; });
   return {};
 }
 
-ServiceResult<std::string> DoubleApprovals::makeHandover(const std::string& accessToken,
-                                                         const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
-                                                         const std::optional<base::UUID>& recordID) {
+ServiceResult<std::string> RulesApprovals::makeHandover(const std::string& accessToken,
+                                                        const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
+                                                        const std::optional<base::UUID>& recordID) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/handovers", Wire::handoverMake(sealedAccountKey, nonce, recordID)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
-  if (gate_.ruleKnobs().refusesHandovers()) return doubleRefusal(404, "request.not_found");
+  if (gate_.ruleKnobs().refusesHandovers()) return rulesRefusal(404, "request.not_found");
   auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   auto device = host_.accountTables().devices.find(who->deviceID);
   if (device == host_.accountTables().devices.end() || !isApprovingDeviceKind(device->second.kind))
-    return doubleRefusal(404, "request.not_found");
+    return rulesRefusal(404, "request.not_found");
   if (sealedAccountKey.size() != fakeDevicesSealedKeyBytes || nonce.size() != fakeDevicesNonceBytes)
-    return doubleRefusal(400, "request.invalid");
+    return rulesRefusal(400, "request.invalid");
   makeRoomForHandover(host_.accountTables().madeHandovers, who->accountID, gate_.now());
-  std::string code = doubleToken();
+  std::string code = rulesToken();
   host_.accountTables().madeHandovers[tokenDigest(code)] =
-      DoubleHandover{who->accountID, sealedAccountKey, nonce, recordID, gate_.now()};
+      RulesHandover{who->accountID, sealedAccountKey, nonce, recordID, gate_.now()};
   return code;
 }
 
@@ -96,12 +96,12 @@ void ServiceRules::scriptOffer(const base::UUID& id) {
   const auto script = knobs_->approver();
   auto entry = tables_.approvals.find(id);
   if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::waiting) return;
-  DoubleApproval& approval = entry->second;
+  RulesApproval& approval = entry->second;
   if (script->refuses()) {
     endApprovalRecord(approval, "not_me");
-    DoubleAccount* account = rules().accountWithID(approval.accountID);
+    RulesAccount* account = rules().accountWithID(approval.accountID);
     // The hook is not told: nobody called a route that would have mailed it.
-    tables_.notices.push_back(DoubleNotice{account ? account->email : std::string(), approval.device.kind});
+    tables_.notices.push_back(RulesNotice{account ? account->email : std::string(), approval.device.kind});
     return;
   }
   auto& approvers = script->approvers();
@@ -118,7 +118,7 @@ void ServiceRules::scriptCheck(const base::UUID& id) {
   const auto script = knobs_->approver();
   auto entry = tables_.approvals.find(id);
   if (!script || entry == tables_.approvals.end() || entry->second.state != ApprovalState::proving) return;
-  DoubleApproval& approval = entry->second;
+  RulesApproval& approval = entry->second;
   auto approver = script->approvers().find(id);
   if (approver == script->approvers().end() || !approval.srpM1 || !approval.srpA) return;
   auto grant = approver->second.approve(*approval.srpM1, *approval.srpA, approval.publicKey, script->accountKey(),

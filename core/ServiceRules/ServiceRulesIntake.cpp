@@ -32,7 +32,7 @@ ServiceResult<ConfigurationAnswer> ServiceRules::configuration(const std::option
   return ConfigurationEnvelope{served->envelope};
 }
 
-ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken) {
+ServiceResult<bool> RulesIntake::usageReporting(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/account/settings", std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<bool> {
@@ -40,7 +40,7 @@ ServiceResult<bool> DoubleIntake::usageReporting(const std::string& accessToken)
   });
 }
 
-ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessToken, bool on) {
+ServiceResult<bool> RulesIntake::setUsageReporting(const std::string& accessToken, bool on) {
   if (auto logged = gate_.take("PUT", "/v1/account/settings", Wire::accountSettings(on)); !logged)
     return std::unexpected(logged.error());
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<bool> {
@@ -49,14 +49,14 @@ ServiceResult<bool> DoubleIntake::setUsageReporting(const std::string& accessTok
   });
 }
 
-ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::string>& accessToken,
-                                                     const EventBatch& batch) {
+ServiceResult<EventsAnswer> RulesIntake::sendEvents(const std::optional<std::string>& accessToken,
+                                                    const EventBatch& batch) {
   auto body = gate_.takeBody("POST", "/v1/events", Wire::eventsBody(batch));
   if (!body) return std::unexpected(body.error());
   std::lock_guard held(gate_.lock());
-  if (body->size() > ServiceRules::eventsBodyLimit) return doubleRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
+  if (body->size() > ServiceRules::eventsBodyLimit) return rulesRefusal(413, "FST_ERR_CTP_BODY_TOO_LARGE");
   if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), gate_.now()))
-    return doubleRefusal(429, "events.rate_limited", *wait);
+    return rulesRefusal(429, "events.rate_limited", *wait);
   std::optional<bool> setting;
   if (accessToken) {
     auto found = gate_.rules().account(*accessToken, true);
@@ -98,24 +98,24 @@ ServiceResult<EventsAnswer> DoubleIntake::sendEvents(const std::optional<std::st
   return answer;
 }
 
-ServiceResult<DiagnosticsAnswer> DoubleIntake::postDiagnostics(const CrashReport& report,
-                                                               const std::optional<std::string>& accessToken) {
+ServiceResult<DiagnosticsAnswer> RulesIntake::postDiagnostics(const CrashReport& report,
+                                                              const std::optional<std::string>& accessToken) {
   auto body = gate_.takeBody("POST", "/v1/diagnostics", Wire::diagnosticsBody(report));
   if (!body) return std::unexpected(body.error());
   // Outside the lock: the knobs may call the rules back.
   gate_.ruleKnobs().diagnosticsReceived(*body);
 
   std::lock_guard held(gate_.lock());
-  if (body->size() > ServiceRules::diagnosticsBodyLimit) return doubleRefusal(413, "diagnostics.request_too_large");
+  if (body->size() > ServiceRules::diagnosticsBodyLimit) return rulesRefusal(413, "diagnostics.request_too_large");
   if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), gate_.now()))
-    return doubleRefusal(429, "diagnostics.rate_limited", *wait);
+    return rulesRefusal(429, "diagnostics.rate_limited", *wait);
   if (const auto refusal = gate_.ruleKnobs().diagnosticsRefusal()) {
-    if (refusal->status >= 500) return doubleUnreachable();
-    return doubleRefusal(refusal->status, refusal->code);
+    if (refusal->status >= 500) return rulesUnreachable();
+    return rulesRefusal(refusal->status, refusal->code);
   }
   // The encoder leaves "/" unescaped, so any path or address left in the report shows here.
   if (std::ranges::find(*body, static_cast<std::uint8_t>('/')) != body->end())
-    return doubleRefusal(400, "diagnostics.invalid");
+    return rulesRefusal(400, "diagnostics.invalid");
   std::optional<bool> setting;
   if (accessToken) {
     auto found = gate_.rules().account(*accessToken, false);

@@ -16,19 +16,19 @@ namespace {
 constexpr std::chrono::seconds fakeServiceRecoverySeconds{600};
 
 // "<account id>.<expiry in whole milliseconds since 1970>.<32 random bytes>".
-std::string fakeServiceRecoveryToken(const base::UUID& accountID, DoubleMoment expiresAt) {
+std::string fakeServiceRecoveryToken(const base::UUID& accountID, RulesMoment expiresAt) {
   const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(expiresAt.time_since_epoch()).count();
-  return Wire::idText(accountID) + "." + std::to_string(milliseconds) + "." + doubleToken();
+  return Wire::idText(accountID) + "." + std::to_string(milliseconds) + "." + rulesToken();
 }
 
-std::vector<KeyCopyKind> fakeServiceCopyKinds(const DoubleAccount& account) {
+std::vector<KeyCopyKind> fakeServiceCopyKinds(const RulesAccount& account) {
   std::vector<KeyCopyKind> kinds{KeyCopyKind::password, KeyCopyKind::recovery};
   if (account.recoveryKeyCopy) kinds.push_back(KeyCopyKind::recoveryKey);
   return kinds;
 }
 
-void fakeServiceStorePassword(DoubleAccount& account, const NewPassword& password) {
-  account.signInHash = doubleDigest(password.signInSecret);
+void fakeServiceStorePassword(RulesAccount& account, const NewPassword& password) {
+  account.signInHash = rulesDigest(password.signInSecret);
   account.salt = password.salt;
   account.kdf = password.kdf;
   account.passwordCopy = password.passwordCopy;
@@ -37,10 +37,10 @@ void fakeServiceStorePassword(DoubleAccount& account, const NewPassword& passwor
 
 }  // namespace
 
-ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) {
+ServiceResult<ServiceKeys> RulesAccounts::keys(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/keys", std::nullopt); !logged) return std::unexpected(logged.error());
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<ServiceKeys> {
-    const DoubleAccount& account = *found.account;
+    const RulesAccount& account = *found.account;
     ServiceKeys keys;
     keys.recoveryKeyMadeAt = account.recoveryReplacedAt.value_or(account.createdAt);
     keys.copies = fakeServiceCopyKinds(account);
@@ -59,45 +59,45 @@ ServiceResult<ServiceKeys> DoubleAccounts::keys(const std::string& accessToken) 
   });
 }
 
-ServiceResult<ServiceMoment> DoubleAccounts::replaceRecoveryKey(const std::string& accessToken,
-                                                                const NewRecoveryKey& recoveryKey) {
+ServiceResult<ServiceMoment> RulesAccounts::replaceRecoveryKey(const std::string& accessToken,
+                                                               const NewRecoveryKey& recoveryKey) {
   gate_.answerDelay();
   if (auto logged = gate_.take("PUT", "/v1/keys/recovery", Wire::keysRecovery(recoveryKey)); !logged)
     return std::unexpected(logged.error());
-  DoubleMoment storedAt;
+  RulesMoment storedAt;
   bool dropAnswer = false;
   {
     std::lock_guard held(gate_.lock());
     auto found = gate_.rules().account(accessToken, false);
     if (!found) return std::unexpected(found.error());
-    DoubleAccount& account = *found->account;
-    if (account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+    RulesAccount& account = *found->account;
+    if (account.passwordCopyStale) return rulesRefusal(403, "keys.records_locked");
     storedAt = gate_.now();
-    account.recoveryHash = doubleDigest(recoveryKey.recoverySecret);
+    account.recoveryHash = rulesDigest(recoveryKey.recoverySecret);
     account.recoveryCopy = recoveryKey.recoveryCopy;
     account.recoveryKeyCopy = recoveryKey.recoveryKeyCopy;
     account.recoveryReplacedAt = storedAt;
     dropAnswer = gate_.ruleKnobs().takeDropAfterCommit();
   }
   // The change stays: only the answer is lost.
-  if (dropAnswer) return doubleUnreachable();
+  if (dropAnswer) return rulesUnreachable();
   return storedAt;
 }
 
-ServiceDone DoubleAccounts::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
+ServiceDone RulesAccounts::storeRecoveryKeyCopy(const std::string& accessToken, const SealedBytes& recoveryKeyCopy) {
   if (auto logged = gate_.take("POST", "/v1/keys/recovery-key-copy", Wire::keysRecoveryKeyCopy(recoveryKeyCopy));
       !logged)
     return logged;
   return gate_.underLockAsAccount(accessToken, false, [&](AccountRules::Found& found) -> ServiceDone {
-    DoubleAccount& account = *found.account;
-    if (account.recoveryKeyCopy) return doubleRefusal(409, "keys.copy_exists");
+    RulesAccount& account = *found.account;
+    if (account.recoveryKeyCopy) return rulesRefusal(409, "keys.copy_exists");
     account.recoveryKeyCopy = recoveryKeyCopy;
     return {};
   });
 }
 
-ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
-                                                 const base::Bytes& currentSignInSecret) {
+ServiceDone RulesAccounts::proveCurrentPassword(const std::string& accessToken,
+                                                const base::Bytes& currentSignInSecret) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/account/password-proof", Wire::passwordProof(currentSignInSecret)); !logged)
     return logged;
@@ -106,9 +106,9 @@ ServiceDone DoubleAccounts::proveCurrentPassword(const std::string& accessToken,
   });
 }
 
-ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
-                                            const std::optional<std::string>& recoveryToken,
-                                            const std::optional<base::Bytes>& currentSignInSecret) {
+ServiceDone RulesAccounts::replacePassword(const std::string& accessToken, const NewPassword& password,
+                                           const std::optional<std::string>& recoveryToken,
+                                           const std::optional<base::Bytes>& currentSignInSecret) {
   gate_.answerDelay();
   if (auto logged =
           gate_.take("PUT", "/v1/keys/password", Wire::keysPassword(password, recoveryToken, currentSignInSecret));
@@ -116,8 +116,8 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
     return logged;
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceDone {
     AccountRules rules = gate_.rules();
-    DoubleAccount& account = *found.account;
-    DoubleSession& session = *found.session;
+    RulesAccount& account = *found.account;
+    RulesSession& session = *found.session;
 
     bool tokenHolds = false;
     if (recoveryToken) {
@@ -126,7 +126,7 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
                    entry->second.expiresAt > gate_.now();
     }
     if (!tokenHolds) {
-      if (session.locked && account.passwordCopyStale) return doubleRefusal(403, "keys.records_locked");
+      if (session.locked && account.passwordCopyStale) return rulesRefusal(403, "keys.records_locked");
       if (auto proved = rules.checkCurrentSecret(account.email, currentSignInSecret); !proved) return proved;
     }
     session.locked = false;
@@ -136,26 +136,25 @@ ServiceDone DoubleAccounts::replacePassword(const std::string& accessToken, cons
   });
 }
 
-ServiceResult<RecoveryOpened> DoubleAccounts::recoveryOpen(const std::string& email,
-                                                           const base::Bytes& recoverySecret) {
+ServiceResult<RecoveryOpened> RulesAccounts::recoveryOpen(const std::string& email, const base::Bytes& recoverySecret) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/recovery/open", Wire::recoveryOpen(email, recoverySecret)); !logged)
     return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   // The same failure record as sign-in: failed recoveries and sign-ins of one address add up.
-  auto found = gate_.rules().accountWithSecret(lowercasedEmail(email), recoverySecret, &DoubleAccount::recoveryHash,
+  auto found = gate_.rules().accountWithSecret(lowercasedEmail(email), recoverySecret, &RulesAccount::recoveryHash,
                                                "keys.recovery_wrong", {401, "keys.recovery_wrong"});
   if (!found) return std::unexpected(found.error());
-  const DoubleAccount& account = **found;
-  const DoubleMoment expiresAt = gate_.now() + fakeServiceRecoverySeconds;
+  const RulesAccount& account = **found;
+  const RulesMoment expiresAt = gate_.now() + fakeServiceRecoverySeconds;
   std::string token = fakeServiceRecoveryToken(account.id, expiresAt);
-  host_.accountTables().recoveryTokens[tokenDigest(token)] = DoubleRecoveryToken{account.id, expiresAt};
+  host_.accountTables().recoveryTokens[tokenDigest(token)] = RulesRecoveryToken{account.id, expiresAt};
   return RecoveryOpened{account.recoveryCopy, std::move(token)};
 }
 
-ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string& recoveryToken,
-                                                               const NewPassword& password,
-                                                               const ServiceDevice& device) {
+ServiceResult<ServiceSession> RulesAccounts::recoveryComplete(const std::string& recoveryToken,
+                                                              const NewPassword& password,
+                                                              const ServiceDevice& device) {
   if (auto logged =
           gate_.take("POST", "/v1/recovery/complete", Wire::recoveryComplete(recoveryToken, password, device));
       !logged)
@@ -164,9 +163,9 @@ ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string
   AccountRules rules = gate_.rules();
   auto entry = host_.accountTables().recoveryTokens.find(tokenDigest(recoveryToken));
   if (entry == host_.accountTables().recoveryTokens.end() || entry->second.expiresAt <= gate_.now())
-    return doubleRefusal(401, "keys.recovery_wrong");
-  DoubleAccount* account = rules.accountWithID(entry->second.accountID);
-  if (!account) return doubleRefusal(401, "keys.recovery_wrong");
+    return rulesRefusal(401, "keys.recovery_wrong");
+  RulesAccount* account = rules.accountWithID(entry->second.accountID);
+  if (!account) return rulesRefusal(401, "keys.recovery_wrong");
   fakeServiceStorePassword(*account, password);
   host_.accountTables().recoveryTokens.erase(entry);
   const base::UUID accountID = account->id;
@@ -174,15 +173,15 @@ ServiceResult<ServiceSession> DoubleAccounts::recoveryComplete(const std::string
   return rules.makeSession(accountID, device, false);
 }
 
-ServiceResult<base::UUID> DoubleAccounts::passwordResetStart(const std::string& email) {
+ServiceResult<base::UUID> RulesAccounts::passwordResetStart(const std::string& email) {
   if (auto logged = gate_.take("POST", "/v1/password-reset/start", Wire::email(email)); !logged)
     return std::unexpected(logged.error());
   return sendCodeToAccount(gate_, host_, email, "password_reset");
 }
 
-ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
-                                                  const base::Bytes& signInSecret, const base::Bytes& salt,
-                                                  const KDFParameters& kdf) {
+ServiceDone RulesAccounts::passwordResetComplete(const base::UUID& challengeID, const std::string& code,
+                                                 const base::Bytes& signInSecret, const base::Bytes& salt,
+                                                 const KDFParameters& kdf) {
   if (auto logged = gate_.take("POST", "/v1/password-reset/complete",
                                Wire::resetComplete(challengeID, code, signInSecret, salt, kdf));
       !logged)
@@ -191,10 +190,10 @@ ServiceDone DoubleAccounts::passwordResetComplete(const base::UUID& challengeID,
   auto email = gate_.rules().checkCode(challengeID, code, "password_reset");
   if (!email) return std::unexpected(email.error());
   auto entry = host_.accountTables().accounts.find(*email);
-  if (entry == host_.accountTables().accounts.end()) return doubleRefusal(400, "account.code_wrong");
-  DoubleAccount& account = entry->second;
+  if (entry == host_.accountTables().accounts.end()) return rulesRefusal(400, "account.code_wrong");
+  RulesAccount& account = entry->second;
   // The copy stays sealed under the old password: it is stale until a device re-seals it.
-  account.signInHash = doubleDigest(signInSecret);
+  account.signInHash = rulesDigest(signInSecret);
   account.salt = salt;
   account.kdf = kdf;
   account.passwordCopyStale = true;

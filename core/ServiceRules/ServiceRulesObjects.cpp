@@ -20,7 +20,7 @@ std::string fakeObjectsPath(SyncObjectKind kind, const base::UUID& objectID) {
   return "/v1/objects/" + std::string(base::toText(kind)) + "/" + Wire::idText(objectID);
 }
 
-const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::UUID& account, const std::string& key) {
+const RulesStored* fakeObjectsStored(const RulesDataTables& data, const base::UUID& account, const std::string& key) {
   auto table = data.objects.find(account);
   if (table == data.objects.end()) return nullptr;
   auto stored = table->second.find(key);
@@ -29,35 +29,35 @@ const DoubleStored* fakeObjectsStored(const DoubleDataTables& data, const base::
 
 // The declared size and identity of a single-object upload: no object has fewer than no bytes.
 ServiceDone fakeObjectsCheckDeclared(const SyncUpload& upload) {
-  if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
+  if (upload.size < 0) return rulesRefusal(400, "sync.size_invalid");
   if (upload.kind == SyncObjectKind::image) {
-    if (upload.size > ServiceRules::mostImageBytes) return doubleRefusal(413, "sync.too_large");
+    if (upload.size > ServiceRules::mostImageBytes) return rulesRefusal(413, "sync.too_large");
     return {};
   }
-  if (upload.objectID != upload.recordID) return doubleRefusal(400, "request.invalid");
-  if (upload.size > ServiceRules::mostObjectBytes) return doubleRefusal(413, "sync.too_large");
+  if (upload.objectID != upload.recordID) return rulesRefusal(400, "request.invalid");
+  if (upload.size > ServiceRules::mostObjectBytes) return rulesRefusal(413, "sync.too_large");
   return {};
 }
 
 ServiceDone fakeObjectsCheckSeals(const std::optional<base::Bytes>& seal,
                                   const std::vector<ShareDeletionSeal>& shareSeals) {
-  if (shareSeals.size() > ServiceRules::mostShareSeals) return doubleRefusal(400, "request.invalid");
-  if (seal && seal->size() != ServiceRules::ownSealBytes) return doubleRefusal(400, "request.invalid");
+  if (shareSeals.size() > ServiceRules::mostShareSeals) return rulesRefusal(400, "request.invalid");
+  if (seal && seal->size() != ServiceRules::ownSealBytes) return rulesRefusal(400, "request.invalid");
   for (const auto& shareSeal : shareSeals)
-    if (shareSeal.seal.size() != ServiceRules::shareSealBytes) return doubleRefusal(400, "request.invalid");
+    if (shareSeal.seal.size() != ServiceRules::shareSealBytes) return rulesRefusal(400, "request.invalid");
   return {};
 }
 
 }  // namespace
 
-ServiceResult<StartedUpload> DoubleObjects::startUpload(const std::string& accessToken, const SyncUpload& upload) {
+ServiceResult<StartedUpload> RulesObjects::startUpload(const std::string& accessToken, const SyncUpload& upload) {
   auto opened = openUpload(accessToken, upload);
   if (!opened) return std::unexpected(opened.error());
   return opened->started;
 }
 
-ServiceResult<DoubleObjects::OpenedUpload> DoubleObjects::openUpload(const std::string& accessToken,
-                                                                     const SyncUpload& upload) {
+ServiceResult<RulesObjects::OpenedUpload> RulesObjects::openUpload(const std::string& accessToken,
+                                                                   const SyncUpload& upload) {
   gate_.ruleKnobs().uploadStarting(upload);
   if (auto logged =
           gate_.take("POST", fakeObjectsPath(upload.kind, upload.objectID) + "/uploads", Wire::uploadStart(upload));
@@ -69,7 +69,7 @@ ServiceResult<DoubleObjects::OpenedUpload> DoubleObjects::openUpload(const std::
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     const std::string objectKey = tableKey(upload.kind, upload.objectID);
-    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, objectKey);
+    const RulesStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, objectKey);
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
     if (auto within = refuseOverQuota(who.accountID, objectKey, upload.size); !within)
@@ -77,41 +77,41 @@ ServiceResult<DoubleObjects::OpenedUpload> DoubleObjects::openUpload(const std::
 
     const base::UUID uploadID = base::UUID::random();
     const std::string key = "uploads/" + Wire::idText(uploadID);
-    const std::string token = signAddress(
-        host_.dataTables(), DoubleSigned{who.accountID, key, std::nullopt, false, DoubleAddressUse::upload});
-    const DoubleMoment expiresAt = expiryFromNow();
+    const std::string token =
+        signAddress(host_.dataTables(), RulesSigned{who.accountID, key, std::nullopt, false, RulesAddressUse::upload});
+    const RulesMoment expiresAt = expiryFromNow();
     host_.dataTables().pendingUploads[uploadID] =
-        DoublePendingUpload{who.accountID, upload, who.deviceID, key, expiresAt};
+        RulesPendingUpload{who.accountID, upload, who.deviceID, key, expiresAt};
     uploadAddresses_.insert_or_assign(uploadID, token);
     nextSweep_ = std::min(nextSweep_, expiresAt);
     return OpenedUpload{StartedUpload{uploadID, host_.storageBase() + token}, expiresAt};
   });
 }
 
-ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string& url) {
+ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string& url) {
   gate_.ruleKnobs().holdPut();
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto token = storageTokenOf(url, host_.storageBase());
     const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
-    if (!entry) return doubleRefusal(403, "storage.refused");
-    const DoubleSigned& address = *entry;
+    if (!entry) return rulesRefusal(403, "storage.refused");
+    const RulesSigned& address = *entry;
     // A read address never takes a write, and a share's parts stay as they were once it is sent on.
-    if (address.use == DoubleAddressUse::download || address.use == DoubleAddressUse::partRead)
-      return doubleRefusal(403, "storage.refused");
-    if (address.use == DoubleAddressUse::partWrite && !host_.sharePartsOpen(address.key))
-      return doubleRefusal(403, "storage.refused");
+    if (address.use == RulesAddressUse::download || address.use == RulesAddressUse::partRead)
+      return rulesRefusal(403, "storage.refused");
+    if (address.use == RulesAddressUse::partWrite && !host_.sharePartsOpen(address.key))
+      return rulesRefusal(403, "storage.refused");
     // An upload's address takes no body once the upload is past its time (a body put after a
     // commit is staged for nothing, and swept).
-    if (address.use == DoubleAddressUse::upload) {
+    if (address.use == RulesAddressUse::upload) {
       if (auto uploadID = Wire::id(std::string_view(address.key).substr(std::string_view("uploads/").size())))
         closeIfExpired(*uploadID);
       const auto still = host_.dataTables().signedAddresses.find(*token);
-      if (!still || still->expired) return doubleRefusal(403, "storage.refused");
+      if (!still || still->expired) return rulesRefusal(403, "storage.refused");
     }
     const SharedBytes body(bytes);
     gate_.ruleKnobs().bodyTaken(body);
-    if (address.use == DoubleAddressUse::partWrite)
+    if (address.use == RulesAddressUse::partWrite)
       host_.dataTables().shareParts.insert_or_assign(address.key, body);
     else
       host_.dataTables().staged.insert_or_assign(address.key, body);
@@ -119,7 +119,7 @@ ServiceDone DoubleObjects::putObject(const base::Bytes& bytes, const std::string
   });
 }
 
-ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& accessToken, const base::UUID& uploadID) {
+ServiceResult<std::int64_t> RulesObjects::commitUpload(const std::string& accessToken, const base::UUID& uploadID) {
   if (auto logged = gate_.take("POST", "/v1/uploads/" + Wire::idText(uploadID) + "/commit", std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
@@ -139,17 +139,17 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
       auto committed = committedRevision(uploadID, who.accountID);
       if (!committed) return std::unexpected(committed.error());
       if (*committed) return **committed;
-      return doubleRefusal(400, "sync.upload_missing");
+      return rulesRefusal(400, "sync.upload_missing");
     }
-    const DoublePendingUpload upload = *pending;
+    const RulesPendingUpload upload = *pending;
     auto staged = host_.dataTables().staged.find(upload.token);
-    if (staged == host_.dataTables().staged.end()) return doubleRefusal(400, "sync.upload_missing");
+    if (staged == host_.dataTables().staged.end()) return rulesRefusal(400, "sync.upload_missing");
     const SharedBytes bytes = staged->second;
     if (static_cast<std::int64_t>(bytes.size()) != upload.upload.size)
-      return doubleRefusal(400, "sync.upload_size_mismatch");
+      return rulesRefusal(400, "sync.upload_size_mismatch");
 
     const std::string key = tableKey(upload.upload.kind, upload.upload.objectID);
-    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
+    const RulesStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
     auto base = checkBase(existing, upload.upload.kind, upload.upload.recordID, upload.upload.baseRevision);
     // Another upload of the account may have been committed since this one started.
     if (base) base = refuseOverQuota(who.accountID, key, upload.upload.size);
@@ -172,24 +172,24 @@ ServiceResult<std::int64_t> DoubleObjects::commitUpload(const std::string& acces
     row.formatVersion = upload.upload.formatVersion;
     row.size = static_cast<std::int64_t>(bytes.size());
     row.revision = host_.dataTables().nextRevision(who.accountID);
-    host_.dataTables().objects[who.accountID].insert_or_assign(key, DoubleStored{row, bytes});
+    host_.dataTables().objects[who.accountID].insert_or_assign(key, RulesStored{row, bytes});
     rememberCommit(uploadID, who.accountID, row.revision);
     return row.revision;
   });
 }
 
-ServiceResult<SyncObjectRow> DoubleObjects::object(const std::string& accessToken, SyncObjectKind kind,
-                                                   const base::UUID& objectID) {
+ServiceResult<SyncObjectRow> RulesObjects::object(const std::string& accessToken, SyncObjectKind kind,
+                                                  const base::UUID& objectID) {
   if (auto logged = gate_.take("GET", fakeObjectsPath(kind, objectID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<SyncObjectRow> {
-    const DoubleStored* stored = fakeObjectsStored(host_.dataTables(), who.accountID, tableKey(kind, objectID));
-    if (!stored) return doubleRefusal(404, "request.not_found");
+    const RulesStored* stored = fakeObjectsStored(host_.dataTables(), who.accountID, tableKey(kind, objectID));
+    if (!stored) return rulesRefusal(404, "request.not_found");
     return answerRow(host_.dataTables(), stored->row, who.accountID, host_.storageBase());
   });
 }
 
-ServiceResult<std::optional<base::Bytes>> DoubleObjects::getObject(const std::string& url) {
+ServiceResult<std::optional<base::Bytes>> RulesObjects::getObject(const std::string& url) {
   if (auto logged = gate_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::optional<base::Bytes> answer;
   {
@@ -204,22 +204,22 @@ std::optional<base::Bytes> ServiceRules::readStorage(const std::string& url) {
   auto token = storageTokenOf(url, storageBase_);
   const auto entry = token ? data_.signedAddresses.find(*token) : std::nullopt;
   if (!entry || entry->expired) return std::nullopt;
-  const DoubleSigned& address = *entry;
-  if (address.use == DoubleAddressUse::partRead) {
+  const RulesSigned& address = *entry;
+  if (address.use == RulesAddressUse::partRead) {
     auto part = data_.shareParts.find(address.key);
     if (part == data_.shareParts.end()) return std::nullopt;
     return part->second.copy();
   }
-  const DoubleStored* stored = downloadTarget(data_, feed_, address);
+  const RulesStored* stored = downloadTarget(data_, feed_, address);
   if (!stored) return std::nullopt;
   return stored->bytes->copy();
 }
 
-ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessToken, SyncObjectKind kind,
-                                                     const base::UUID& objectID, const base::UUID& recordID,
-                                                     std::int64_t baseRevision, const std::string& deletedAt,
-                                                     const std::optional<base::Bytes>& seal,
-                                                     const std::vector<ShareDeletionSeal>& shareSeals) {
+ServiceResult<std::int64_t> RulesObjects::tombstone(const std::string& accessToken, SyncObjectKind kind,
+                                                    const base::UUID& objectID, const base::UUID& recordID,
+                                                    std::int64_t baseRevision, const std::string& deletedAt,
+                                                    const std::optional<base::Bytes>& seal,
+                                                    const std::vector<ShareDeletionSeal>& shareSeals) {
   if (auto logged = gate_.take("DELETE", fakeObjectsPath(kind, objectID),
                                Wire::tombstone(recordID, baseRevision, deletedAt, seal, shareSeals));
       !logged)
@@ -228,13 +228,13 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
 
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
     if ((kind == SyncObjectKind::details || kind == SyncObjectKind::transcript) && objectID != recordID)
-      return doubleRefusal(400, "request.invalid");
+      return rulesRefusal(400, "request.invalid");
     if (auto ahead = refuseAhead(deletedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
     // An upload of the file in parts ends with the file, whatever follows.
     host_.dropRecordingUploads(who.accountID, objectID);
 
     const std::string key = tableKey(kind, objectID);
-    const DoubleStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
+    const RulesStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, key);
     if (existing && existing->row.deletedAt && existing->row.kind == kind && existing->row.recordID == recordID)
       return existing->row.revision;  // a repeat changes nothing
     if (auto base = checkBase(existing, kind, recordID, baseRevision); !base) return std::unexpected(base.error());
@@ -257,7 +257,7 @@ ServiceResult<std::int64_t> DoubleObjects::tombstone(const std::string& accessTo
       row.deletionSeal = seal;
       row.deletionSealedAt = deletedAt;
     }
-    host_.dataTables().objects[who.accountID].insert_or_assign(key, DoubleStored{row, std::nullopt});
+    host_.dataTables().objects[who.accountID].insert_or_assign(key, RulesStored{row, std::nullopt});
 
     if (kind == SyncObjectKind::details) {
       SharedCopies copies(host_.dataTables(), gate_.now());
@@ -279,28 +279,27 @@ bool ServiceRules::sharePartsOpen(const std::string& partKey) const {
   if (!shareID) return false;
   auto share = data_.sharesByID.find(*shareID);
   // Once committed, claimed or withdrawn, a share's parts stay as they are.
-  return share != data_.sharesByID.end() && share->second.state == DoubleShareState::waiting &&
-         !share->second.committed;
+  return share != data_.sharesByID.end() && share->second.state == RulesShareState::waiting && !share->second.committed;
 }
 
-ServiceResult<std::int64_t> DoubleObjects::sealDeletion(const std::string& accessToken, SyncObjectKind kind,
-                                                        const base::UUID& objectID, const base::Bytes& seal,
-                                                        const std::string& deletedAt) {
+ServiceResult<std::int64_t> RulesObjects::sealDeletion(const std::string& accessToken, SyncObjectKind kind,
+                                                       const base::UUID& objectID, const base::Bytes& seal,
+                                                       const std::string& deletedAt) {
   if (auto logged =
           gate_.take("PUT", fakeObjectsPath(kind, objectID) + "/deletion-seal", Wire::deletionSeal(seal, deletedAt));
       !logged)
     return std::unexpected(logged.error());
-  if (seal.size() != ServiceRules::ownSealBytes) return doubleRefusal(400, "request.invalid");
+  if (seal.size() != ServiceRules::ownSealBytes) return rulesRefusal(400, "request.invalid");
 
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::int64_t> {
     auto table = host_.dataTables().objects.find(who.accountID);
-    if (table == host_.dataTables().objects.end()) return doubleRefusal(409, "sync.conflict");
+    if (table == host_.dataTables().objects.end()) return rulesRefusal(409, "sync.conflict");
     auto stored = table->second.find(tableKey(kind, objectID));
-    if (stored == table->second.end()) return doubleRefusal(409, "sync.conflict");
+    if (stored == table->second.end()) return rulesRefusal(409, "sync.conflict");
     StoredRow& row = stored->second.row;
     const bool ownSeal = row.sealed().deletionSeal && !row.sealed().deletionKind;
     if (row.kind != kind || !row.deletedAt || *row.deletedAt != deletedAt || ownSeal)
-      return doubleRefusal(409, "sync.conflict");
+      return rulesRefusal(409, "sync.conflict");
     row.revision = host_.dataTables().nextRevision(who.accountID);
     // The account's own seal in place of a partner's, with none of its facts.
     StoredRow::Sealed own;

@@ -42,15 +42,15 @@ std::int64_t fakeRecordingsLimit(SyncObjectKind kind) {
 
 }  // namespace
 
-ServiceResult<base::UUID> DoubleObjects::startRecordingUpload(const std::string& accessToken,
-                                                              const RecordingUpload& upload) {
+ServiceResult<base::UUID> RulesObjects::startRecordingUpload(const std::string& accessToken,
+                                                             const RecordingUpload& upload) {
   auto opened = openRecordingUpload(accessToken, upload);
   if (!opened) return std::unexpected(opened.error());
   return opened->uploadID;
 }
 
-ServiceResult<DoubleObjects::OpenedRecording> DoubleObjects::openRecordingUpload(const std::string& accessToken,
-                                                                                 const RecordingUpload& upload) {
+ServiceResult<RulesObjects::OpenedRecording> RulesObjects::openRecordingUpload(const std::string& accessToken,
+                                                                               const RecordingUpload& upload) {
   if (auto logged = gate_.take(
           "POST",
           "/v1/objects/" + std::string(base::toText(upload.kind)) + "/" + Wire::idText(upload.fileID) + "/uploads",
@@ -61,13 +61,13 @@ ServiceResult<DoubleObjects::OpenedRecording> DoubleObjects::openRecordingUpload
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedRecording> {
         sweepWhenDue();
         if (gate_.ruleKnobs().refusesRecordings() || !isRecording(upload.kind))
-          return doubleRefusal(400, "sync.unknown_kind");
+          return rulesRefusal(400, "sync.unknown_kind");
         // Sizes no file is sealed with are named as such; a size that is no sealed layout of its part
         // size is refused as invalid below.
-        if (upload.size < 0) return doubleRefusal(400, "sync.size_invalid");
+        if (upload.size < 0) return rulesRefusal(400, "sync.size_invalid");
         if (upload.partSize < 1 || upload.partSize > RecordingCipher::largestPartSize)
-          return doubleRefusal(400, "sync.part_size_invalid");
-        if (upload.size > fakeRecordingsLimit(upload.kind)) return doubleRefusal(413, "sync.too_large");
+          return rulesRefusal(400, "sync.part_size_invalid");
+        if (upload.size > fakeRecordingsLimit(upload.kind)) return rulesRefusal(413, "sync.too_large");
         if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
         auto& table = host_.dataTables().objects[who.accountID];
         const std::string fileKey = tableKey(upload.kind, upload.fileID);
@@ -77,41 +77,41 @@ ServiceResult<DoubleObjects::OpenedRecording> DoubleObjects::openRecordingUpload
             !base)
           return std::unexpected(base.error());
         auto details = table.find(tableKey(SyncObjectKind::details, upload.recordID));
-        if (details == table.end() || details->second.row.deletedAt) return doubleRefusal(409, "sync.record_unknown");
+        if (details == table.end() || details->second.row.deletedAt) return rulesRefusal(409, "sync.record_unknown");
         auto length = fakeRecordingsPlainLength(upload.size, upload.partSize);
         auto sizes = length ? RecordingCipher::uploadPartSizes(*length, upload.partSize) : std::nullopt;
-        if (!sizes) return doubleRefusal(400, "request.invalid");
+        if (!sizes) return rulesRefusal(400, "request.invalid");
         if (auto within = refuseOverQuota(who.accountID, fileKey, upload.size); !within)
           return std::unexpected(within.error());
 
         const base::UUID uploadID = base::UUID::random();
-        const DoubleMoment expiresAt = expiryFromNow();
+        const RulesMoment expiresAt = expiryFromNow();
         host_.dataTables().pendingRecordings[uploadID] =
-            DoublePendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
+            RulesPendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
         nextSweep_ = std::min(nextSweep_, expiresAt);
         return OpenedRecording{uploadID, expiresAt};
       });
 }
 
-ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const std::string& accessToken,
-                                                                           const base::UUID& uploadID,
-                                                                           std::int64_t from, std::int64_t to) {
+ServiceResult<std::vector<UploadPartAddress>> RulesObjects::partAddresses(const std::string& accessToken,
+                                                                          const base::UUID& uploadID, std::int64_t from,
+                                                                          std::int64_t to) {
   if (auto logged = gate_.take("POST", fakeRecordingsPath(uploadID) + "/parts", Wire::partRange(from, to)); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<UploadPartAddress>> {
         closeIfExpired(uploadID);
         auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
-        if (!pending) return doubleRefusal(400, "sync.upload_missing");
+        if (!pending) return rulesRefusal(400, "sync.upload_missing");
         const auto& sizes = pending->sizes;
         if (from < 1 || to < from || to - from >= ServiceRules::mostPartAddresses || to > std::ssize(sizes))
-          return doubleRefusal(400, "request.invalid");
+          return rulesRefusal(400, "request.invalid");
         std::vector<UploadPartAddress> addresses;
         for (std::int64_t part = from; part <= to; ++part) {
-          std::string token = doubleToken();
+          std::string token = rulesToken();
           const std::string digest = tokenDigest(token);
           host_.dataTables().partAddressesSigned.insert_or_assign(
-              digest, DoublePartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
+              digest, RulesPartAddress{uploadID, part, sizes[static_cast<std::size_t>(part - 1)]});
           partAddresses_[uploadID].push_back(digest);
           addresses.push_back({part, host_.storageBase() + token});
         }
@@ -119,22 +119,22 @@ ServiceResult<std::vector<UploadPartAddress>> DoubleObjects::partAddresses(const
       });
 }
 
-ServiceResult<std::vector<UploadedPart>> DoubleObjects::uploadedParts(const std::string& accessToken,
-                                                                      const base::UUID& uploadID) {
+ServiceResult<std::vector<UploadedPart>> RulesObjects::uploadedParts(const std::string& accessToken,
+                                                                     const base::UUID& uploadID) {
   if (auto logged = gate_.take("GET", fakeRecordingsPath(uploadID), std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<UploadedPart>> {
         closeIfExpired(uploadID);
         auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
-        if (!pending) return doubleRefusal(400, "sync.upload_missing");
+        if (!pending) return rulesRefusal(400, "sync.upload_missing");
         std::vector<UploadedPart> parts;
         for (const auto& [part, body] : pending->parts) parts.push_back({part, static_cast<std::int64_t>(body.size())});
         return parts;
       });
 }
 
-ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& url) {
+ServiceDone RulesObjects::putPart(const base::Bytes& bytes, const std::string& url) {
   // The part is copied with the lock released, so that the parts in flight are copied side by side
   // and nothing waits behind a copy of megabytes; a buffer of a replaced version is taken first.
   std::optional<base::Bytes> buffer;
@@ -149,22 +149,22 @@ ServiceDone DoubleObjects::putPart(const base::Bytes& bytes, const std::string& 
   return takePart(std::move(*buffer), url);
 }
 
-ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
+ServiceDone RulesObjects::takePart(base::Bytes bytes, const std::string& url) {
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
-    if (gate_.ruleKnobs().takePartOutage()) return doubleUnreachable();
+    if (gate_.ruleKnobs().takePartOutage()) return rulesUnreachable();
     auto token = storageTokenOf(url, host_.storageBase());
-    if (!token) return doubleRefusal(403, "storage.refused");
+    if (!token) return rulesRefusal(403, "storage.refused");
     const std::string digest = tokenDigest(*token);
     auto address = host_.dataTables().partAddressesSigned.find(digest);
-    if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    if (address == host_.dataTables().partAddressesSigned.end()) return rulesRefusal(403, "storage.refused");
     // An upload past its time goes with its addresses: the address is looked up again after.
     closeIfExpired(address->second.uploadID);
     address = host_.dataTables().partAddressesSigned.find(digest);
-    if (address == host_.dataTables().partAddressesSigned.end()) return doubleRefusal(403, "storage.refused");
+    if (address == host_.dataTables().partAddressesSigned.end()) return rulesRefusal(403, "storage.refused");
     auto pending = host_.dataTables().pendingRecordings.find(address->second.uploadID);
     if (pending == host_.dataTables().pendingRecordings.end() || std::ssize(bytes) != address->second.size)
-      return doubleRefusal(403, "storage.refused");
+      return rulesRefusal(403, "storage.refused");
     const SharedBytes body(std::move(bytes));
     gate_.ruleKnobs().bodyTaken(body);
     pending->second.parts.insert_or_assign(address->second.part, body);
@@ -173,12 +173,12 @@ ServiceDone DoubleObjects::takePart(base::Bytes bytes, const std::string& url) {
   });
 }
 
-ServiceDone DoubleObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
+ServiceDone RulesObjects::abortUpload(const std::string& accessToken, const base::UUID& uploadID) {
   if (auto logged = gate_.take("DELETE", fakeRecordingsPath(uploadID), std::nullopt); !logged) return logged;
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceDone {
     closeIfExpired(uploadID);
     auto* pending = ownRow(host_.dataTables().pendingRecordings, uploadID, who.accountID);
-    if (!pending) return doubleRefusal(404, "request.not_found");
+    if (!pending) return rulesRefusal(404, "request.not_found");
     dropRecordingHeld(uploadID);
     return {};
   });
@@ -188,24 +188,24 @@ std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const b
                                                                          const base::UUID& uploadID) {
   auto pending = data_.pendingRecordings.find(uploadID);
   if (pending == data_.pendingRecordings.end()) return std::nullopt;
-  const DoublePendingRecording& recording = pending->second;
-  if (recording.accountID != accountID) return doubleRefusal(400, "sync.upload_missing");
+  const RulesPendingRecording& recording = pending->second;
+  if (recording.accountID != accountID) return rulesRefusal(400, "sync.upload_missing");
   // A record deleted meanwhile gains no live file.
   auto& table = data_.objects[accountID];
   auto details = table.find(tableKey(SyncObjectKind::details, recording.upload.recordID));
   if (details == table.end() || details->second.row.deletedAt) {
     data_.pendingRecordings.erase(pending);
-    return doubleRefusal(409, "sync.record_unknown");
+    return rulesRefusal(409, "sync.record_unknown");
   }
   const auto count = std::ssize(recording.sizes);
   for (std::int64_t part = 1; part <= count; ++part)
-    if (!recording.parts.contains(part)) return doubleRefusal(400, "sync.part_missing");
+    if (!recording.parts.contains(part)) return rulesRefusal(400, "sync.part_missing");
   std::vector<SharedBytes> bodies;
   for (std::int64_t part = 1; part <= count; ++part) {
     const SharedBytes& body = recording.parts.at(part);
     if (static_cast<std::int64_t>(body.size()) != recording.sizes[static_cast<std::size_t>(part - 1)]) {
       data_.pendingRecordings.erase(pending);
-      return doubleRefusal(400, "sync.parts_size_mismatch");
+      return rulesRefusal(400, "sync.parts_size_mismatch");
     }
     bodies.push_back(body);
   }
@@ -234,7 +234,7 @@ std::optional<ServiceResult<std::int64_t>> ServiceRules::commitRecording(const b
   // The version replaced goes; its buffers wait for the parts of the next one.
   if (existing != table.end() && existing->second.bytes)
     recycledParts_.keep(std::move(*existing->second.bytes).release());
-  table.insert_or_assign(key, DoubleStored{row, std::move(joined)});
+  table.insert_or_assign(key, RulesStored{row, std::move(joined)});
   return ServiceResult<std::int64_t>(row.revision);
 }
 
@@ -243,7 +243,7 @@ void ServiceRules::dropRecordingUploads(const base::UUID& accountID, const base:
       [&](const auto& entry) { return entry.second.accountID == accountID && entry.second.upload.fileID == fileID; });
 }
 
-ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::string& url, ByteRange range) {
+ServiceResult<std::optional<base::Bytes>> RulesObjects::getRange(const std::string& url, ByteRange range) {
   const double delay = gate_.ruleKnobs().rangeDelay();
   holds_.wait(delay, holds_.holdsToken());
   if (auto logged = gate_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
@@ -251,7 +251,7 @@ ServiceResult<std::optional<base::Bytes>> DoubleObjects::getRange(const std::str
   auto token = storageTokenOf(url, host_.storageBase());
   const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
   if (!entry || entry->expired) return std::optional<base::Bytes>();
-  const DoubleStored* stored = downloadTarget(host_.dataTables(), host_.changeFeed(), *entry);
+  const RulesStored* stored = downloadTarget(host_.dataTables(), host_.changeFeed(), *entry);
   if (!stored) return std::optional<base::Bytes>();
   const SharedBytes& bytes = *stored->bytes;
   if (range.lower < 0 || range.upper < range.lower || range.upper > static_cast<std::int64_t>(bytes.size()))

@@ -45,9 +45,9 @@ ServiceDone reportIntakeCheckAttachments(const std::vector<ReportAttachmentDecla
   for (const auto& attachment : attachments) {
     const ReportIntakeRule& rule = reportIntakeRule(attachment.kind);
     if (std::ranges::find(rule.types, attachment.contentType) == rule.types.end())
-      return doubleRefusal(400, "report.attachment_type");
+      return rulesRefusal(400, "report.attachment_type");
     if (attachment.bytes > rule.maxBytes || ++counts[attachment.kind] > rule.maxCount)
-      return doubleRefusal(400, "report.attachment_too_large");
+      return rulesRefusal(400, "report.attachment_too_large");
   }
   return {};
 }
@@ -57,9 +57,9 @@ bool reportIntakeDeclares(const ReportRequest& request, ReportAttachmentKind kin
 }
 
 // Ordinals count per kind from 1, in request order.
-std::vector<DoubleReportAttachment> reportIntakeAttachments(const std::vector<ReportAttachmentDeclared>& declared) {
+std::vector<RulesReportAttachment> reportIntakeAttachments(const std::vector<ReportAttachmentDeclared>& declared) {
   std::map<ReportAttachmentKind, std::int64_t> ordinals;
-  std::vector<DoubleReportAttachment> out;
+  std::vector<RulesReportAttachment> out;
   for (const auto& one : declared) out.push_back({base::UUID::random(), one, ++ordinals[one.kind], std::nullopt});
   return out;
 }
@@ -79,13 +79,13 @@ std::optional<std::pair<base::UUID, std::string>> reportIntakeUploadPath(std::st
 
 }  // namespace
 
-ReportCreated ServiceRules::created(DoubleReport& report) {
+ReportCreated ServiceRules::created(RulesReport& report) {
   ReportCreated out{report.id, SupportID::text(report.number), report.status, {}};
   for (auto& attachment : report.attachments) {
     std::optional<ReportCreated::Upload> upload;
     // An address of its own for each answer, as a read's: only the last one handed out puts.
     if (!attachment.data) {
-      const std::string token = doubleToken();
+      const std::string token = rulesToken();
       attachment.uploadDigest = tokenDigest(token);
       upload = ReportCreated::Upload{reportBase_ + Wire::idText(report.id) + "/" + token,
                                      {{"content-type", attachment.declared.contentType},
@@ -97,13 +97,13 @@ ReportCreated ServiceRules::created(DoubleReport& report) {
   return out;
 }
 
-ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& accessToken,
-                                                            const ReportRequest& request) {
+ServiceResult<ReportCreated> RulesReportDesk::createReport(const std::string& accessToken,
+                                                           const ReportRequest& request) {
   gate_.answerDelay();
   if (auto logged = gate_.take("POST", "/v1/reports", Wire::reportBody(request)); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceResult<ReportCreated> {
-    if (auto refusal = gate_.ruleKnobs().reportRefusal()) return doubleRefusal(400, *refusal);
+    if (auto refusal = gate_.ruleKnobs().reportRefusal()) return rulesRefusal(400, *refusal);
     for (const auto& [id, report] : host_.reportTables().reportsByID)
       if (report.accountID == who.accountID && report.clientID == request.clientID)
         return host_.created(host_.reportTables().reportsByID.at(id));
@@ -111,16 +111,16 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
       return std::unexpected(checked.error());
     if (trimmedOfWhiteSpace(request.text).empty() && !reportIntakeDeclares(request, ReportAttachmentKind::audio) &&
         !reportIntakeDeclares(request, ReportAttachmentKind::image))
-      return doubleRefusal(400, "report.empty");
-    const DoubleMoment now = gate_.now();
+      return rulesRefusal(400, "report.empty");
+    const RulesMoment now = gate_.now();
     const auto recent = std::ranges::count_if(host_.reportTables().reportsByID, [&](const auto& entry) {
       return entry.second.accountID == who.accountID && entry.second.createdAt > now - std::chrono::hours(1);
     });
-    if (recent >= ServiceRules::reportsPerHour) return doubleRefusal(429, "report.rate_limited", 3600);
+    if (recent >= ServiceRules::reportsPerHour) return rulesRefusal(429, "report.rate_limited", 3600);
     if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), now))
-      return doubleRefusal(429, "report.rate_limited", *wait);
+      return rulesRefusal(429, "report.rate_limited", *wait);
 
-    DoubleReport report;
+    RulesReport report;
     report.id = base::UUID::random();
     report.accountID = who.accountID;
     report.clientID = request.clientID;
@@ -136,54 +136,54 @@ ServiceResult<ReportCreated> DoubleReportDesk::createReport(const std::string& a
   });
 }
 
-ServiceDone DoubleReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
+ServiceDone RulesReportDesk::putReportAttachment(const base::Bytes& bytes, const ReportCreated::Upload& upload) {
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   std::lock_guard held(gate_.lock());
-  if (gate_.ruleKnobs().takeReportUploadExpiry()) return doubleRefusal(403, "storage.refused");
+  if (gate_.ruleKnobs().takeReportUploadExpiry()) return rulesRefusal(403, "storage.refused");
   auto ids = reportIntakeUploadPath(upload.url, host_.reportBase());
   auto report = ids ? host_.reportTables().reportsByID.find(ids->first) : host_.reportTables().reportsByID.end();
-  if (report == host_.reportTables().reportsByID.end()) return doubleRefusal(403, "storage.refused");
+  if (report == host_.reportTables().reportsByID.end()) return rulesRefusal(403, "storage.refused");
   const auto& attachments = report->second.attachments;
   auto attachment = std::ranges::find_if(
       attachments, [&](const auto& a) { return !a.uploadDigest.empty() && a.uploadDigest == ids->second; });
-  if (attachment == attachments.end()) return doubleRefusal(403, "storage.refused");
+  if (attachment == attachments.end()) return rulesRefusal(403, "storage.refused");
   if (const auto wait = host_.reportTables().intakeWindow.admit(RequestPeer::current(), gate_.now()))
-    return doubleRefusal(429, "report.rate_limited", *wait);
+    return rulesRefusal(429, "report.rate_limited", *wait);
   host_.reportTables().reportUploads.insert_or_assign(attachment->id, SharedBytes(bytes));
   return {};
 }
 
-ServiceDone DoubleReportDesk::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
-                                                       const base::UUID& attachmentID) {
+ServiceDone RulesReportDesk::completeReportAttachment(const std::string& accessToken, const base::UUID& reportID,
+                                                      const base::UUID& attachmentID) {
   if (auto logged = gate_.take("POST", "/v1/reports/:id/attachments/:attachmentId/complete", std::nullopt); !logged)
     return logged;
   return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceDone {
     auto* report = ownRow(host_.reportTables().reportsByID, reportID, who.accountID);
-    if (!report) return doubleRefusal(404, "report.not_found");
+    if (!report) return rulesRefusal(404, "report.not_found");
     auto& attachments = report->attachments;
-    auto attachment = std::ranges::find(attachments, attachmentID, &DoubleReportAttachment::id);
-    if (attachment == attachments.end()) return doubleRefusal(404, "report.not_found");
+    auto attachment = std::ranges::find(attachments, attachmentID, &RulesReportAttachment::id);
+    if (attachment == attachments.end()) return rulesRefusal(404, "report.not_found");
     if (attachment->data) return {};
     auto uploaded = host_.reportTables().reportUploads.find(attachmentID);
-    if (uploaded == host_.reportTables().reportUploads.end()) return doubleRefusal(409, "report.attachment_missing");
+    if (uploaded == host_.reportTables().reportUploads.end()) return rulesRefusal(409, "report.attachment_missing");
     const base::Bytes bytes = uploaded->second.copy();
     if (std::ssize(bytes) != attachment->declared.bytes || ReportChecksum::md5(bytes) != attachment->declared.md5) {
       host_.reportTables().reportUploads.erase(uploaded);
-      return doubleRefusal(422, "report.attachment_mismatch");
+      return rulesRefusal(422, "report.attachment_mismatch");
     }
     attachment->data = uploaded->second;
     return {};
   });
 }
 
-ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
-                                                  const std::optional<std::string>& text) {
+ServiceDone RulesReportDesk::putReportTranscript(const std::string& accessToken, const base::UUID& reportID,
+                                                 const std::optional<std::string>& text) {
   if (auto logged = gate_.take("PUT", "/v1/reports/:id/transcript", Wire::reportTranscript(text)); !logged)
     return logged;
   return gate_.deliveredToCaller(accessToken, true, [&](const RulesGate::Caller& who) -> ServiceDone {
     auto* report = ownRow(host_.reportTables().reportsByID, reportID, who.accountID);
-    if (!report) return doubleRefusal(404, "report.not_found");
-    DoubleReport& stored = *report;
+    if (!report) return rulesRefusal(404, "report.not_found");
+    RulesReport& stored = *report;
     if (stored.transcriptState == "pending" || stored.transcriptState == "none") {
       stored.transcriptState = text ? "attached" : "unavailable";
       stored.transcriptText = text;
@@ -192,8 +192,8 @@ ServiceDone DoubleReportDesk::putReportTranscript(const std::string& accessToken
   });
 }
 
-ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(const std::string& url,
-                                                                             std::int64_t mostBytes) {
+ServiceResult<std::optional<base::Bytes>> RulesReportDesk::reportAttachment(const std::string& url,
+                                                                            std::int64_t mostBytes) {
   if (auto logged = gate_.take("GET", "storage", std::nullopt); !logged) return std::unexpected(logged.error());
   std::lock_guard held(gate_.lock());
   // "read/<token>": the token was handed to the report's owner with its page; an id reads nothing.
@@ -203,7 +203,7 @@ ServiceResult<std::optional<base::Bytes>> DoubleReportDesk::reportAttachment(con
   if (read == host_.reportTables().reportReads.end()) return std::optional<base::Bytes>();
   for (const auto& [id, report] : host_.reportTables().reportsByID) {
     if (report.accountID != read->second.accountID) continue;
-    auto attachment = std::ranges::find(report.attachments, read->second.attachmentID, &DoubleReportAttachment::id);
+    auto attachment = std::ranges::find(report.attachments, read->second.attachmentID, &RulesReportAttachment::id);
     if (attachment == report.attachments.end() || !attachment->data) continue;
     if (std::ssize(*attachment->data) > std::max<std::int64_t>(mostBytes, 0)) return std::optional<base::Bytes>();
     return std::optional(attachment->data->copy());

@@ -9,15 +9,15 @@
 #include "core/Service/ProblemReportWire.hpp"
 #include "core/Service/ReportsWire.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
 #include "core/ServiceRules/ReportWords.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
 namespace {
 
-ReportMessage reportReadingMessage(const DoubleReportMessage& message) {
+ReportMessage reportReadingMessage(const RulesReportMessage& message) {
   return ReportMessage{message.id, message.byPerson ? ReportAuthor::you : ReportAuthor::tallowmere, message.body,
                        message.at};
 }
@@ -25,23 +25,23 @@ ReportMessage reportReadingMessage(const DoubleReportMessage& message) {
 }  // namespace
 
 ServiceResult<base::UUID> ServiceRules::reportReader(const std::string& accessToken) {
-  if (knobs_->reportReadsLocked()) return doubleRefusal(403, "keys.records_locked");
+  if (knobs_->reportReadsLocked()) return rulesRefusal(403, "keys.records_locked");
   auto who = caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   return who->accountID;
 }
 
-ServiceResult<DoubleReport*> ServiceRules::ownReport(const std::string& accessToken, const base::UUID& reportID) {
+ServiceResult<RulesReport*> ServiceRules::ownReport(const std::string& accessToken, const base::UUID& reportID) {
   auto reader = reportReader(accessToken);
   if (!reader) return std::unexpected(reader.error());
   auto report = reports_.reportsByID.find(reportID);
   // Another account's report reads exactly as a missing one.
   if (report == reports_.reportsByID.end() || report->second.accountID != *reader)
-    return doubleRefusal(404, "report.not_found");
+    return rulesRefusal(404, "report.not_found");
   return &report->second;
 }
 
-ReportSummary ServiceRules::summary(const DoubleReport& report) const {
+ReportSummary ServiceRules::summary(const RulesReport& report) const {
   return ReportSummary{
       report.id,
       SupportID::text(report.number),
@@ -54,7 +54,7 @@ ReportSummary ServiceRules::summary(const DoubleReport& report) const {
       report.isChanged()};
 }
 
-ReportDetail ServiceRules::detail(const DoubleReport& report) {
+ReportDetail ServiceRules::detail(const RulesReport& report) {
   ReportDetail out;
   out.id = report.id;
   out.supportID = SupportID::text(report.number);
@@ -68,8 +68,8 @@ ReportDetail ServiceRules::detail(const DoubleReport& report) {
     std::optional<std::string> url;
     if (attachment.data) {
       // A read address of its own for each answer, bound to the owner: the id alone reads nothing.
-      std::string token = doubleToken();
-      reports_.reportReads.insert_or_assign(tokenDigest(token), DoubleReportRead{report.accountID, attachment.id});
+      std::string token = rulesToken();
+      reports_.reportReads.insert_or_assign(tokenDigest(token), RulesReportRead{report.accountID, attachment.id});
       url = reportBase_ + "read/" + token;
     }
     out.attachments.push_back({attachment.id, attachment.declared.kind, attachment.ordinal,
@@ -80,18 +80,18 @@ ReportDetail ServiceRules::detail(const DoubleReport& report) {
     out.messages.push_back(reportReadingMessage(*message));
   out.olderMessages = std::ssize(report.messages) > messagesPerPage;
   for (const auto& change : report.history) out.history.push_back({change.status, change.byPerson, change.at});
-  out.canWithdraw = std::ranges::all_of(report.messages, &DoubleReportMessage::byPerson);
+  out.canWithdraw = std::ranges::all_of(report.messages, &RulesReportMessage::byPerson);
   return out;
 }
 
-ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessToken,
-                                                    const std::optional<ReportMoment>& before) {
+ServiceResult<ReportList> RulesReportDesk::reports(const std::string& accessToken,
+                                                   const std::optional<ReportMoment>& before) {
   gate_.answerDelay();
   if (auto logged = gate_.take("GET", "/v1/reports", std::nullopt); !logged) return std::unexpected(logged.error());
   return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportList> {
     auto reader = host_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
-    std::vector<const DoubleReport*> own;
+    std::vector<const RulesReport*> own;
     ReportList list;
     for (const auto& [id, report] : host_.reportTables().reportsByID) {
       if (report.accountID != *reader) continue;
@@ -100,14 +100,14 @@ ServiceResult<ReportList> DoubleReportDesk::reports(const std::string& accessTok
     }
     // Newest first; two made at the same moment by their numbers, the later first, so that the list
     // comes in one order every time (the reports are held by their random ids).
-    std::ranges::sort(own, std::greater<>(), [](const DoubleReport* r) { return std::pair{r->createdAt, r->number}; });
+    std::ranges::sort(own, std::greater<>(), [](const RulesReport* r) { return std::pair{r->createdAt, r->number}; });
     if (std::ssize(own) > ServiceRules::reportsPerPage) own.resize(ServiceRules::reportsPerPage);
     for (const auto* report : own) list.reports.push_back(host_.summary(*report));
     return list;
   });
 }
 
-ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessToken, const base::UUID& id) {
+ServiceResult<ReportDetail> RulesReportDesk::report(const std::string& accessToken, const base::UUID& id) {
   gate_.answerDelay();
   if (auto logged = gate_.take("GET", "/v1/reports/:id", std::nullopt); !logged) return std::unexpected(logged.error());
   return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportDetail> {
@@ -117,15 +117,15 @@ ServiceResult<ReportDetail> DoubleReportDesk::report(const std::string& accessTo
   });
 }
 
-ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
-                                                                   const base::UUID& before) {
+ServiceResult<ReportMessagesPage> RulesReportDesk::reportMessages(const std::string& accessToken, const base::UUID& id,
+                                                                  const base::UUID& before) {
   if (auto logged = gate_.take("GET", "/v1/reports/:id/messages", std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportMessagesPage> {
     auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
     const auto& messages = (*report)->messages;
-    auto at = std::ranges::find(messages, before, &DoubleReportMessage::id);
+    auto at = std::ranges::find(messages, before, &RulesReportMessage::id);
     if (at == messages.end()) return ReportMessagesPage{};
     const auto position = at - messages.begin();
     ReportMessagesPage out;
@@ -136,15 +136,15 @@ ServiceResult<ReportMessagesPage> DoubleReportDesk::reportMessages(const std::st
   });
 }
 
-ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
-                                                                const base::UUID& clientID, const std::string& body) {
+ServiceResult<ReportMessage> RulesReportDesk::addReportMessage(const std::string& accessToken, const base::UUID& id,
+                                                               const base::UUID& clientID, const std::string& body) {
   if (auto logged = gate_.take("POST", "/v1/reports/:id/messages", Wire::reportNewMessage(clientID, body)); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredUnderLock([&]() -> ServiceResult<ReportMessage> {
     auto found = host_.ownReport(accessToken, id);
     if (!found) return std::unexpected(found.error());
-    DoubleReport& report = **found;
-    auto earlier = std::ranges::find(report.messages, clientID, &DoubleReportMessage::clientID);
+    RulesReport& report = **found;
+    auto earlier = std::ranges::find(report.messages, clientID, &RulesReportMessage::clientID);
     if (earlier != report.messages.end()) return reportReadingMessage(*earlier);  // sent once only
     report.messages.push_back({base::UUID::random(), clientID, true, body, gate_.now()});
     if (report.status == ReportStatus::closed) {
@@ -155,7 +155,7 @@ ServiceResult<ReportMessage> DoubleReportDesk::addReportMessage(const std::strin
   });
 }
 
-ServiceDone DoubleReportDesk::markReportSeen(const std::string& accessToken, const base::UUID& id) {
+ServiceDone RulesReportDesk::markReportSeen(const std::string& accessToken, const base::UUID& id) {
   if (auto logged = gate_.take("POST", "/v1/reports/:id/seen", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto report = host_.ownReport(accessToken, id);
@@ -165,28 +165,28 @@ ServiceDone DoubleReportDesk::markReportSeen(const std::string& accessToken, con
   });
 }
 
-ServiceDone DoubleReportDesk::withdrawReport(const std::string& accessToken, const base::UUID& id) {
+ServiceDone RulesReportDesk::withdrawReport(const std::string& accessToken, const base::UUID& id) {
   if (auto logged = gate_.take("DELETE", "/v1/reports/:id", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto report = host_.ownReport(accessToken, id);
     if (!report) return std::unexpected(report.error());
-    if (!std::ranges::all_of((*report)->messages, &DoubleReportMessage::byPerson))
-      return doubleRefusal(409, "report.has_reply");
+    if (!std::ranges::all_of((*report)->messages, &RulesReportMessage::byPerson))
+      return rulesRefusal(409, "report.has_reply");
     host_.reportTables().reportsByID.erase(id);
     return {};
   });
 }
 
-ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const std::string& accessToken) {
+ServiceResult<std::vector<UnseenReport>> RulesReportDesk::unseenReports(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/reports/unseen", std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredUnderLock([&]() -> ServiceResult<std::vector<UnseenReport>> {
     auto reader = host_.reportReader(accessToken);
     if (!reader) return std::unexpected(reader.error());
-    std::vector<const DoubleReport*> changed;
+    std::vector<const RulesReport*> changed;
     for (const auto& [id, report] : host_.reportTables().reportsByID)
       if (report.accountID == *reader && report.isChanged()) changed.push_back(&report);
-    std::ranges::sort(changed, std::greater<>(), [](const DoubleReport* r) {
+    std::ranges::sort(changed, std::greater<>(), [](const RulesReport* r) {
       return std::pair{*r->changedAt, r->number};
     });
     std::vector<UnseenReport> out;
@@ -197,13 +197,13 @@ ServiceResult<std::vector<UnseenReport>> DoubleReportDesk::unseenReports(const s
   });
 }
 
-ServiceResult<bool> DoubleReportDesk::reportEmails(const std::string& accessToken) {
+ServiceResult<bool> RulesReportDesk::reportEmails(const std::string& accessToken) {
   auto settings = host_.accountSettings(accessToken);
   if (!settings) return std::unexpected(settings.error());
   return settings->reportEmails;
 }
 
-ServiceResult<bool> DoubleReportDesk::setReportEmails(const std::string& accessToken, bool on) {
+ServiceResult<bool> RulesReportDesk::setReportEmails(const std::string& accessToken, bool on) {
   if (auto logged = gate_.take("PUT", "/v1/account/settings", Wire::reportSettings(on)); !logged)
     return std::unexpected(logged.error());
   return gate_.underLockAsAccount(accessToken, true, [&](AccountRules::Found& found) -> ServiceResult<bool> {

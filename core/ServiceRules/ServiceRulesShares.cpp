@@ -30,47 +30,47 @@ std::string sharesPartKey(const base::UUID& shareID, const std::string& name) {
 
 // The caller's own share; another account's share is refused as unknown, as a missing one is. The
 // caller holds the gate's lock.
-ServiceResult<DoubleShare*> sendersShare(RulesGate& gate, DoubleDataTables& tables, const std::string& accessToken,
-                                         const base::UUID& id) {
+ServiceResult<RulesShare*> sendersShare(RulesGate& gate, RulesDataTables& tables, const std::string& accessToken,
+                                        const base::UUID& id) {
   auto who = gate.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
   auto found = tables.sharesByID.find(id);
   if (found == tables.sharesByID.end() || found->second.senderAccountID != who->accountID)
-    return doubleRefusal(404, "share.not_found");
+    return rulesRefusal(404, "share.not_found");
   return &found->second;
 }
 
 ServiceDone sharesCheckParts(const std::vector<ShareRequest::Part>& parts) {
   std::set<std::string> names;
   for (const auto& part : parts)
-    if (!names.insert(part.name).second) return doubleRefusal(400, "request.invalid");
+    if (!names.insert(part.name).second) return rulesRefusal(400, "request.invalid");
   for (const char* needed : {"manifest", "details", "transcript"})
-    if (!names.contains(needed)) return doubleRefusal(400, "request.invalid");
+    if (!names.contains(needed)) return rulesRefusal(400, "request.invalid");
   std::int64_t total = 0;
   for (const auto& part : parts) {
     // A negative size is no size; each part is bounded, so the total cannot overflow.
-    if (part.size < 0) return doubleRefusal(400, "request.invalid");
+    if (part.size < 0) return rulesRefusal(400, "request.invalid");
     if (part.size > (part.name.starts_with("image/") ? sharesMostImagePart : sharesMostPart))
-      return doubleRefusal(413, "share.too_large");
+      return rulesRefusal(413, "share.too_large");
     total += part.size;
   }
-  if (total > sharesMostTotal) return doubleRefusal(413, "share.too_large");
+  if (total > sharesMostTotal) return rulesRefusal(413, "share.too_large");
   return {};
 }
 
 // The other side's deletion as the caller sees it: never its own seal.
-std::optional<OtherDeletion> sharesOtherDeletion(const DoubleShare& share, const base::UUID& caller) {
+std::optional<OtherDeletion> sharesOtherDeletion(const RulesShare& share, const base::UUID& caller) {
   if (!share.deletion || share.deletion->by == caller) return std::nullopt;
   return OtherDeletion{share.deletion->seal, share.deletion->kind, share.deletion->sealedAt, share.deletion->by};
 }
 
-ShareServiceState sharesState(DoubleShareState state) {
+ShareServiceState sharesState(RulesShareState state) {
   switch (state) {
-    case DoubleShareState::waiting:
+    case RulesShareState::waiting:
       return ShareServiceState::waiting;
-    case DoubleShareState::claimed:
+    case RulesShareState::claimed:
       return ShareServiceState::claimed;
-    case DoubleShareState::withdrawn:
+    case RulesShareState::withdrawn:
       return ShareServiceState::withdrawn;
   }
   return ShareServiceState::waiting;
@@ -78,44 +78,44 @@ ShareServiceState sharesState(DoubleShareState state) {
 
 }  // namespace
 
-std::vector<SharePartAddress> ServiceRules::shareReadAddresses(const DoubleShare& share) {
+std::vector<SharePartAddress> ServiceRules::shareReadAddresses(const RulesShare& share) {
   std::vector<SharePartAddress> out;
   for (const auto& [name, size] : share.parts) {  // the map keeps them in name order
-    const std::string token = signAddress(data_, DoubleSigned{share.senderAccountID, sharesPartKey(share.id, name),
-                                                              std::nullopt, false, DoubleAddressUse::partRead});
+    const std::string token = signAddress(data_, RulesSigned{share.senderAccountID, sharesPartKey(share.id, name),
+                                                             std::nullopt, false, RulesAddressUse::partRead});
     out.push_back({name, size, storageBase_ + token});
   }
   return out;
 }
 
-ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const std::string& accessToken,
-                                                                          const ShareRequest& request) {
+ServiceResult<std::vector<SharePartAddress>> RulesShareDesk::createShare(const std::string& accessToken,
+                                                                         const ShareRequest& request) {
   if (auto logged = gate_.take("POST", "/v1/shares", Wire::shareCreate(request)); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<SharePartAddress>> {
-        if (auto refusal = gate_.ruleKnobs().shareRefusal()) return doubleRefusal(409, *refusal);
+        if (auto refusal = gate_.ruleKnobs().shareRefusal()) return rulesRefusal(409, *refusal);
         if (auto parts = sharesCheckParts(request.parts); !parts) return std::unexpected(parts.error());
         if (request.kind == ShareKind::standing) {
           if (!request.recipientAccountID || !request.keyWrap || request.keyWrap->size() != sharesKeyWrapBytes)
-            return doubleRefusal(400, "request.invalid");
+            return rulesRefusal(400, "request.invalid");
           auto agreement =
               host_.dataTables().agreementsByPair.find(pairKey(who.accountID, *request.recipientAccountID));
           if (agreement != host_.dataTables().agreementsByPair.end() &&
-              agreement->second.state == DoubleAgreementState::paused)
-            return doubleRefusal(409, "share.paused");
+              agreement->second.state == RulesAgreementState::paused)
+            return rulesRefusal(409, "share.paused");
           if (agreement == host_.dataTables().agreementsByPair.end() ||
-              agreement->second.state != DoubleAgreementState::on)
-            return doubleRefusal(403, "share.no_agreement");
+              agreement->second.state != RulesAgreementState::on)
+            return rulesRefusal(403, "share.no_agreement");
         }
         if (auto earlier = host_.dataTables().sharesByID.find(request.id);
             earlier != host_.dataTables().sharesByID.end()) {
-          const DoubleShare& share = earlier->second;
+          const RulesShare& share = earlier->second;
           if (share.senderAccountID != who.accountID || share.senderRecordID != request.recordID || share.committed ||
-              share.state != DoubleShareState::waiting)
-            return doubleRefusal(409, "share.exists");
+              share.state != RulesShareState::waiting)
+            return rulesRefusal(409, "share.exists");
         }
-        DoubleShare share;
+        RulesShare share;
         share.id = request.id;
         share.kind = request.kind;
         share.senderAccountID = who.accountID;
@@ -131,44 +131,44 @@ ServiceResult<std::vector<SharePartAddress>> DoubleShareDesk::createShare(const 
         std::vector<SharePartAddress> addresses;
         for (const auto& part : request.parts) {
           const std::string token =
-              signAddress(host_.dataTables(), DoubleSigned{who.accountID, sharesPartKey(share.id, part.name),
-                                                           std::nullopt, false, DoubleAddressUse::partWrite});
+              signAddress(host_.dataTables(), RulesSigned{who.accountID, sharesPartKey(share.id, part.name),
+                                                          std::nullopt, false, RulesAddressUse::partWrite});
           addresses.push_back({part.name, part.size, host_.storageBase() + token});
         }
         return addresses;
       });
 }
 
-ServiceDone DoubleShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
+ServiceDone RulesShareDesk::commitShare(const std::string& accessToken, const base::UUID& id) {
   if (auto logged = gate_.take("POST", sharesPath(id) + "/commit", std::nullopt); !logged) return logged;
   std::lock_guard held(gate_.lock());
   auto sent = sendersShare(gate_, host_.dataTables(), accessToken, id);
   if (!sent) return std::unexpected(sent.error());
-  DoubleShare& share = **sent;
-  if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
+  RulesShare& share = **sent;
+  if (share.state == RulesShareState::withdrawn) return rulesRefusal(410, "share.withdrawn");
   if (share.committed) return {};
   for (const auto& [name, size] : share.parts) {
     auto stored = host_.dataTables().shareParts.find(sharesPartKey(id, name));
     if (stored == host_.dataTables().shareParts.end() || std::ssize(stored->second) != size)
-      return doubleRefusal(409, "share.part_missing");
+      return rulesRefusal(409, "share.part_missing");
   }
   share.committed = true;
   // The commit stands; only its answer is lost.
-  if (gate_.ruleKnobs().takeLostCommitAnswer()) return doubleUnreachable();
+  if (gate_.ruleKnobs().takeLostCommitAnswer()) return rulesUnreachable();
   return {};
 }
 
-ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessToken) {
+ServiceResult<AccountShares> RulesShareDesk::shares(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/shares", std::nullopt); !logged) return std::unexpected(logged.error());
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<AccountShares> {
-    std::vector<const DoubleShare*> sent, claimed;
+    std::vector<const RulesShare*> sent, claimed;
     for (const auto& [id, share] : host_.dataTables().sharesByID) {
       if (share.senderAccountID == who.accountID) sent.push_back(&share);
       if (share.claimedByAccountID == who.accountID) claimed.push_back(&share);
     }
     if (gate_.ruleKnobs().hidesClaimsOf(who.accountID)) claimed.clear();
-    std::ranges::stable_sort(sent, {}, [](const DoubleShare* s) { return s->createdAt; });
-    std::ranges::stable_sort(claimed, {}, [](const DoubleShare* s) { return s->claimedAt.value_or(DoubleMoment{}); });
+    std::ranges::stable_sort(sent, {}, [](const RulesShare* s) { return s->createdAt; });
+    std::ranges::stable_sort(claimed, {}, [](const RulesShare* s) { return s->claimedAt.value_or(RulesMoment{}); });
     AccountShares out;
     for (const auto* share : sent)
       out.sent.push_back({share->id, share->kind, share->senderRecordID, share->recipientAccountID,
@@ -178,15 +178,15 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
                           sharesOtherDeletion(*share, who.accountID)});
     for (const auto* share : claimed)
       out.claimed.push_back({share->id, share->kind, share->senderAccountID, share->senderRecordID,
-                             share->claimedRecordID.value_or(base::UUID{}), share->claimedAt.value_or(DoubleMoment{}),
+                             share->claimedRecordID.value_or(base::UUID{}), share->claimedAt.value_or(RulesMoment{}),
                              share->otherDeletedAt, share->otherDeletedBy, sharesOtherDeletion(*share, who.accountID)});
 
     // A scripted claim lands on the claimer's read, after the lists are made.
     if (const auto scripted = host_.dataTables().claimAfterNextRead; scripted && scripted->accountID == who.accountID) {
       host_.dataTables().claimAfterNextRead.reset();
       auto share = host_.dataTables().sharesByID.find(scripted->shareID);
-      if (share != host_.dataTables().sharesByID.end() && share->second.state == DoubleShareState::waiting) {
-        share->second.state = DoubleShareState::claimed;
+      if (share != host_.dataTables().sharesByID.end() && share->second.state == RulesShareState::waiting) {
+        share->second.state = RulesShareState::claimed;
         share->second.claimedAt = gate_.now();
         share->second.claimedByAccountID = scripted->accountID;
         share->second.claimedRecordID = scripted->recordID;
@@ -197,31 +197,31 @@ ServiceResult<AccountShares> DoubleShareDesk::shares(const std::string& accessTo
   });
 }
 
-ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
-                                           const std::vector<ShareDeletionSeal>& shareSeals) {
+ServiceDone RulesShareDesk::withdrawShare(const std::string& accessToken, const base::UUID& id, bool keepMine,
+                                          const std::vector<ShareDeletionSeal>& shareSeals) {
   if (auto logged = gate_.take("DELETE", sharesPath(id), Wire::shareWithdraw(keepMine, shareSeals)); !logged)
     return logged;
   if (shareSeals.size() > ServiceRules::mostShareSeals || std::ranges::any_of(shareSeals, [](const auto& seal) {
         return seal.seal.size() != ServiceRules::shareSealBytes;
       }))
-    return doubleRefusal(400, "request.invalid");
+    return rulesRefusal(400, "request.invalid");
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
     auto sent = sendersShare(gate_, host_.dataTables(), accessToken, id);
     if (!sent) return std::unexpected(sent.error());
-    DoubleShare& share = **sent;
+    RulesShare& share = **sent;
     SharedCopies copies(host_.dataTables(), gate_.now());
-    if (share.state == DoubleShareState::waiting) {
-      share.state = DoubleShareState::withdrawn;
+    if (share.state == RulesShareState::waiting) {
+      share.state = RulesShareState::withdrawn;
       share.withdrawnAt = gate_.now();
       copies.removeParts(id);
       return {};
     }
-    if (share.state == DoubleShareState::withdrawn) {
+    if (share.state == RulesShareState::withdrawn) {
       copies.removeParts(id);
       return {};
     }
     if (share.kind != ShareKind::standing || !keepMine || !share.claimedByAccountID || !share.claimedRecordID)
-      return doubleRefusal(409, "share.already_claimed");
+      return rulesRefusal(409, "share.already_claimed");
     copies.tombstoneRecord(*share.claimedByAccountID, *share.claimedRecordID);
     if (!share.otherDeletedAt) {
       share.otherDeletedAt = gate_.now();
@@ -231,7 +231,7 @@ ServiceDone DoubleShareDesk::withdrawShare(const std::string& accessToken, const
     for (const auto& seal : shareSeals) byShare.byShare.try_emplace(seal.shareID, seal.seal);
     copies.storeSeal(share.senderAccountID, share.senderRecordID, *share.claimedByAccountID, *share.claimedRecordID,
                      PairSeals{share.senderAccountID, std::move(byShare)});
-    share.state = DoubleShareState::withdrawn;
+    share.state = RulesShareState::withdrawn;
     share.withdrawnAt = gate_.now();
     return {};
   });
@@ -241,71 +241,71 @@ void ServiceRules::answerAsk(const base::UUID& sender, const base::UUID& claiman
                              const std::optional<base::Bytes>& agreeProof, const base::UUID& shareID) {
   const std::string key = pairKey(sender, claimant);
   auto found = data_.agreementsByPair.find(key);
-  DoubleAgreement agreement;
+  RulesAgreement agreement;
   if (found == data_.agreementsByPair.end()) {
     agreement.id = base::UUID::random();
     agreement.firstAccount = sender;
     agreement.secondAccount = claimant;
-    agreement.state = DoubleAgreementState::asked;
+    agreement.state = RulesAgreementState::asked;
     agreement.askedBy = sender;
     agreement.askedAt = now_();
   } else {
     agreement = found->second;
   }
-  if (agreement.state == DoubleAgreementState::on || agreement.state == DoubleAgreementState::paused) return;
-  if (agreement.state == DoubleAgreementState::stopped) {
+  if (agreement.state == RulesAgreementState::on || agreement.state == RulesAgreementState::paused) return;
+  if (agreement.state == RulesAgreementState::stopped) {
     agreement.restartAsked();
     agreement.askedBy = sender;
     agreement.askedAt = now_();
   }
   if (agree && agreeProof) {
     agreement.agreedAt = now_();
-    DoubleAgreementSide& side = agreement.sides[claimant];
+    RulesAgreementSide& side = agreement.sides[claimant];
     side.agreeProof = agreeProof;
     side.agreeAskID = shareID;
   }
   data_.agreementsByPair.insert_or_assign(key, std::move(agreement));
 }
 
-ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& accessToken, const base::UUID& id,
-                                                       const base::UUID& recordID, ShareAnswerWord answer,
-                                                       const std::optional<base::Bytes>& receipt,
-                                                       const base::Bytes& claimToken,
-                                                       const std::optional<base::Bytes>& agreeProof) {
+ServiceResult<ShareMoment> RulesShareDesk::claimShare(const std::string& accessToken, const base::UUID& id,
+                                                      const base::UUID& recordID, ShareAnswerWord answer,
+                                                      const std::optional<base::Bytes>& receipt,
+                                                      const base::Bytes& claimToken,
+                                                      const std::optional<base::Bytes>& agreeProof) {
   if (auto logged = gate_.take("POST", sharesPath(id) + "/claim",
                                Wire::shareClaim(recordID, answer, receipt, claimToken, agreeProof));
       !logged)
     return std::unexpected(logged.error());
-  if (answer == ShareAnswerWord::agree && !agreeProof) return doubleRefusal(400, "request.invalid");
-  if (gate_.ruleKnobs().takeClaimOutage()) return doubleUnreachable();
+  if (answer == ShareAnswerWord::agree && !agreeProof) return rulesRefusal(400, "request.invalid");
+  if (gate_.ruleKnobs().takeClaimOutage()) return rulesUnreachable();
   if (const auto refusal = gate_.ruleKnobs().takeClaimRefusal())
-    return doubleRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
+    return rulesRefusal(*refusal == "share.wrong_key" ? 403 : 409, *refusal);
 
   std::lock_guard held(gate_.lock());
   auto who = gate_.caller(accessToken, false);
   if (!who) return std::unexpected(who.error());
-  if (claimToken.size() != sharesClaimTokenBytes) return doubleRefusal(400, "request.invalid");
+  if (claimToken.size() != sharesClaimTokenBytes) return rulesRefusal(400, "request.invalid");
   auto found = host_.dataTables().sharesByID.find(id);
-  if (found == host_.dataTables().sharesByID.end()) return doubleRefusal(404, "share.not_found");
-  DoubleShare& share = found->second;
-  if (share.claimTokenHash.empty() || doubleDigest(claimToken) != share.claimTokenHash)
-    return doubleRefusal(403, "share.wrong_key");
-  if (share.state == DoubleShareState::withdrawn) return doubleRefusal(410, "share.withdrawn");
-  if (share.state == DoubleShareState::claimed) {
+  if (found == host_.dataTables().sharesByID.end()) return rulesRefusal(404, "share.not_found");
+  RulesShare& share = found->second;
+  if (share.claimTokenHash.empty() || rulesDigest(claimToken) != share.claimTokenHash)
+    return rulesRefusal(403, "share.wrong_key");
+  if (share.state == RulesShareState::withdrawn) return rulesRefusal(410, "share.withdrawn");
+  if (share.state == RulesShareState::claimed) {
     if (share.claimedByAccountID == who->accountID && share.claimedRecordID == recordID && share.claimedAt)
       return *share.claimedAt;
-    return doubleRefusal(409, "share.already_claimed");
+    return rulesRefusal(409, "share.already_claimed");
   }
-  if (share.senderAccountID == who->accountID) return doubleRefusal(403, "share.not_for_you");
+  if (share.senderAccountID == who->accountID) return rulesRefusal(403, "share.not_for_you");
   if (share.kind == ShareKind::standing) {
-    if (share.recipientAccountID != who->accountID) return doubleRefusal(403, "share.not_for_you");
-    if (!share.committed) return doubleRefusal(409, "share.not_committed");
+    if (share.recipientAccountID != who->accountID) return rulesRefusal(403, "share.not_for_you");
+    if (!share.committed) return rulesRefusal(409, "share.not_committed");
     auto agreement = host_.dataTables().agreementsByPair.find(pairKey(share.senderAccountID, who->accountID));
     if (agreement != host_.dataTables().agreementsByPair.end() &&
-        agreement->second.state == DoubleAgreementState::paused)
-      return doubleRefusal(409, "share.paused");
+        agreement->second.state == RulesAgreementState::paused)
+      return rulesRefusal(409, "share.paused");
   } else if (!share.committed) {
-    return doubleRefusal(409, "share.not_committed");
+    return rulesRefusal(409, "share.not_committed");
   }
   const auto table = host_.dataTables().objects.find(who->accountID);
   const bool recordHeld =
@@ -313,31 +313,31 @@ ServiceResult<ShareMoment> DoubleShareDesk::claimShare(const std::string& access
         const StoredRow& row = entry.second.row;
         return row.kind == SyncObjectKind::details && row.objectID == recordID && !row.deletedAt;
       });
-  if (!recordHeld) return doubleRefusal(409, "share.record_missing");
+  if (!recordHeld) return rulesRefusal(409, "share.record_missing");
   if (share.kind == ShareKind::link && share.asksOngoing && answer != ShareAnswerWord::notAsked)
     host_.answerAsk(share.senderAccountID, who->accountID, answer == ShareAnswerWord::agree, agreeProof, id);
-  const DoubleMoment at = gate_.now();
-  share.state = DoubleShareState::claimed;
+  const RulesMoment at = gate_.now();
+  share.state = RulesShareState::claimed;
   share.claimedAt = at;
   share.claimedByAccountID = who->accountID;
   share.claimedRecordID = recordID;
   share.receipt = receipt;
   SharedCopies(host_.dataTables(), at).removeParts(id);
-  if (gate_.ruleKnobs().takeLostClaimAnswer()) return doubleUnreachable();  // the claim stands
+  if (gate_.ruleKnobs().takeLostClaimAnswer()) return rulesUnreachable();  // the claim stands
   return at;
 }
 
-ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const std::string& accessToken) {
+ServiceResult<std::vector<IncomingShare>> RulesShareDesk::incomingShares(const std::string& accessToken) {
   if (auto logged = gate_.take("GET", "/v1/shares/incoming", std::nullopt); !logged)
     return std::unexpected(logged.error());
   return gate_.deliveredToCaller(
       accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<std::vector<IncomingShare>> {
-        std::vector<const DoubleShare*> waiting;
+        std::vector<const RulesShare*> waiting;
         for (const auto& [id, share] : host_.dataTables().sharesByID)
           if (share.recipientAccountID == who.accountID && share.kind == ShareKind::standing &&
-              share.state == DoubleShareState::waiting && share.committed)
+              share.state == RulesShareState::waiting && share.committed)
             waiting.push_back(&share);
-        std::ranges::stable_sort(waiting, {}, [](const DoubleShare* s) { return s->createdAt; });
+        std::ranges::stable_sort(waiting, {}, [](const RulesShare* s) { return s->createdAt; });
         std::vector<IncomingShare> out;
         for (const auto* share : waiting)
           out.push_back({share->id, share->senderAccountID, share->senderRecordID,
@@ -346,15 +346,15 @@ ServiceResult<std::vector<IncomingShare>> DoubleShareDesk::incomingShares(const 
       });
 }
 
-ServiceResult<ShareOpenedAnswer> DoubleShareDesk::share(const base::UUID& id) {
+ServiceResult<ShareOpenedAnswer> RulesShareDesk::share(const base::UUID& id) {
   if (auto logged = gate_.take("GET", sharesPath(id), std::nullopt); !logged) return std::unexpected(logged.error());
   return gate_.deliveredUnderLock([&]() -> ServiceResult<ShareOpenedAnswer> {
     auto found = host_.dataTables().sharesByID.find(id);
     if (found == host_.dataTables().sharesByID.end() || found->second.kind == ShareKind::standing)
-      return doubleRefusal(404, "share.not_found");
-    DoubleShare& share = found->second;
-    if (share.state != DoubleShareState::waiting) return ShareOpenedAnswer{sharesState(share.state), {}};
-    if (!share.committed) return doubleRefusal(409, "share.not_committed");
+      return rulesRefusal(404, "share.not_found");
+    RulesShare& share = found->second;
+    if (share.state != RulesShareState::waiting) return ShareOpenedAnswer{sharesState(share.state), {}};
+    if (!share.committed) return rulesRefusal(409, "share.not_committed");
     if (!share.firstOpenedAt) share.firstOpenedAt = gate_.now();
     return ShareOpenedAnswer{ShareServiceState::waiting, host_.shareReadAddresses(share)};
   });

@@ -125,7 +125,7 @@ void ServiceRules::setTranscriptionAllowance(std::int64_t secondsPerMonth) {
 }
 
 TransportOutcome ServiceRules::send(const TransportRequest& request, const Progress& progress, std::stop_token stop) {
-  knobs_->taken(DoubleRequest{"POST", "/v1/transcriptions", base::Bytes(request.body.begin(), request.body.end())});
+  knobs_->taken(RulesRequest{"POST", "/v1/transcriptions", base::Bytes(request.body.begin(), request.body.end())});
   if (knobs_->unreachable()) return TransportNoReply{false, std::nullopt};
   const double delay = knobs_->answerDelay();
   if (progress) progress(1.0);

@@ -17,7 +17,7 @@ bool sharePageNamesAShare(std::string_view rest) {
 
 }  // namespace
 
-std::optional<DoubleHttpAnswer> serveSharePage(const DoubleHttpRequest& request) {
+std::optional<RulesHttpAnswer> serveSharePage(const RulesHttpRequest& request) {
   constexpr std::string_view prefix = "/s/";
   if (!request.path.starts_with(prefix)) return std::nullopt;
   const std::string_view rest = std::string_view(request.path).substr(prefix.size());
@@ -32,8 +32,8 @@ std::optional<DoubleHttpAnswer> serveSharePage(const DoubleHttpRequest& request)
 
 namespace SharePage {
 
-DoubleHttpAnswer fixedDocument(int status, std::string_view body, const char* contentType) {
-  DoubleHttpAnswer answer{status, base::Bytes(body.begin(), body.end()), std::nullopt};
+RulesHttpAnswer fixedDocument(int status, std::string_view body, const char* contentType) {
+  RulesHttpAnswer answer{status, base::Bytes(body.begin(), body.end()), std::nullopt};
   answer.contentType = contentType;
   answer.headers = {
       {"Content-Security-Policy", contentSecurityPolicy},

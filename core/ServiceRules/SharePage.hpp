@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere {
 
@@ -15,7 +15,7 @@ namespace tallowmere {
 // document; every answer carries a policy that lets the page run only its own script and talk
 // only to its own service. Any other path under "/s/" answers the fixed not-a-link document.
 // Paths outside "/s/" are not the page's: none.
-std::optional<DoubleHttpAnswer> serveSharePage(const DoubleHttpRequest& request);
+std::optional<RulesHttpAnswer> serveSharePage(const RulesHttpRequest& request);
 
 namespace SharePage {
 
@@ -27,7 +27,7 @@ inline constexpr const char* contentSecurityPolicy =
 // One of a page's fixed documents as the service answers it: under the policy, sending no
 // referrer, never framed, sniffed or kept; a 405 says GET is the one method. The web page's
 // documents are answered the same way.
-DoubleHttpAnswer fixedDocument(int status, std::string_view body, const char* contentType);
+RulesHttpAnswer fixedDocument(int status, std::string_view body, const char* contentType);
 
 }  // namespace SharePage
 

@@ -21,8 +21,8 @@ void sharedCopiesAdd(std::vector<SharedCopy>& list, const SharedCopy& copy) {
   if (std::ranges::find(list, copy) == list.end()) list.push_back(copy);
 }
 
-bool sharedCopiesIsClaimedLink(const DoubleShare& share) {
-  return share.state == DoubleShareState::claimed && share.claimedByAccountID && share.claimedRecordID;
+bool sharedCopiesIsClaimedLink(const RulesShare& share) {
+  return share.state == RulesShareState::claimed && share.claimedByAccountID && share.claimedRecordID;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void SharedCopies::tombstoneRecord(const base::UUID& account, const base::UUID& 
   const std::string stamp = Wire::momentText(now_);
   for (const auto& [key, seen] : table->second) {
     if (seen.row.recordID != record || seen.row.deletedAt) continue;  // a deleted row keeps its revision
-    DoubleStored& stored = table->second.at(key);
+    RulesStored& stored = table->second.at(key);
     StoredRow& row = stored.row;
     row.deletedAt = stamp;
     row.updatedAt = stamp;
@@ -72,10 +72,10 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
   const SharedCopy deleted{accountID, recordID};
 
   for (const auto& [id, seen] : data_.sharesByID) {
-    if (seen.state != DoubleShareState::waiting || seen.senderAccountID != accountID || seen.senderRecordID != recordID)
+    if (seen.state != RulesShareState::waiting || seen.senderAccountID != accountID || seen.senderRecordID != recordID)
       continue;
-    DoubleShare& share = data_.sharesByID.at(id);
-    share.state = DoubleShareState::withdrawn;
+    RulesShare& share = data_.sharesByID.at(id);
+    share.state = RulesShareState::withdrawn;
     share.withdrawnAt = now_;
     removeParts(id);
   }
@@ -111,7 +111,7 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
       row.deletedAt = stamp;
       row.deviceID = shareTombstoneDeviceID();
       row.revision = data_.nextRevision(other.account);
-      table[tableKey(SyncObjectKind::details, other.record)] = DoubleStored{std::move(row), std::nullopt};
+      table[tableKey(SyncObjectKind::details, other.record)] = RulesStored{std::move(row), std::nullopt};
     }
     if (seals && seals->by != other.account) storeSeal(accountID, recordID, other.account, other.record, *seals);
   }
@@ -121,8 +121,8 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
     label = *by;
   } else {
     const bool sender = std::ranges::any_of(data_.sharesByID, [&](const auto& entry) {
-      const DoubleShare& share = entry.second;
-      return share.state == DoubleShareState::claimed && share.senderAccountID == accountID &&
+      const RulesShare& share = entry.second;
+      return share.state == RulesShareState::claimed && share.senderAccountID == accountID &&
              share.senderRecordID == recordID;
     });
     label = sender ? "sender" : "recipient";
@@ -135,7 +135,7 @@ void SharedCopies::deleteShared(const base::UUID& accountID, const base::UUID& r
     if (!doomed({seen.senderAccountID, seen.senderRecordID}) ||
         !doomed({*seen.claimedByAccountID, *seen.claimedRecordID}))
       continue;
-    DoubleShare& share = data_.sharesByID.at(id);
+    RulesShare& share = data_.sharesByID.at(id);
     share.otherDeletedAt = now_;
     share.otherDeletedBy = label;
   }
@@ -185,7 +185,7 @@ void SharedCopies::storeSeal(const base::UUID& fromAccount, const base::UUID& fr
       if (seal == record->byShare.end()) continue;
       sealCopy(onAccount, onRecord, seals.by,
                {seal->second, std::nullopt, "record", id, std::nullopt, share.senderRecordID});
-      data_.sharesByID.at(id).deletion = DoubleOtherDeletion{seal->second, "record", std::nullopt, seals.by};
+      data_.sharesByID.at(id).deletion = RulesOtherDeletion{seal->second, "record", std::nullopt, seals.by};
     }
     return;
   }
@@ -201,11 +201,11 @@ void SharedCopies::storeSeal(const base::UUID& fromAccount, const base::UUID& fr
   sealCopy(onAccount, onRecord, seals.by,
            {seal->second, account.sealedAt, "account", std::nullopt, std::nullopt, std::nullopt});
   for (const auto& [id, share] : data_.sharesByID) {
-    if (share.state != DoubleShareState::claimed || !share.claimedByAccountID) continue;
+    if (share.state != RulesShareState::claimed || !share.claimedByAccountID) continue;
     const bool between = (share.senderAccountID == seals.by && *share.claimedByAccountID == onAccount) ||
                          (share.senderAccountID == onAccount && *share.claimedByAccountID == seals.by);
     if (between)
-      data_.sharesByID.at(id).deletion = DoubleOtherDeletion{seal->second, "account", account.sealedAt, seals.by};
+      data_.sharesByID.at(id).deletion = RulesOtherDeletion{seal->second, "account", account.sealedAt, seals.by};
   }
 }
 

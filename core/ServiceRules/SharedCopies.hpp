@@ -5,7 +5,7 @@
 
 #include "base/UUID.hpp"
 #include "core/Service/SyncObjectKind.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 
 namespace tallowmere {
 
@@ -21,7 +21,7 @@ struct SharedCopiesSealFields;
 
 class SharedCopies {
  public:
-  SharedCopies(DoubleDataTables& data, DoubleMoment now) : data_(data), now_(now) {}
+  SharedCopies(RulesDataTables& data, RulesMoment now) : data_(data), now_(now) {}
 
   // `by`: the label the marked shares carry; without one, "sender" or "recipient" by the side
   // the deleted copy is on.
@@ -46,8 +46,8 @@ class SharedCopies {
   void sealCopy(const base::UUID& onAccount, const base::UUID& onRecord, const base::UUID& by,
                 const SharedCopiesSealFields& fields);
 
-  DoubleDataTables& data_;
-  DoubleMoment now_;
+  RulesDataTables& data_;
+  RulesMoment now_;
 };
 
 // The object key of an object: "transcripts|<id>" for a transcript, "recordings|<id>" otherwise.

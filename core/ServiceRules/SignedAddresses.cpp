@@ -142,7 +142,7 @@ void SignedAddresses::enter(Entry entry, std::string& text) {
   if (count_ % entriesPerChunk == 0) {
     dropRunOut();
     chunks_.emplace_back().reserve(entriesPerChunk);
-    chunkEnds_.push_back(DoubleMoment::min());
+    chunkEnds_.push_back(RulesMoment::min());
   }
   chunkEnds_.back() = std::max(chunkEnds_.back(), entry.ends);
   chunks_.back().push_back(std::move(entry));
@@ -159,7 +159,7 @@ void SignedAddresses::dropRunOut() {
   }
 }
 
-std::string SignedAddresses::sign(const DoubleSigned& address) {
+std::string SignedAddresses::sign(const RulesSigned& address) {
   std::string token;
   token.reserve(tokenLength);
   enter(Entry{.accountID = address.accountID,
@@ -176,7 +176,7 @@ std::string SignedAddresses::signDownload(std::string_view base, const base::UUI
   std::string address;
   address.reserve(base.size() + tokenLength);
   address.append(base);
-  const DoubleMoment ends = clock_ ? clock_() + lifetime : DoubleMoment::max();
+  const RulesMoment ends = clock_ ? clock_() + lifetime : RulesMoment::max();
   if (const auto token = downloadToken(accountID, revision, ends)) {
     signedAddressText(address, *token);
     return address;
@@ -187,7 +187,7 @@ std::string SignedAddresses::signDownload(std::string_view base, const base::UUI
 }
 
 std::optional<SignedAddresses::Token> SignedAddresses::downloadToken(const base::UUID& accountID, std::int64_t revision,
-                                                                     DoubleMoment ends) {
+                                                                     RulesMoment ends) {
   if (revision < 0 || revision >= signedAddressMostRevision) return std::nullopt;
   auto number = downloads_.numbers.find(accountID);
   if (number == downloads_.numbers.end()) {
@@ -202,7 +202,7 @@ std::optional<SignedAddresses::Token> SignedAddresses::downloadToken(const base:
   }
   // To the millisecond, rounded up: never before the moment it was given.
   std::uint64_t endsAt = signedAddressForEver;
-  if (ends != DoubleMoment::max()) {
+  if (ends != RulesMoment::max()) {
     const auto since = std::chrono::ceil<std::chrono::milliseconds>(ends.time_since_epoch()).count();
     if (since < 0 || static_cast<std::uint64_t>(since) >= signedAddressForEver) return std::nullopt;
     endsAt = static_cast<std::uint64_t>(since);
@@ -218,7 +218,7 @@ std::optional<SignedAddresses::Token> SignedAddresses::downloadToken(const base:
   return token;
 }
 
-std::optional<DoubleSigned> SignedAddresses::findDownload(const Token& token) const {
+std::optional<RulesSigned> SignedAddresses::findDownload(const Token& token) const {
   const auto number = signedAddressGet(token, 1, 3);
   if (number >= downloads_.accounts.size()) return std::nullopt;
   const base::UUID& accountID = downloads_.accounts[number];
@@ -232,10 +232,10 @@ std::optional<DoubleSigned> SignedAddresses::findDownload(const Token& token) co
   if (!expired) return std::nullopt;
   const auto endsAt = signedAddressGet(token, 10, 6);
   if (endsAt != signedAddressForEver &&
-      DoubleMoment(std::chrono::milliseconds(static_cast<std::int64_t>(endsAt))) <= now())
+      RulesMoment(std::chrono::milliseconds(static_cast<std::int64_t>(endsAt))) <= now())
     return std::nullopt;
-  return DoubleSigned{
-      accountID, {}, static_cast<std::int64_t>(signedAddressGet(token, 4, 6)), *expired, DoubleAddressUse::download};
+  return RulesSigned{
+      accountID, {}, static_cast<std::int64_t>(signedAddressGet(token, 4, 6)), *expired, RulesAddressUse::download};
 }
 
 std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) const {
@@ -250,7 +250,7 @@ std::optional<std::size_t> SignedAddresses::numberOf(std::string_view token) con
   return static_cast<std::size_t>(number);
 }
 
-std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const {
+std::optional<RulesSigned> SignedAddresses::find(std::string_view token) const {
   if (const auto bytes = signedAddressBytes<Token>(token); bytes && (*bytes)[0] == signedAddressDownloadMark)
     return findDownload(*bytes);
   const auto number = numberOf(token);
@@ -258,9 +258,9 @@ std::optional<DoubleSigned> SignedAddresses::find(std::string_view token) const 
   const Entry& entry = this->entry(*number);
   if (entry.ends <= now()) return std::nullopt;
   // A download entry keeps its object's kind and id; its key is written out only when it is read.
-  const bool byObject = entry.use == DoubleAddressUse::download && entry.key.empty();
-  return DoubleSigned{entry.accountID, byObject ? tableKey(entry.kind, entry.objectID) : entry.key, entry.revision,
-                      entry.expired, entry.use};
+  const bool byObject = entry.use == RulesAddressUse::download && entry.key.empty();
+  return RulesSigned{entry.accountID, byObject ? tableKey(entry.kind, entry.objectID) : entry.key, entry.revision,
+                     entry.expired, entry.use};
 }
 
 void SignedAddresses::expire(std::string_view token) {

@@ -15,8 +15,8 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/SyncObjectKind.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
-#include "core/ServiceRules/DoubleSigned.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
+#include "core/ServiceRules/RulesSigned.hpp"
 
 namespace tallowmere {
 
@@ -59,13 +59,13 @@ class SignedAddresses {
   SignedAddresses& operator=(SignedAddresses&&) = default;
 
   // Enters the address and answers its token's text.
-  std::string sign(const DoubleSigned& address);
+  std::string sign(const RulesSigned& address);
   // A download address of one revision of the account's object, answered whole: `base` followed
   // by the token. It reads as its account and revision (with no key: the revision names the object).
   std::string signDownload(std::string_view base, const base::UUID& accountID, SyncObjectKind kind,
                            const base::UUID& objectID, std::int64_t revision);
   // What the token opens; none for text that is no token this table signed, or whose life is over.
-  std::optional<DoubleSigned> find(std::string_view token) const;
+  std::optional<RulesSigned> find(std::string_view token) const;
   // The address under the token reads nothing from now on; so does every download address.
   void expire(std::string_view token);
   void expireDownloads();
@@ -73,7 +73,7 @@ class SignedAddresses {
   std::size_t size() const { return count_; }
   std::size_t held() const { return count_ - droppedChunks_ * entriesPerChunk; }
   // The moment addresses are signed at and judged by from now on.
-  void useClock(DoubleClock clock) { clock_ = std::move(clock); }
+  void useClock(RulesClock clock) { clock_ = std::move(clock); }
 
   bool operator==(const SignedAddresses& other) const {
     return chunks_ == other.chunks_ && droppedChunks_ == other.droppedChunks_ &&
@@ -85,13 +85,13 @@ class SignedAddresses {
   struct Entry {
     Secret secret = {};
     base::UUID accountID = {};
-    DoubleAddressUse use = DoubleAddressUse::download;
+    RulesAddressUse use = RulesAddressUse::download;
     bool expired = false;
     std::optional<std::int64_t> revision = {};
     std::string key = {};                           // every use but a download
     SyncObjectKind kind = SyncObjectKind::details;  // a download's object
     base::UUID objectID = {};
-    DoubleMoment ends = DoubleMoment::max();
+    RulesMoment ends = RulesMoment::max();
     bool operator==(const Entry&) const = default;
   };
 
@@ -109,8 +109,8 @@ class SignedAddresses {
 
   Secret freshSecret();
   // The token of a download, or none when its account's number or its revision does not fit.
-  std::optional<Token> downloadToken(const base::UUID& accountID, std::int64_t revision, DoubleMoment ends);
-  std::optional<DoubleSigned> findDownload(const Token& token) const;
+  std::optional<Token> downloadToken(const base::UUID& accountID, std::int64_t revision, RulesMoment ends);
+  std::optional<RulesSigned> findDownload(const Token& token) const;
   // Enters the entry under a fresh secret and writes its token after what `text` holds.
   void enter(Entry entry, std::string& text);
   // The number of the entry the token opens, while its chunk is held.
@@ -121,7 +121,7 @@ class SignedAddresses {
   const Entry& entry(std::size_t number) const {
     return chunks_[number / entriesPerChunk - droppedChunks_][number % entriesPerChunk];
   }
-  DoubleMoment now() const { return clock_ ? clock_() : DoubleMoment::min(); }
+  RulesMoment now() const { return clock_ ? clock_() : RulesMoment::min(); }
   // Lets go of the oldest chunks whose every entry has run out.
   void dropRunOut();
 
@@ -130,10 +130,10 @@ class SignedAddresses {
   // The oldest chunks go once they have run out; the numbers of the others stay.
   static constexpr std::size_t entriesPerChunk = 4096;
   std::deque<std::vector<Entry>> chunks_;
-  std::deque<DoubleMoment> chunkEnds_;  // the latest end of each chunk's entries
+  std::deque<RulesMoment> chunkEnds_;  // the latest end of each chunk's entries
   std::size_t droppedChunks_ = 0;
   std::size_t count_ = 0;
-  DoubleClock clock_;
+  RulesClock clock_;
   base::Bytes random_;  // drawn and not yet used, from `used_` on
   std::size_t used_ = 0;
   Downloads downloads_;

@@ -7,7 +7,7 @@
 
 namespace tallowmere {
 
-std::optional<DoubleHttpAnswer> serveWebPage(const DoubleHttpRequest& request) {
+std::optional<RulesHttpAnswer> serveWebPage(const RulesHttpRequest& request) {
   const std::string_view path = request.path;
   if (path != "/web" && !path.starts_with("/web/")) return std::nullopt;
   const std::string_view rest = path.substr(std::min(path.size(), std::string_view("/web/").size()));

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere {
 
@@ -14,6 +14,6 @@ namespace tallowmere {
 // given ("GET /v1/web/objects") and opens each document in the browser. Every answer carries the
 // share page's policy. Any other path under "/web" answers the fixed not-a-hand-over document;
 // paths outside it are not the page's: none.
-std::optional<DoubleHttpAnswer> serveWebPage(const DoubleHttpRequest& request);
+std::optional<RulesHttpAnswer> serveWebPage(const RulesHttpRequest& request);
 
 }  // namespace tallowmere

@@ -3,25 +3,25 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireFieldCoding.hpp"
-#include "core/ServiceRules/DoubleRouteAnswers.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/DoubleWireReading.hpp"
+#include "core/ServiceRules/RulesRouteAnswers.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
+#include "core/ServiceRules/RulesWireReading.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 
 namespace tallowmere {
 
 namespace {
 
-namespace A = DoubleRouteAnswers;
+namespace A = RulesRouteAnswers;
 using marlowgate::JSONObject;
 
-DoubleHttpAnswer webReadingUncached(DoubleHttpAnswer answer) {
+RulesHttpAnswer webReadingUncached(RulesHttpAnswer answer) {
   answer.headers.insert_or_assign("Cache-Control", "no-store");
   return answer;
 }
 
 std::optional<std::string> webReadingCodeOf(base::ByteView body) {
-  return DoubleWire::readBody(body, [](Wire::Reader& in) { return in.text("code"); });
+  return RulesWire::readBody(body, [](Wire::Reader& in) { return in.text("code"); });
 }
 
 JSONObject webReadingRedeemed(const RedeemedHandover& redeemed) {
@@ -38,7 +38,7 @@ JSONObject webReadingListed(const std::vector<SyncObjectRow>& rows) { return {{"
 
 }  // namespace
 
-std::optional<DoubleHttpAnswer> serveWebReadingRequest(ServiceRules& service, const DoubleHttpRequest& request) {
+std::optional<RulesHttpAnswer> serveWebReadingRequest(ServiceRules& service, const RulesHttpRequest& request) {
   if (request.path == "/v1/web/redeem" && request.method == "POST")
     return webReadingUncached(A::with(request, webReadingCodeOf, [&](const std::string& code) {
       return A::answer(service.web().redeem(code), webReadingRedeemed);

@@ -4,7 +4,7 @@
 
 #include "base/Files.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 
@@ -41,10 +41,10 @@ struct DoubleFront::Server {
 };
 
 DoubleFront::DoubleFront(std::shared_ptr<FakeService> service, Place place)
-    : DoubleFront(Answering([service, token = place.healthToken](const DoubleHttpRequest& request) {
+    : DoubleFront(Answering([service, token = place.healthToken](const RulesHttpRequest& request) {
                     if (token && request.method == "GET" && request.path == healthPath)
-                      return DoubleHttpAnswer{200, base::bytesOf(*token), std::nullopt, "text/plain"};
-                    return serveDoubleRequest(*service, request);
+                      return RulesHttpAnswer{200, base::bytesOf(*token), std::nullopt, "text/plain"};
+                    return serveRulesRequest(*service, request);
                   }),
                   place) {
   // The double hands out its storage, report and transcription addresses on this front.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere {
 class FakeService;
@@ -41,7 +41,7 @@ class DoubleFront {
   // taken or refused).
   explicit DoubleFront(std::shared_ptr<FakeService> service, Place place = {});
   // The same server answering every request with `answer`: to measure the server by itself.
-  using Answering = std::function<DoubleHttpAnswer(const DoubleHttpRequest&)>;
+  using Answering = std::function<RulesHttpAnswer(const RulesHttpRequest&)>;
   explicit DoubleFront(Answering answer, Place place = {});
   // Stops serving and waits for the requests in flight.
   ~DoubleFront();

@@ -13,7 +13,7 @@ namespace tallowmere::platform::DoubleFrontCodes {
 
 namespace {
 
-void doubleFrontCodesAppend(const std::filesystem::path& file, const DoubleSentCode& sent) {
+void doubleFrontCodesAppend(const std::filesystem::path& file, const RulesSentCode& sent) {
   const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor < 0) return;
   const std::string line = sent.email + " " + sent.code + "\n";
@@ -23,7 +23,7 @@ void doubleFrontCodesAppend(const std::filesystem::path& file, const DoubleSentC
 
 }  // namespace
 
-std::string lineOf(const DoubleSentCode& sent) {
+std::string lineOf(const RulesSentCode& sent) {
   return "code for " + sent.email + " (" + sent.purpose + "): " + sent.code;
 }
 
@@ -38,12 +38,12 @@ std::optional<std::filesystem::path> testFile() {
 #endif
 }
 
-void follow(FakeService& service, std::function<void(const DoubleSentCode&)> shown,
+void follow(FakeService& service, std::function<void(const RulesSentCode&)> shown,
             std::optional<std::filesystem::path> file) {
   // Codes are sent from the front's worker threads; each goes whole, in the order sent.
   auto telling = std::make_shared<std::mutex>();
   service.changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.codeSent = [shown = std::move(shown), file = std::move(file), telling](const DoubleSentCode& sent) {
+    knobs.codeSent = [shown = std::move(shown), file = std::move(file), telling](const RulesSentCode& sent) {
       std::lock_guard held(*telling);
       if (file) doubleFrontCodesAppend(*file, sent);
       if (shown) shown(sent);

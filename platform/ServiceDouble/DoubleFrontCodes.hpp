@@ -7,7 +7,7 @@
 
 namespace tallowmere {
 class FakeService;
-struct DoubleSentCode;
+struct RulesSentCode;
 }  // namespace tallowmere
 
 namespace tallowmere::platform {
@@ -23,12 +23,12 @@ namespace tallowmere::platform {
 namespace DoubleFrontCodes {
 
 // "code for a@example.org (sign_up): 123456": the line a person reads.
-std::string lineOf(const DoubleSentCode& sent);
+std::string lineOf(const RulesSentCode& sent);
 // The file named by the setting in a test build; none otherwise.
 std::optional<std::filesystem::path> testFile();
 // Has the double tell `shown` of every code it sends from now on, and add it to `file` when one
 // is given. `shown` runs on the thread that asked for the code, outside the double's lock.
-void follow(FakeService& service, std::function<void(const DoubleSentCode&)> shown,
+void follow(FakeService& service, std::function<void(const RulesSentCode&)> shown,
             std::optional<std::filesystem::path> file = std::nullopt);
 
 }  // namespace DoubleFrontCodes

@@ -37,7 +37,7 @@ std::shared_ptr<ServiceClient> loopbackServiceDouble(const AppInfo& appInfo,
   parts->service = std::make_shared<FakeService>([] { return std::chrono::system_clock::now(); });
   DoubleFrontCodes::follow(
       *parts->service,
-      [codeShown = std::move(codeShown)](const DoubleSentCode& sent) {
+      [codeShown = std::move(codeShown)](const RulesSentCode& sent) {
         std::fprintf(stderr, "%s\n", DoubleFrontCodes::lineOf(sent).c_str());
         if (codeShown) codeShown(sent.code);
       },

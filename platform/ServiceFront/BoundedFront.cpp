@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "core/ServiceRules/DoubleRouteAnswers.hpp"
 #include "core/ServiceRules/RequestLimits.hpp"
+#include "core/ServiceRules/RulesRouteAnswers.hpp"
 #include "platform/ServiceFront/PeerAddress.hpp"
 #include "platform/ServiceFront/SlowRequestWatch.hpp"
 
@@ -33,11 +33,11 @@ struct BoundedFrontRequest {
   std::int64_t bodyBytesIn = 0;  // kept or not
 };
 
-DoubleHttpAnswer boundedFrontTooLarge() { return DoubleRouteAnswers::json(413, {{"code", "request.too_large"}}); }
+RulesHttpAnswer boundedFrontTooLarge() { return RulesRouteAnswers::json(413, {{"code", "request.too_large"}}); }
 
 void boundedFrontFreeBody(void* body) { delete static_cast<base::Bytes*>(body); }
 
-MHD_Result boundedFrontQueue(MHD_Connection* connection, DoubleHttpAnswer answer) {
+MHD_Result boundedFrontQueue(MHD_Connection* connection, RulesHttpAnswer answer) {
   // The body goes out of its own buffer, handed to the server (a recording's range is megabytes).
   auto* body = new base::Bytes(std::move(answer.body));
   MHD_Response* response =
@@ -67,9 +67,9 @@ MHD_Result boundedFrontQueryValue(void* query, MHD_ValueKind, const char* key, c
   return MHD_YES;
 }
 
-DoubleHttpRequest boundedFrontRequestOf(MHD_Connection* connection, const char* method, const char* path,
-                                        base::Bytes body) {
-  DoubleHttpRequest request;
+RulesHttpRequest boundedFrontRequestOf(MHD_Connection* connection, const char* method, const char* path,
+                                       base::Bytes body) {
+  RulesHttpRequest request;
   request.method = method;
   request.path = path;
   if (auto authorization = boundedFrontHeader(connection, "Authorization"))

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ServiceRules/DoubleRoutes.hpp"
 #include "core/ServiceRules/RequestLimits.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere::platform {
 
@@ -56,7 +56,7 @@ struct BoundedFrontBounds {
 class BoundedFront {
  public:
   // Each request is handed over whole: its body may be kept as it is, never copied.
-  using Answering = std::function<DoubleHttpAnswer(DoubleHttpRequest)>;
+  using Answering = std::function<RulesHttpAnswer(RulesHttpRequest)>;
 
   // Starts serving at once with the PEM certificate and key. Throws std::runtime_error when it
   // cannot (the address or port unusable or taken, TLS refused).

@@ -20,7 +20,7 @@ void CommitReceipts::takeFrom(std::vector<ServiceRow>& rows) {
   std::ranges::sort(ends_);
 }
 
-void CommitReceipts::expireInto(ServiceChange& change, DoubleMoment now) {
+void CommitReceipts::expireInto(ServiceChange& change, RulesMoment now) {
   // Only the oldest, in order: one that ends out of order (the clock set back) waits for those
   // before it, and a retry finds it over all the same.
   expiring_ = 0;
@@ -28,7 +28,7 @@ void CommitReceipts::expireInto(ServiceChange& change, DoubleMoment now) {
     change.removed.push_back({std::string(stateRows::receiptsTable), stateRows::receiptKey(ends_[expiring_].second)});
 }
 
-void CommitReceipts::kept(const ServiceChange& committed, DoubleDataTables& data) {
+void CommitReceipts::kept(const ServiceChange& committed, RulesDataTables& data) {
   ends_.erase(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(expiring_));
   expiring_ = 0;
   for (const auto& row : committed.written) {
@@ -44,11 +44,10 @@ void CommitReceipts::kept(const ServiceChange& committed, DoubleDataTables& data
   }
 }
 
-std::expected<std::optional<DoubleCommittedUpload>, std::string> CommitReceipts::find(
-    const base::UUID& uploadID) const {
+std::expected<std::optional<RulesCommittedUpload>, std::string> CommitReceipts::find(const base::UUID& uploadID) const {
   auto text = store_.row(std::string(stateRows::receiptsTable), stateRows::receiptKey(uploadID));
   if (!text) return std::unexpected(text.error().reason);
-  if (!*text) return std::optional<DoubleCommittedUpload>();
+  if (!*text) return std::optional<RulesCommittedUpload>();
   // A receipt that does not read answers as none: the commit is refused as missing, never given
   // a revision it did not take.
   return stateRows::receiptOf(**text);

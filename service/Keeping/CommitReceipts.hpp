@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/ServiceRules/DoubleDataRecords.hpp"
+#include "core/ServiceRules/RulesDataRecords.hpp"
 #include "service/Store/ServiceStore.hpp"
 
 namespace tallowmere::service {
 
-// The answers of commits that landed (`DoubleCommittedUpload`, the table "committedUploads"), kept
+// The answers of commits that landed (`RulesCommittedUpload`, the table "committedUploads"), kept
 // in the store's table only: a commit writes its receipt beside its rows, and once the store has
 // that commit the receipt leaves the tables. A retry of a commit whose upload is no longer open
 // (its answer lost, a rare thing) looks its receipt up in the store. What stays in memory is when
@@ -30,17 +30,17 @@ class CommitReceipts {
   // receipt stays, to be named as damaged with the rest.
   void takeFrom(std::vector<ServiceRow>& rows);
   // The removals of the receipts whose time is over by `now`, added to a change about to be committed.
-  void expireInto(ServiceChange& change, DoubleMoment now);
+  void expireInto(ServiceChange& change, RulesMoment now);
   // With the rules' lock held, once the store has the change: the receipts it wrote leave the
   // tables (noted by their ends), and those it removed are forgotten.
-  void kept(const ServiceChange& committed, DoubleDataTables& data);
+  void kept(const ServiceChange& committed, RulesDataTables& data);
   // The receipt of the upload as the store keeps it, if it keeps one; why it cannot be read now.
-  std::expected<std::optional<DoubleCommittedUpload>, std::string> find(const base::UUID& uploadID) const;
+  std::expected<std::optional<RulesCommittedUpload>, std::string> find(const base::UUID& uploadID) const;
 
  private:
   ServiceStore& store_;
-  std::deque<std::pair<DoubleMoment, base::UUID>> ends_;  // by end, mostly: in the order kept
-  std::size_t expiring_ = 0;                              // the first of `ends_` in the change being committed
+  std::deque<std::pair<RulesMoment, base::UUID>> ends_;  // by end, mostly: in the order kept
+  std::size_t expiring_ = 0;                             // the first of `ends_` in the change being committed
 };
 
 }  // namespace tallowmere::service

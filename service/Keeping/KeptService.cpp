@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleRouteAnswers.hpp"
-#include "core/ServiceRules/DoubleSigned.hpp"
+#include "core/ServiceRules/RulesRouteAnswers.hpp"
+#include "core/ServiceRules/RulesSigned.hpp"
 #include "service/Store/StateRows.hpp"
 #include "service/Store/UnflushedChanges.hpp"
 
@@ -20,14 +20,14 @@ namespace {
 
 // Reads of stored bodies change nothing, and are the requests that move the most bytes; the share
 // link's page is a fixed document.
-bool keptServiceOnlyReads(const DoubleHttpRequest& request) {
+bool keptServiceOnlyReads(const RulesHttpRequest& request) {
   return request.method == "GET" && (request.path.starts_with("/storage/") ||
                                      request.path.starts_with("/report-storage/") || request.path.starts_with("/s/"));
 }
 
 // The body a storage write just put in the tables, if it was one: a part of an upload in parts, an
 // upload's staged body, or a share's part.
-std::optional<SharedBytes> keptServiceBodyPut(ServiceRules& rules, const DoubleHttpRequest& request) {
+std::optional<SharedBytes> keptServiceBodyPut(ServiceRules& rules, const RulesHttpRequest& request) {
   constexpr std::string_view storage = "/storage/";
   if (request.method != "PUT" || !request.path.starts_with(storage)) return std::nullopt;
   const std::string token = request.path.substr(storage.size());
@@ -36,12 +36,12 @@ std::optional<SharedBytes> keptServiceBodyPut(ServiceRules& rules, const DoubleH
     const auto bytes = table.rows().find(key);
     if (bytes != table.rows().end()) body = bytes->second;
   };
-  rules.withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) {
+  rules.withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) {
     const auto address = data.partAddressesSigned.rows().find(tokenDigest(token));
     if (address == data.partAddressesSigned.rows().end()) {
       const auto opened = data.signedAddresses.find(token);
-      if (opened && opened->use == DoubleAddressUse::upload) bodyIn(data.staged, opened->key);
-      if (opened && opened->use == DoubleAddressUse::partWrite) bodyIn(data.shareParts, opened->key);
+      if (opened && opened->use == RulesAddressUse::upload) bodyIn(data.staged, opened->key);
+      if (opened && opened->use == RulesAddressUse::partWrite) bodyIn(data.shareParts, opened->key);
       return;
     }
     const auto pending = data.pendingRecordings.rows().find(address->second.uploadID);
@@ -54,8 +54,8 @@ std::optional<SharedBytes> keptServiceBodyPut(ServiceRules& rules, const DoubleH
 
 // The digests among `candidates` (digest → size) that a body of the tables still holds, whole or as
 // a piece of a recording: only bodies of a candidate's size are named by their bytes.
-std::set<std::string> keptServiceHeld(const std::map<std::string, std::size_t>& candidates, DoubleDataTables& data,
-                                      DoubleReportTables& reports) {
+std::set<std::string> keptServiceHeld(const std::map<std::string, std::size_t>& candidates, RulesDataTables& data,
+                                      RulesReportTables& reports) {
   std::set<std::size_t> sizes;
   for (const auto& [digest, size] : candidates) sizes.insert(size);
   std::set<std::string> held;
@@ -213,14 +213,14 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   return service;
 }
 
-DoubleHttpAnswer KeptService::serve(DoubleHttpRequest request) {
+RulesHttpAnswer KeptService::serve(RulesHttpRequest request) {
   auto answer = serveKept(std::move(request));
   // Whatever answered it (the keeper, the rules, an endpoint relayed), a 503 says when to ask again.
   if (answer.status == 503 && !answer.retryAfterSeconds) answer.retryAfterSeconds = unavailableRetrySeconds;
   return answer;
 }
 
-DoubleHttpAnswer KeptService::serveKept(DoubleHttpRequest request) {
+RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
   const bool onlyReads = keptServiceOnlyReads(request);
   if (!onlyReads)
     if (const auto sure = settled(); sure != Kept::yes) return refusal(sure);
@@ -231,14 +231,14 @@ DoubleHttpAnswer KeptService::serveKept(DoubleHttpRequest request) {
   if (!onlyReads) rules_->objects().sweepExpiredUploads();
   // Only the body may be taken: the method and path are read below.
   const auto failedReadsBefore = SharedBytes::failedReadsOnThisThread();
-  DoubleHttpAnswer answer = serveDoubleRequest(*rules_, std::move(request));
+  RulesHttpAnswer answer = serveRulesRequest(*rules_, std::move(request));
   if (onlyReads) {
     // A body whose file is gone or does not match its digest is never answered as the body; one
     // whose store could not be reached (a database gone away) is not damaged, only not read now.
     const auto& failedReads = SharedBytes::failedReadsOnThisThread();
     const auto damaged =
         (failedReads.count - failedReads.outOfReach) - (failedReadsBefore.count - failedReadsBefore.outOfReach);
-    if (damaged != 0) return DoubleRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
+    if (damaged != 0) return RulesRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
     if (failedReads.outOfReach != failedReadsBefore.outOfReach) return refusal(Kept::failed);
     return answer;
   }
@@ -251,13 +251,13 @@ DoubleHttpAnswer KeptService::serveKept(DoubleHttpRequest request) {
   return answer;
 }
 
-DoubleHttpAnswer KeptService::refusal(Kept kept) {
+RulesHttpAnswer KeptService::refusal(Kept kept) {
   if (kept == Kept::full) {
-    auto full = DoubleRouteAnswers::json(503, {{"code", "service.storage_full"}});
+    auto full = RulesRouteAnswers::json(503, {{"code", "service.storage_full"}});
     full.retryAfterSeconds = storageFullRetrySeconds;
     return full;
   }
-  auto unavailable = DoubleRouteAnswers::json(503, {{"code", "service.unavailable"}});
+  auto unavailable = RulesRouteAnswers::json(503, {{"code", "service.unavailable"}});
   unavailable.retryAfterSeconds = unavailableRetrySeconds;
   return unavailable;
 }
@@ -295,7 +295,7 @@ KeptService::Taken KeptService::take(bool sweeping) {
   std::map<std::string, std::size_t> swept;
   if (sweeping)
     for (const auto& body : sweptWaiting_) swept.emplace(stateRows::keptDigestOf(body), body.size());
-  rules_->withTables([&](DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports) {
+  rules_->withTables([&](RulesTables& tables, RulesDataTables& data, RulesReportTables& reports) {
     taken.rows = kept_->takeTouched(tables, data, reports);
     if (!swept.empty()) taken.heldAtTake = keptServiceHeld(swept, data, reports);
   });
@@ -404,8 +404,7 @@ bool KeptService::commitNow(std::vector<Taken> group) {
     }
   }
   kept_->kept(change);
-  rules_->withTables(
-      [&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) { receipts_->kept(change, data); });
+  rules_->withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) { receipts_->kept(change, data); });
   dropSweptBodies(heldAtTake);
   return true;
 }
@@ -429,7 +428,7 @@ std::optional<StoreFailure> KeptService::putBackKept() {
   auto kept = std::make_unique<stateRows::KeptRows>(*rows);
   // No take runs while the tables go back: one taken before is of the tables that went.
   std::lock_guard held(taking_);
-  rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
+  rules_->withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables& reports) {
     loaded.tables.data.signedAddresses = data.signedAddresses;
     loaded.tables.reports.intakeWindow = reports.intakeWindow;
   });
@@ -450,7 +449,7 @@ void KeptService::dropSweptBodies(const std::set<std::string>& heldAtTake) {
   if (candidates.empty()) return;
   // Under the rules' lock: a request that puts the same bytes again either holds them already (and
   // they stay) or comes after, and writes its body anew.
-  rules_->withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables& reports) {
+  rules_->withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables& reports) {
     const auto held = keptServiceHeld(candidates, data, reports);
     std::set<std::string> dropped;
     for (const auto& [digest, size] : candidates)

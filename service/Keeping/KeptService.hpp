@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "service/Keeping/CommitReceipts.hpp"
 #include "service/Store/ServiceStore.hpp"
@@ -31,7 +31,7 @@ struct ServiceTranscription {
 
 // How long uploads not committed stay open, and each account's storage quota (none: no bound).
 struct ServiceUploads {
-  std::chrono::seconds lifetime = DoubleObjects::defaultUploadLifetime;
+  std::chrono::seconds lifetime = RulesObjects::defaultUploadLifetime;
   std::optional<std::int64_t> quotaBytes;
 };
 
@@ -57,7 +57,7 @@ struct ServiceUploads {
 class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
-  using CodeSent = std::function<void(const DoubleSentCode&)>;
+  using CodeSent = std::function<void(const RulesSentCode&)>;
   // When a client may ask again after "service.storage_full": the owner has to make room first.
   static constexpr std::int64_t storageFullRetrySeconds = 60;
   // When a client may ask again after any other 503 (a store out of reach, an endpoint busy that
@@ -87,7 +87,7 @@ class KeptService {
 
   // Serves one request of the client's API and keeps what it changed. A recording part's body is
   // kept as it came, never copied.
-  DoubleHttpAnswer serve(DoubleHttpRequest request);
+  RulesHttpAnswer serve(RulesHttpRequest request);
   // Ends the long polls in flight (the front is stopping).
   void releaseHolds();
 
@@ -104,9 +104,9 @@ class KeptService {
               std::unique_ptr<stateRows::KeptRows> kept, std::unique_ptr<CommitReceipts> receipts);
   // How a request's change fared.
   enum class Kept { yes, failed, full };
-  DoubleHttpAnswer serveKept(DoubleHttpRequest request);
+  RulesHttpAnswer serveKept(RulesHttpRequest request);
   // The 503 of a change not kept (failed: also of a body whose store could not be reached).
-  static DoubleHttpAnswer refusal(Kept kept);
+  static RulesHttpAnswer refusal(Kept kept);
   // Puts the tables back first when the last failed commit could not: whether they are as the
   // store keeps them.
   Kept settled();

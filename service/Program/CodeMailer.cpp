@@ -69,13 +69,13 @@ CodeMailer::CodeMailer(CodeMailServer server, Failed failed)
 
 CodeMailer::~CodeMailer() { queue_.reset(); }
 
-void CodeMailer::post(const DoubleSentCode& sent) {
+void CodeMailer::post(const RulesSentCode& sent) {
   queue_->async([this, sent] {
     if (auto sentOut = send(sent); !sentOut && failed_) failed_(sentOut.error());
   });
 }
 
-std::optional<std::string> CodeMailer::message(const std::string& from, const DoubleSentCode& sent,
+std::optional<std::string> CodeMailer::message(const std::string& from, const RulesSentCode& sent,
                                                std::chrono::system_clock::time_point date) {
   if (!codeMailerPlainAddress(from) || !codeMailerPlainAddress(sent.email)) return std::nullopt;
   if (!std::all_of(sent.code.begin(), sent.code.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -89,7 +89,7 @@ std::optional<std::string> CodeMailer::message(const std::string& from, const Do
          "you can leave this message be: nothing happens without it.\r\n";
 }
 
-std::expected<void, std::string> CodeMailer::send(const DoubleSentCode& sent) const {
+std::expected<void, std::string> CodeMailer::send(const RulesSentCode& sent) const {
   const auto text = message(server_.from, sent, std::chrono::system_clock::now());
   if (!text) return std::unexpected("an address that cannot stand in a message");
   std::unique_ptr<CURL, CodeMailerHandleDeleter> handle(curl_easy_init());

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 namespace base {
 class SerialQueue;
@@ -42,13 +42,13 @@ class CodeMailer {
   CodeMailer(const CodeMailer&) = delete;
   CodeMailer& operator=(const CodeMailer&) = delete;
 
-  void post(const DoubleSentCode& sent);
+  void post(const RulesSentCode& sent);
   // Sends one message now, on the calling thread.
-  std::expected<void, std::string> send(const DoubleSentCode& sent) const;
+  std::expected<void, std::string> send(const RulesSentCode& sent) const;
 
   // The message for the code, its headers in the mail's own form (CR LF line ends); none when the
   // address could not stand in a header as it is.
-  static std::optional<std::string> message(const std::string& from, const DoubleSentCode& sent,
+  static std::optional<std::string> message(const std::string& from, const RulesSentCode& sent,
                                             std::chrono::system_clock::time_point date);
 
  private:

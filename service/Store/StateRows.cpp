@@ -200,64 +200,64 @@ void stateRowsCaseFrom(const nlohmann::json& j, E& value, const std::pair<E, con
   throw std::invalid_argument("not a known case");
 }
 
-const std::pair<DoubleShareState, const char*> stateRowsShareStates[] = {{DoubleShareState::waiting, "waiting"},
-                                                                         {DoubleShareState::claimed, "claimed"},
-                                                                         {DoubleShareState::withdrawn, "withdrawn"}};
-const std::pair<DoubleAgreementState, const char*> stateRowsAgreementStates[] = {
-    {DoubleAgreementState::asked, "asked"},
-    {DoubleAgreementState::on, "on"},
-    {DoubleAgreementState::paused, "paused"},
-    {DoubleAgreementState::stopped, "stopped"}};
+const std::pair<RulesShareState, const char*> stateRowsShareStates[] = {{RulesShareState::waiting, "waiting"},
+                                                                        {RulesShareState::claimed, "claimed"},
+                                                                        {RulesShareState::withdrawn, "withdrawn"}};
+const std::pair<RulesAgreementState, const char*> stateRowsAgreementStates[] = {
+    {RulesAgreementState::asked, "asked"},
+    {RulesAgreementState::on, "on"},
+    {RulesAgreementState::paused, "paused"},
+    {RulesAgreementState::stopped, "stopped"}};
 
 }  // namespace
 
-inline void to_json(nlohmann::json& j, const DoubleShareState& value) {
+inline void to_json(nlohmann::json& j, const RulesShareState& value) {
   stateRowsCaseTo(j, value, stateRowsShareStates);
 }
-inline void from_json(const nlohmann::json& j, DoubleShareState& value) {
+inline void from_json(const nlohmann::json& j, RulesShareState& value) {
   stateRowsCaseFrom(j, value, stateRowsShareStates);
 }
-inline void to_json(nlohmann::json& j, const DoubleAgreementState& value) {
+inline void to_json(nlohmann::json& j, const RulesAgreementState& value) {
   stateRowsCaseTo(j, value, stateRowsAgreementStates);
 }
-inline void from_json(const nlohmann::json& j, DoubleAgreementState& value) {
+inline void from_json(const nlohmann::json& j, RulesAgreementState& value) {
   stateRowsCaseFrom(j, value, stateRowsAgreementStates);
 }
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KDFParameters, algorithm, version, memoryKiB, iterations, parallelism)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeyCopy, ciphertext, nonce, kdf, salt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SealedBytes, ciphertext, nonce)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAccount::WebTerms, termsVersion, policyVersion, at)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAccount, id, email, salt, kdf, signInHash, passwordCopy,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesAccount::WebTerms, termsVersion, policyVersion, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesAccount, id, email, salt, kdf, signInHash, passwordCopy,
                                                 recoveryCopy, recoveryHash, publicKey, privateKeyCopy,
                                                 passwordCopyStale, passwordResetAt, recoveryKeyCopy, createdAt,
                                                 recoveryReplacedAt, usageReporting, madeViaShare, webTerms)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleChallenge, email, purpose, code, attempts, expiresAt, consumed)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleSession, accountID, deviceID, refreshDigest, createdAt,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesChallenge, email, purpose, code, attempts, expiresAt, consumed)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesSession, accountID, deviceID, refreshDigest, createdAt,
                                                 accessExpiresAt, locked, signedInAt)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleRecoveryToken, accountID, expiresAt)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleFailures, count, last, until)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleWrongCodes, count, since, blockedUntil)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleDevice, accountID, kind, localUserID, installID)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleDeviceFacts, model, approvedBy, approvedAt, firstSeen)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesRecoveryToken, accountID, expiresAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesFailures, count, last, until)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesWrongCodes, count, since, blockedUntil)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesDevice, accountID, kind, localUserID, installID)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesDeviceFacts, model, approvedBy, approvedAt, firstSeen)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ServiceDevice, id, kind, localUserID, installID, model)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApprovalOffer, salt, srpB, publicKey)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApprovalGrant, srpM2, sealedAccountKey, nonce)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleApproval, accountID, state, wrongCodes, createdAt, expiresAt,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesApproval, accountID, state, wrongCodes, createdAt, expiresAt,
                                                 endedReason, tokenHash, device, srpA, publicKey, approver, offer, srpM1,
                                                 grant)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleNotice, email, deviceKind)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleHandover, accountID, sealedAccountKey, nonce, recordID, madeAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesNotice, email, deviceKind)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesHandover, accountID, sealedAccountKey, nonce, recordID, madeAt)
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleOtherDeletion, seal, kind, sealedAt, by)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleShare, id, senderAccountID, senderRecordID, recipientAccountID,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesOtherDeletion, seal, kind, sealedAt, by)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesShare, id, senderAccountID, senderRecordID, recipientAccountID,
                                                 state, claimedByAccountID, claimedRecordID, withdrawnAt, otherDeletedAt,
                                                 otherDeletedBy, deletion, kind, keyWrap, asksOngoing, createdAt,
                                                 committed, firstOpenedAt, claimedAt, receipt, parts, claimTokenHash)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAgreementSide, askProof, askedAtText, agreeProof, agreeAskID,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesAgreementSide, askProof, askedAtText, agreeProof, agreeAskID,
                                                 ackProof, ackAgreeProof)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MomentSeal, seal, sealedAt)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleAgreement, id, firstAccount, secondAccount, state, pausedBy,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesAgreement, id, firstAccount, secondAccount, state, pausedBy,
                                                 stoppedBy, stoppedAt, sides, sharedDeleted, askedBy, askedAt, agreedAt,
                                                 pausedAt, stopSeal, stopSealedBy)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncObjectRow, kind, objectID, recordID, createdAt, updatedAt,
@@ -272,29 +272,29 @@ inline void from_json(const nlohmann::json& j, StoredRow& row) {
   j.get_to(read);
   row = read;
 }
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleStored, row, bytes)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesStored, row, bytes)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SyncUpload, kind, objectID, recordID, createdAt, updatedAt, formatKind,
                                                 formatVersion, size, baseRevision)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePendingUpload, accountID, upload, deviceID, token, expiresAt)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePartners, file, revision)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleCommittedUpload, accountID, revision, expiresAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesPendingUpload, accountID, upload, deviceID, token, expiresAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesPartners, file, revision)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesCommittedUpload, accountID, revision, expiresAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RecordingUpload, kind, fileID, recordID, createdAt, updatedAt,
                                                 formatKind, formatVersion, size, baseRevision, partSize)
 // Its parts are rows of their own ("recordingParts"), so that a part PUT writes one part.
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePendingRecording, accountID, upload, deviceID, sizes, expiresAt)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoublePartAddress, uploadID, part, size)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesPendingRecording, accountID, upload, deviceID, sizes, expiresAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesPartAddress, uploadID, part, size)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportAttachmentDeclared, kind, contentType, bytes, md5)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportRequest, clientID, text, build, appVersion, deviceModel,
                                                 osVersion, wordsVersion, transcriptExpected, attachments)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ReportFix, build, version, notes)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportAttachment, id, declared, ordinal, data, uploadDigest)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportMessage, id, clientID, byPerson, body, at)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportChange, status, byPerson, at)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReport, id, accountID, clientID, number, request, createdAt,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesReportAttachment, id, declared, ordinal, data, uploadDigest)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesReportMessage, id, clientID, byPerson, body, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesReportChange, status, byPerson, at)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesReport, id, accountID, clientID, number, request, createdAt,
                                                 status, attachments, transcriptState, transcriptText, messages, history,
                                                 changedAt, change, seenAt, fix)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DoubleReportRead, accountID, attachmentID)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RulesReportRead, accountID, attachmentID)
 
 }  // namespace tallowmere
 
@@ -379,7 +379,7 @@ std::map<std::string, Json> stateRowsScalarMap(const Tables& tables) {
 }
 
 using Parts = std::map<std::string, SharedBytes>;
-Parts stateRowsParts(const DoubleDataTables& data) {
+Parts stateRowsParts(const RulesDataTables& data) {
   Parts parts;
   for (const auto& [uploadID, pending] : data.pendingRecordings)
     for (const auto& [number, bytes] : pending.parts)
@@ -387,8 +387,8 @@ Parts stateRowsParts(const DoubleDataTables& data) {
   return parts;
 }
 
-std::map<base::UUID, DoublePendingRecording> stateRowsRecordingsWithoutParts(const DoubleDataTables& data) {
-  std::map<base::UUID, DoublePendingRecording> recordings;
+std::map<base::UUID, RulesPendingRecording> stateRowsRecordingsWithoutParts(const RulesDataTables& data) {
+  std::map<base::UUID, RulesPendingRecording> recordings;
   for (const auto& [uploadID, pending] : data.pendingRecordings) {
     auto kept = pending;
     kept.parts.clear();
@@ -398,7 +398,7 @@ std::map<base::UUID, DoublePendingRecording> stateRowsRecordingsWithoutParts(con
 }
 
 void stateRowsObjects(const Tables& before, const Tables& after, ServiceChange& out) {
-  static const std::map<std::string, DoubleStored> none;
+  static const std::map<std::string, RulesStored> none;
   std::set<base::UUID> accounts;
   for (const auto& [account, _] : before.data.objects) accounts.insert(account);
   for (const auto& [account, _] : after.data.objects) accounts.insert(account);
@@ -484,7 +484,7 @@ std::vector<V> stateRowsListOf(std::map<std::int64_t, V> map) {
   return list;
 }
 
-void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std::int64_t, DoubleNotice>& notices,
+void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std::int64_t, RulesNotice>& notices,
                    std::map<std::int64_t, marlowgate::JSONObject>& events,
                    std::map<std::int64_t, CrashReport>& crashes) {
   auto& a = t.tables;
@@ -511,7 +511,7 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
     const auto slash = row.key.find('/');
     if (slash == std::string::npos) throw std::invalid_argument("object key without its account");
     const auto account = stateRowsKeyFrom<base::UUID>(row.key.substr(0, slash));
-    auto stored = stateRowsParse(row.value).get<DoubleStored>();
+    auto stored = stateRowsParse(row.value).get<RulesStored>();
     d.objects[account].insert_or_assign(row.key.substr(slash + 1), std::move(stored));
     return;
   }
@@ -546,7 +546,7 @@ void stateRowsRead(Tables& t, const ServiceRow& row, Parts& parts, std::map<std:
 
 // Each part row back into its upload (its key was checked as it was read); a part of an upload
 // that is gone is left out.
-void stateRowsJoinParts(DoubleDataTables& data, const Parts& parts) {
+void stateRowsJoinParts(RulesDataTables& data, const Parts& parts) {
   for (const auto& [key, bytes] : parts) {
     const auto slash = key.find('/');
     const auto upload = base::UUID::fromText(std::string_view(key).substr(0, slash));
@@ -785,7 +785,7 @@ void KeptRows::takeList(TakenRows& out, const std::string& name, const std::vect
 // Each account's objects note their own touches; an account's table is reached for a change only
 // through the account's key, so only the accounts touched are looked into. When the accounts'
 // table was made or cleared whole, every row kept goes and every account's rows are taken.
-void KeptRows::takeObjects(TakenRows& out, DoubleDataTables& data) {
+void KeptRows::takeObjects(TakenRows& out, RulesDataTables& data) {
   auto touches = data.objects.takeTouches();
   if (touches.everything) {
     out.dropUnder("objects", {});
@@ -805,7 +805,7 @@ void KeptRows::takeObjects(TakenRows& out, DoubleDataTables& data) {
 }
 
 // An upload in parts is its row without the parts, and a row per part.
-void KeptRows::takeRecordings(TakenRows& out, DoubleDataTables& data) {
+void KeptRows::takeRecordings(TakenRows& out, RulesDataTables& data) {
   auto touches = data.pendingRecordings.takeTouches();
   std::set<base::UUID> uploads = std::move(touches.keys);
   if (touches.everything) {
@@ -829,7 +829,7 @@ void KeptRows::takeRecordings(TakenRows& out, DoubleDataTables& data) {
   }
 }
 
-TakenRows KeptRows::takeTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
+TakenRows KeptRows::takeTouched(RulesTables& a, RulesDataTables& d, RulesReportTables& r) {
   TakenRows out;
   takeTable(out, "accounts", a.accounts);
   takeTable(out, "challenges", a.challenges);
@@ -870,7 +870,7 @@ TakenRows KeptRows::takeTouched(DoubleTables& a, DoubleDataTables& d, DoubleRepo
   return out;
 }
 
-void KeptRows::forgetTouched(DoubleTables& a, DoubleDataTables& d, DoubleReportTables& r) {
+void KeptRows::forgetTouched(RulesTables& a, RulesDataTables& d, RulesReportTables& r) {
   for (auto* table : {&a.disabledAccounts, &a.deletedAccounts}) table->takeTouches();
   a.accounts.takeTouches();
   a.challenges.takeTouches();
@@ -969,9 +969,9 @@ void KeptRows::kept(const ServiceChange& committed) {
 
 std::string receiptKey(const base::UUID& uploadID) { return stateRowsKey(uploadID); }
 
-std::optional<DoubleCommittedUpload> receiptOf(const std::string& value) {
+std::optional<RulesCommittedUpload> receiptOf(const std::string& value) {
   try {
-    return stateRowsParse(value).get<DoubleCommittedUpload>();
+    return stateRowsParse(value).get<RulesCommittedUpload>();
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -1008,7 +1008,7 @@ template <typename Rows>
 Loaded stateRowsLoad(Rows& rows, const BodyReader& body, bool letTextsGo, NamedDigests& named) {
   Loaded loaded;
   Parts parts;
-  std::map<std::int64_t, DoubleNotice> notices;
+  std::map<std::int64_t, RulesNotice> notices;
   std::map<std::int64_t, marlowgate::JSONObject> events;
   std::map<std::int64_t, CrashReport> crashes;
   stateRowsBodyReader = &body;

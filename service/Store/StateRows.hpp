@@ -119,9 +119,9 @@ class KeptRows {
 
   // With the rules' lock held: copies of the records touched since the last take (the tables
   // forget them). Nothing is coded here.
-  TakenRows takeTouched(DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports);
+  TakenRows takeTouched(RulesTables& tables, RulesDataTables& data, RulesReportTables& reports);
   // With the lock held: the tables' touches are dropped (the store holds the tables already).
-  static void forgetTouched(DoubleTables& tables, DoubleDataTables& data, DoubleReportTables& reports);
+  static void forgetTouched(RulesTables& tables, RulesDataTables& data, RulesReportTables& reports);
   // Rows taken, in the order they were taken, beside those of a change that could not be kept yet:
   // a row taken later replaces what an earlier take said of it.
   void add(TakenRows taken);
@@ -139,8 +139,8 @@ class KeptRows {
   void takeSet(TakenRows& out, const std::string& name, KeptSet<K>& set);
   template <typename V>
   void takeList(TakenRows& out, const std::string& name, const std::vector<V>& list);
-  void takeObjects(TakenRows& out, DoubleDataTables& data);
-  void takeRecordings(TakenRows& out, DoubleDataTables& data);
+  void takeObjects(TakenRows& out, RulesDataTables& data);
+  void takeRecordings(TakenRows& out, RulesDataTables& data);
   // Marks as gone every row under the prefix that the store holds or a change waits to write.
   void removeUnder(const std::string& table, const std::string& prefix);
 
@@ -166,7 +166,7 @@ class KeptRows {
 inline constexpr std::string_view receiptsTable = "committedUploads";
 std::string receiptKey(const base::UUID& uploadID);
 // The receipt a row of that table holds; none for text that does not read as one.
-std::optional<DoubleCommittedUpload> receiptOf(const std::string& value);
+std::optional<RulesCommittedUpload> receiptOf(const std::string& value);
 
 // The lower-case hex SHA-256 of the bytes.
 std::string digestOf(const SharedBytes& bytes);

@@ -30,15 +30,15 @@ class AddressLifetime : public ::testing::Test {
     root = pattern;
     auto store = SQLiteServiceStore::open(root / "data");
     ASSERT_TRUE(store) << store.error().reason;
-    auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/", [this](const DoubleSentCode& sent) {
+    auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/", [this](const RulesSentCode& sent) {
       std::lock_guard held(lock);
       code = sent.code;
     });
     ASSERT_TRUE(opened) << opened.error();
     kept = std::move(*opened);
-    kept->rules().setClock([this] { return DoubleMoment(std::chrono::milliseconds(now.load())); });
+    kept->rules().setClock([this] { return RulesMoment(std::chrono::milliseconds(now.load())); });
     front = std::make_unique<platform::BoundedFront>(
-        [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+        [service = kept.get()](RulesHttpRequest request) { return service->serve(std::move(request)); },
         platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
         *base::files::readText(certificate.keyFile()));
     address = "https://127.0.0.1:" + std::to_string(front->port()) + "/";
@@ -76,7 +76,7 @@ class AddressLifetime : public ::testing::Test {
   void pass(std::chrono::seconds time) { now += std::chrono::duration_cast<std::chrono::milliseconds>(time).count(); }
   // A details upload of its own record started: its address and upload id.
   std::pair<std::string, base::UUID> startUpload(const base::UUID& record, std::size_t size) {
-    const auto moment = Wire::momentText(DoubleMoment(std::chrono::milliseconds(now.load())));
+    const auto moment = Wire::momentText(RulesMoment(std::chrono::milliseconds(now.load())));
     auto started =
         client->objects().startUpload(token, SyncUpload{SyncObjectKind::details, record, record, moment, moment,
                                                         "sealed", 1, static_cast<std::int64_t>(size), 0});
@@ -95,7 +95,7 @@ class AddressLifetime : public ::testing::Test {
   std::size_t addressesHeld() {
     std::size_t held = 0;
     kept->rules().withTables(
-        [&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) { held = data.signedAddresses.held(); });
+        [&](RulesTables&, RulesDataTables& data, RulesReportTables&) { held = data.signedAddresses.held(); });
     return held;
   }
 
@@ -144,8 +144,8 @@ TEST_F(AddressLifetime, AnAddressPastItsLifeIsRefusedOrReadsNothingAndTheRunOutO
 
   // The table lets a chunk of addresses go once every one of it has run out: the first chunk is
   // filled in process, as many pages of the feed would fill it.
-  kept->rules().withTables([&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) {
-    while (data.signedAddresses.size() < 4096) (void)data.signedAddresses.sign(DoubleSigned{});
+  kept->rules().withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) {
+    while (data.signedAddresses.size() < 4096) (void)data.signedAddresses.sign(RulesSigned{});
   });
   ASSERT_EQ(addressesHeld(), 4096u);
   pass(SignedAddresses::lifetime);

@@ -117,11 +117,11 @@ class FlushedCommits : public ::testing::Test {
     auto store = SQLiteServiceStore::open(folder.path() / "data");
     ASSERT_TRUE(store) << store.error().reason;
     auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/",
-                                    [this](const DoubleSentCode& sent) { code = sent.code; });
+                                    [this](const RulesSentCode& sent) { code = sent.code; });
     ASSERT_TRUE(opened) << opened.error();
     kept = std::move(*opened);
     front = std::make_unique<platform::BoundedFront>(
-        [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+        [service = kept.get()](RulesHttpRequest request) { return service->serve(std::move(request)); },
         platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
         *base::files::readText(certificate.keyFile()));
     const auto address = "https://127.0.0.1:" + std::to_string(front->port()) + "/";

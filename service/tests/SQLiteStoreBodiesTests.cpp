@@ -89,7 +89,7 @@ TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBod
   const SharedBytes first(sqliteBodiesText("first part|"));
   const SharedBytes second(sqliteBodiesText("second part"));
   stateRows::Tables before;
-  DoublePendingRecording recording;
+  RulesPendingRecording recording;
   recording.accountID = account;
   recording.sizes = {11, 11};
   recording.parts = {{1, first}, {2, second}};
@@ -100,7 +100,7 @@ TEST_F(SQLiteStoreBodies, AnObjectJoinedFromKeptPartsNamesThePartsAndWritesNoBod
   ASSERT_TRUE(store->commit(parts));
 
   stateRows::Tables after;
-  DoubleStored stored;
+  RulesStored stored;
   stored.row.objectID = account;
   stored.row.kind = SyncObjectKind::audio;
   stored.bytes = SharedBytes::joined({first, second});

@@ -17,39 +17,39 @@ base::UUID stateRowsTestID(const char* text) { return *base::UUID::fromText(text
 
 Tables stateRowsTestTables() {
   Tables t;
-  DoubleAccount account;
+  RulesAccount account;
   account.id = stateRowsTestID("00000000-0000-4000-8000-000000000001");
   account.email = "a@example.org";
   account.salt = {1, 2, 3};
   account.kdf = KDFParameters::standard();
-  account.createdAt = DoubleMoment(std::chrono::seconds(1'800'000'000));
-  account.webTerms = DoubleAccount::WebTerms{2, 3, account.createdAt};
+  account.createdAt = RulesMoment(std::chrono::seconds(1'800'000'000));
+  account.webTerms = RulesAccount::WebTerms{2, 3, account.createdAt};
   t.tables.accounts.emplace(account.email, account);
-  t.tables.sessions.emplace("token", DoubleSession{account.id, account.id, "refresh", account.createdAt,
-                                                   account.createdAt, false, account.createdAt});
+  t.tables.sessions.emplace("token", RulesSession{account.id, account.id, "refresh", account.createdAt,
+                                                  account.createdAt, false, account.createdAt});
   t.tables.disabledAccounts.insert(account.id);
   t.tables.notices.push_back({"a@example.org", "linux"});
   t.tables.storedEvents.push_back({{"name", marlowgate::JSONValue("app.launched")}});
-  DoubleStored stored;
+  RulesStored stored;
   stored.row.objectID = account.id;
   stored.row.revision = 4;
   stored.row.kind = SyncObjectKind::audio;
   stored.bytes = SharedBytes(base::Bytes{9, 8, 7});
   t.data.objects[account.id].emplace("audio/1", stored);
   t.data.lastRevision[account.id] = 4;
-  DoublePendingRecording recording;
+  RulesPendingRecording recording;
   recording.accountID = account.id;
   recording.sizes = {3, 2};
   recording.parts.emplace(1, SharedBytes(base::Bytes{1, 1, 1}));
   recording.parts.emplace(2, SharedBytes(base::Bytes{2, 2}));
   t.data.pendingRecordings.emplace(stateRowsTestID("00000000-0000-4000-8000-000000000002"), recording);
-  t.data.partAddressesSigned.emplace("part-token", DoublePartAddress{recording.accountID, 2, 2});
-  DoubleShare share;
+  t.data.partAddressesSigned.emplace("part-token", RulesPartAddress{recording.accountID, 2, 2});
+  RulesShare share;
   share.id = account.id;
-  share.state = DoubleShareState::claimed;
+  share.state = RulesShareState::claimed;
   share.parts = {{"audio", 3}};
   t.data.sharesByID.emplace(share.id, share);
-  DoubleReport report;
+  RulesReport report;
   report.id = account.id;
   report.number = 1001;
   report.messages.push_back({account.id, account.id, true, "hello", account.createdAt});
@@ -198,7 +198,7 @@ TEST(KeptRowsTest, ACommitWritesExactlyTheRowsItsRequestsChanged) {
       {"a read", [](Tables& t) { (void)std::as_const(t.data.objects).find(t.data.objects.begin()->first); }, {}},
       {"one object of many changed",
        [&](Tables& t) {
-         DoubleStored other;
+         RulesStored other;
          other.row.revision = 5;
          t.data.objects[account].emplace("audio/2", other);
          t.data.objects[account].at("audio/1").row.revision = 6;
@@ -256,19 +256,19 @@ TEST(KeptRowsTest, ACommitOfSeveralTakesWritesWhatTheLastLeft) {
   const std::vector<Case> cases = {
       {"a share added, then its table replaced whole",
        {[&](Tables& t) {
-          DoubleShare share;
+          RulesShare share;
           share.id = other;
           t.data.sharesByID.emplace(other, share);
         },
         [](Tables& t) { t.data.sharesByID = {}; }},
        {"-sharesByID " + accountKey}},
       {"an object added, then the account's objects gone",
-       {[&](Tables& t) { t.data.objects[account].emplace("audio/2", DoubleStored{}); },
+       {[&](Tables& t) { t.data.objects[account].emplace("audio/2", RulesStored{}); },
         [&](Tables& t) { t.data.objects.erase(account); }},
        {"-objects " + accountKey + "/audio/1"}},
       {"every account's objects replaced, then one added",
        {[](Tables& t) { t.data.objects = {}; },
-        [&](Tables& t) { t.data.objects[other].emplace("audio/3", DoubleStored{}); }},
+        [&](Tables& t) { t.data.objects[other].emplace("audio/3", RulesStored{}); }},
        {"-objects " + accountKey + "/audio/1", "+objects " + other.text() + "/audio/3"}},
       {"a number moved and moved back",
        {[](Tables& t) { t.reports.reportNumber = 1002; }, [](Tables& t) { t.reports.reportNumber = 1001; }},

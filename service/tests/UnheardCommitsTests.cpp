@@ -120,12 +120,12 @@ class UnheardCommits : public ::testing::TestWithParam<UnheardStore> {
     auto wrapped = std::make_unique<StoreOutOfReach>(std::move(inner));
     store = wrapped.get();
     auto opened = KeptService::open(
-        std::move(wrapped), "https://127.0.0.1/", [this](const DoubleSentCode& sent) { code = sent.code; }, {},
+        std::move(wrapped), "https://127.0.0.1/", [this](const RulesSentCode& sent) { code = sent.code; }, {},
         KeptService::DamagedRows::refuse, uploads);
     ASSERT_TRUE(opened) << opened.error();
     kept = std::move(*opened);
     front = std::make_unique<platform::BoundedFront>(
-        [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+        [service = kept.get()](RulesHttpRequest request) { return service->serve(std::move(request)); },
         platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
         *base::files::readText(certificate.keyFile()));
     const auto address = "https://127.0.0.1:" + std::to_string(front->port()) + "/";
@@ -293,7 +293,7 @@ TEST_P(UnheardCommits, AReceiptLivesInTheStoreAloneAndAnswersEachRetryUntilItsTi
   const auto receiptsHeld = [&] {
     std::size_t held = 0;
     kept->rules().withTables(
-        [&](DoubleTables&, DoubleDataTables& data, DoubleReportTables&) { held = data.committedUploads.size(); });
+        [&](RulesTables&, RulesDataTables& data, RulesReportTables&) { held = data.committedUploads.size(); });
     return held;
   };
   const auto receiptRow = [&] {

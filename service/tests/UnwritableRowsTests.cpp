@@ -25,11 +25,11 @@ TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
   testsupport::LoopbackCertificate certificate;
   auto store = SQLiteServiceStore::open(folder.path() / "data");
   ASSERT_TRUE(store) << store.error().reason;
-  auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/", [](const DoubleSentCode&) {});
+  auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/", [](const RulesSentCode&) {});
   ASSERT_TRUE(opened) << opened.error();
   auto kept = std::move(*opened);
   platform::BoundedFront front(
-      [service = kept.get()](DoubleHttpRequest request) { return service->serve(std::move(request)); },
+      [service = kept.get()](RulesHttpRequest request) { return service->serve(std::move(request)); },
       platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
       *base::files::readText(certificate.keyFile()));
   const auto signUp = [&](const std::string& email) {
@@ -42,8 +42,8 @@ TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
   // No request brings such an address (the front reads JSON, which is UTF-8): the test puts one in
   // the tables itself, to be taken with the next request's change.
   const std::string unwritable = "\xff\xfe@example.org";
-  kept->rules().withTables([&](DoubleTables& tables, DoubleDataTables&, DoubleReportTables&) {
-    DoubleAccount account;
+  kept->rules().withTables([&](RulesTables& tables, RulesDataTables&, RulesReportTables&) {
+    RulesAccount account;
     account.id = base::UUID::random();
     account.email = unwritable;
     tables.accounts.emplace(unwritable, account);
@@ -55,7 +55,7 @@ TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
   EXPECT_NE(refused->body.find("service.unavailable"), std::string::npos) << refused->body;
   EXPECT_NE(kept->lastFailure().find("a row cannot be written"), std::string::npos) << kept->lastFailure();
   bool held = true;
-  kept->rules().withTables([&](DoubleTables& tables, DoubleDataTables&, DoubleReportTables&) {
+  kept->rules().withTables([&](RulesTables& tables, RulesDataTables&, RulesReportTables&) {
     held = tables.accounts.rows().contains(unwritable);
   });
   EXPECT_FALSE(held) << "the record went with the tables put back";

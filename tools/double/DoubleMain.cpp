@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
   auto service = std::make_shared<tallowmere::FakeService>([] { return std::chrono::system_clock::now(); });
-  tallowmere::platform::DoubleFrontCodes::follow(*service, [](const tallowmere::DoubleSentCode& sent) {
+  tallowmere::platform::DoubleFrontCodes::follow(*service, [](const tallowmere::RulesSentCode& sent) {
     doubleMainSay(tallowmere::platform::DoubleFrontCodes::lineOf(sent));
   });
   std::unique_ptr<tallowmere::platform::DoubleFront> front;

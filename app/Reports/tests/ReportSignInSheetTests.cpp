@@ -15,7 +15,7 @@
 #include "core/App/AccountReports.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace reportwindowstest {
 

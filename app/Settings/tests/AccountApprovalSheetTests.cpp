@@ -18,8 +18,8 @@
 #include "core/AccountModel/AccountSync.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/Localization/Strings.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace {

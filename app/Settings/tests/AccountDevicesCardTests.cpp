@@ -20,7 +20,7 @@
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/ComputerName.hpp"
 #include "core/Environment/MachineFacts.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ class AccountDevicesCardTest : public AccountViewsTest {
     for (const auto& other : others)
       devices.push_back({other.kind, other.model, clock->now() + std::chrono::hours(24 * day++),
                          other.approvedByThisComputer ? thisDevice : std::nullopt});
-    fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+    fake->seed([&](tallowmere::RulesTables& tables, tallowmere::RulesDataTables&) {
       if (dropThisComputer) tables.devices.erase(*thisDevice);
       otherdevices::addOtherDevices(tables, accountID, devices);
     });
@@ -137,12 +137,12 @@ TEST_F(AccountDevicesCardTest, TheListFollowsTheAccountsDevicesWhileTheTabIsShow
   signedInWith({{"linux", "Study"}});
   partsOf(*card()).followEvery(std::chrono::milliseconds(20));
   const auto accountID = account().session()->accountID;
-  fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+  fake->seed([&](tallowmere::RulesTables& tables, tallowmere::RulesDataTables&) {
     otherdevices::addOtherDevices(tables, accountID,
                                   {{"linux", "Kitchen", clock->now() + std::chrono::hours(24 * 10), std::nullopt}});
   });
   ASSERT_TRUE(settleUntil([&] { return rowText(2).startsWith("Kitchen"); })) << rowText(2).toStdString();
-  fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+  fake->seed([&](tallowmere::RulesTables& tables, tallowmere::RulesDataTables&) {
     tables.sessions.eraseIf([&](const auto& held) {
       return held.second.accountID == accountID && tables.deviceFacts[held.second.deviceID].model == "Study";
     });

@@ -13,7 +13,7 @@
 #include "core/AccountModel/AccountSync.hpp"
 #include "core/Environment/OwnServiceChoice.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "platform/Network/CurlCertificateCheck.hpp"
 

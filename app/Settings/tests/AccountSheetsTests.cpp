@@ -11,7 +11,7 @@
 #include "core/App/AccountTabWords.hpp"
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace accountviewstest {
 namespace {
@@ -220,7 +220,7 @@ TEST_F(AccountSheetsViewTest, TheRecoveryKeySheetSaysTheOtherDevicesAreSignedOut
   signedUpThroughModel();
   ASSERT_TRUE(keptKey);
   const auto accountID = account().session()->accountID;
-  fake->seed([&](tallowmere::DoubleTables& tables, tallowmere::DoubleDataTables&) {
+  fake->seed([&](tallowmere::RulesTables& tables, tallowmere::RulesDataTables&) {
     otherdevices::addOtherDevices(tables, accountID, {{"linux", "Second", clock->now(), std::nullopt}});
   });
   auto otherSessions = [&] {

@@ -56,7 +56,7 @@ class AccountViewsTest : public SettingsWindowTest {
     SettingsWindowTest::SetUp();
     fake = std::make_shared<tallowmere::FakeService>([clock = clock] { return clock->now(); });
     fake->changeKnobs([this](tallowmere::DoubleKnobs& knobs) {
-      knobs.codeSent = [this](const tallowmere::DoubleSentCode& sent) {
+      knobs.codeSent = [this](const tallowmere::RulesSentCode& sent) {
         std::lock_guard guard(codesLock);
         codes.push_back(sent.code);
       };

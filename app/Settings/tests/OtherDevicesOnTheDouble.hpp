@@ -7,8 +7,8 @@
 
 #include "base/UUID.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleRecords.hpp"
-#include "core/ServiceRules/DoubleState.hpp"
+#include "core/ServiceRules/RulesRecords.hpp"
+#include "core/ServiceRules/RulesState.hpp"
 
 // Other devices of an account put straight into the service double's tables, each signed in with a
 // session of its own, for the account tab's devices card (its tests and its benchmark).
@@ -17,17 +17,17 @@ namespace otherdevices {
 struct OtherDevice {
   std::string kind;  // "linux", "iphone", "web"
   std::optional<std::string> model;
-  tallowmere::DoubleMoment firstSeen;
+  tallowmere::RulesMoment firstSeen;
   // The device that approved this one, at `firstSeen`; none: it signed in with the password.
   std::optional<base::UUID> approvedBy;
 };
 
-inline void addOtherDevices(tallowmere::DoubleTables& tables, const base::UUID& accountID,
+inline void addOtherDevices(tallowmere::RulesTables& tables, const base::UUID& accountID,
                             const std::vector<OtherDevice>& devices) {
   for (const auto& device : devices) {
     const auto id = base::UUID::random();
-    tables.devices[id] = tallowmere::DoubleDevice{accountID, device.kind, std::nullopt, std::nullopt};
-    tallowmere::DoubleDeviceFacts facts;
+    tables.devices[id] = tallowmere::RulesDevice{accountID, device.kind, std::nullopt, std::nullopt};
+    tallowmere::RulesDeviceFacts facts;
     facts.model = device.model;
     facts.firstSeen = device.firstSeen;
     if (device.approvedBy) {
@@ -35,7 +35,7 @@ inline void addOtherDevices(tallowmere::DoubleTables& tables, const base::UUID& 
       facts.approvedAt = device.firstSeen;
     }
     tables.deviceFacts[id] = facts;
-    tallowmere::DoubleSession session;
+    tallowmere::RulesSession session;
     session.accountID = accountID;
     session.deviceID = id;
     session.refreshDigest = tallowmere::tokenDigest("refresh-" + id.text());

@@ -47,7 +47,7 @@
 #include "core/People/PeopleModel.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Sharing/PartnersFile.hpp"
 #include "core/Store/People/StorePeople.hpp"

@@ -20,7 +20,7 @@
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/App/EventsSenderLink.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 

@@ -31,7 +31,7 @@
 #include "core/Library/LibrarySharing.hpp"
 #include "core/Library/LibrarySharingApp.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Shares/StoreShares.hpp"

@@ -24,7 +24,7 @@
 #include "app/Shell/tests/ScreenReading.hpp"
 #include "core/Formats/DetailsStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Transcript/TranscriptStore.hpp"
 #include "core/Transcription/OpenAIModels.hpp"
 #include "platform/Capture/tests/PulseServer.hpp"

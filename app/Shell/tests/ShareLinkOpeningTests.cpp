@@ -21,7 +21,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Sharing/ShareKey.hpp"

@@ -18,7 +18,7 @@
 #include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportsWatch.hpp"
-#include "core/ServiceRules/DoubleReportDesk.hpp"
+#include "core/ServiceRules/RulesReportDesk.hpp"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "core/AccountModel/AccountWeb.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
 
 namespace tallowmere::app::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/AccountModel/tests/AccountModelProbe.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "core/AccountModel/ApprovalWatcher.hpp"
 #include "core/AccountModel/tests/AccountModelFixture.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace {

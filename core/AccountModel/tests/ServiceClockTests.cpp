@@ -12,7 +12,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClockWatch.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere::accounttests {
 namespace {
@@ -22,14 +22,14 @@ class ServiceClockRoutes final : public ServiceTransport {
  public:
   explicit ServiceClockRoutes(std::shared_ptr<FakeService> service) : service_(std::move(service)) {}
   std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request, std::stop_token) override {
-    DoubleHttpRequest served;
+    RulesHttpRequest served;
     served.method = request.method;
     served.path = request.url.substr(std::string_view(base).size() - 1);
     served.path = served.path.substr(0, served.path.find('?'));
     for (const auto& [name, value] : request.headers)
       if (name == "Authorization") served.bearerToken = bearerTokenOf(value);
     if (request.body) served.body.assign(request.body->begin(), request.body->end());
-    const auto answer = serveDoubleRequest(*service_, served);
+    const auto answer = serveRulesRequest(*service_, served);
     ServiceAnswer answered{answer.status, {{"Content-Type", answer.contentType}}, answer.body, false};
     for (const auto& [name, value] : answer.headers) answered.headers.emplace_back(name, value);
     return answered;

@@ -9,7 +9,7 @@
 #include "core/App/AppSync.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace appmodeltest {
 namespace {

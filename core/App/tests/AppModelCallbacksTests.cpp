@@ -18,8 +18,8 @@
 #include "core/Environment/AppNotification.hpp"
 #include "core/Reports/ReportsWatch.hpp"
 #include "core/Service/CrashReportSender.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleIntake.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesIntake.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "packages/consent/ConsentLedger.hpp"
 

@@ -15,7 +15,7 @@
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/Diagnostics/CrashReportStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace appmodeltest {
 

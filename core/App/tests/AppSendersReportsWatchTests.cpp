@@ -7,7 +7,7 @@
 #include "core/App/tests/AppModelDoubleFixture.hpp"
 #include "core/Reports/MyReportsModel.hpp"
 #include "core/Reports/ReportsWatch.hpp"
-#include "core/ServiceRules/DoubleReportDesk.hpp"
+#include "core/ServiceRules/RulesReportDesk.hpp"
 
 namespace appmodeltest {
 namespace {

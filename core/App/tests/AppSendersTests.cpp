@@ -11,7 +11,7 @@
 #include "core/App/tests/AppProbes.hpp"
 #include "core/Diagnostics/tests/CrashReportSamples.hpp"
 #include "core/Service/CrashReportSender.hpp"
-#include "core/ServiceRules/DoubleIntake.hpp"
+#include "core/ServiceRules/RulesIntake.hpp"
 
 namespace appmodeltest {
 namespace {

@@ -20,7 +20,7 @@
 #include "core/Library/LibraryRecords.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Sync/SyncEngine.hpp"
 #include "core/Sync/tests/SyncEngineProbe.hpp"
 

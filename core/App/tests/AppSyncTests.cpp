@@ -29,7 +29,7 @@
 #include "core/Playback/tests/VirtualAudioSink.hpp"
 #include "core/Recordings/RecordingStore.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/HeldDeletionQuestion.hpp"

@@ -23,7 +23,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/RecordPlayerLink.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Sync/SyncEngine.hpp"
 
 namespace appmodeltest {

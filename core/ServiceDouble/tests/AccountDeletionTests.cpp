@@ -4,7 +4,7 @@
 
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere::testing {
@@ -66,7 +66,7 @@ TEST_F(AccountDeletionTest, AWrongSecretCountsAndAStaleCopyRefusesEvenTheRightOn
   EXPECT_EQ(outcomeText(remove()), "429 account.sign_in_refused after 2");
   advance(2);
 
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(email).passwordCopyStale = true; });
+  service->seed([&](RulesTables& tables, RulesDataTables&) { tables.accounts.at(email).passwordCopyStale = true; });
   EXPECT_EQ(outcomeText(remove()), "403 keys.records_locked");
   EXPECT_TRUE(service->account().hasAccount(email));
 }
@@ -75,13 +75,13 @@ TEST_F(AccountDeletionTest, AnAccountWithoutSharesGoesWithEverythingTiedToIt) {
   auto laptop = device();
   signIn(email, laptop);
   auto bobSession = signIn("bob@example.com");
-  service->seed([&](DoubleTables& tables, DoubleDataTables& data) {
+  service->seed([&](RulesTables& tables, RulesDataTables& data) {
     tables.approvals[base::UUID::random()].accountID = ada;
     tables.approvals[base::UUID::random()].accountID = bob;
-    data.objects[ada]["recordings|x"] = DoubleStored{};
+    data.objects[ada]["recordings|x"] = RulesStored{};
     data.lastRevision[ada] = 3;
-    data.partnersByAccount[ada] = DoublePartners{};
-    data.partnersByAccount[bob] = DoublePartners{};
+    data.partnersByAccount[ada] = RulesPartners{};
+    data.partnersByAccount[bob] = RulesPartners{};
   });
   const auto before = service->snapshot();
   ASSERT_TRUE(remove());
@@ -113,19 +113,19 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
                    bobToCai = base::UUID::random(), bobWaiting = base::UUID::random();
   auto share = [](const base::UUID& id, const base::UUID& from, const base::UUID& record, std::optional<base::UUID> to,
                   std::optional<base::UUID> into) {
-    DoubleShare out;
+    RulesShare out;
     out.id = id;
     out.senderAccountID = from;
     out.senderRecordID = record;
     out.recipientAccountID = to;
     if (into) {
-      out.state = DoubleShareState::claimed;
+      out.state = RulesShareState::claimed;
       out.claimedByAccountID = to;
       out.claimedRecordID = into;
     }
     return out;
   };
-  service->seed([&](DoubleTables&, DoubleDataTables& data) {
+  service->seed([&](RulesTables&, RulesDataTables& data) {
     data.sharesByID[adaToBob] = share(adaToBob, ada, adaRecord, bob, bobCopy);
     data.sharesByID[adaToCai] = share(adaToCai, ada, adaRecord, cai, std::nullopt);
     data.sharesByID[bobToAda] = share(bobToAda, bob, bobRecord, ada, adaCopy);
@@ -133,23 +133,23 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
     data.sharesByID[bobWaiting] = share(bobWaiting, bob, base::UUID::random(), ada, std::nullopt);
     for (const auto& id : {adaToCai, bobWaiting, bobToCai})
       data.shareParts["shares/" + Wire::idText(id) + "/audio"] = base::bytesOf("part");
-    DoubleAgreement adaAndBob{base::UUID::random(),
-                              ada,
-                              bob,
-                              DoubleAgreementState::on,
-                              bob,
-                              {},
-                              {},
-                              {{ada, DoubleAgreementSide{}}, {bob, DoubleAgreementSide{}}},
-                              true};
-    DoubleAgreement bobAndCai{base::UUID::random(),           bob,  cai, DoubleAgreementState::on, {}, {}, {},
-                              {{bob, DoubleAgreementSide{}}}, false};
+    RulesAgreement adaAndBob{base::UUID::random(),
+                             ada,
+                             bob,
+                             RulesAgreementState::on,
+                             bob,
+                             {},
+                             {},
+                             {{ada, RulesAgreementSide{}}, {bob, RulesAgreementSide{}}},
+                             true};
+    RulesAgreement bobAndCai{base::UUID::random(),          bob,  cai, RulesAgreementState::on, {}, {}, {},
+                             {{bob, RulesAgreementSide{}}}, false};
     data.agreementsByPair["ada+bob"] = adaAndBob;
     data.agreementsByPair["bob+cai"] = bobAndCai;
     SyncObjectRow row;
     row.objectID = row.recordID = bobCopy;
     row.revision = 1;
-    data.objects[bob][tableKey(SyncObjectKind::details, bobCopy)] = DoubleStored{row, base::bytesOf("sealed")};
+    data.objects[bob][tableKey(SyncObjectKind::details, bobCopy)] = RulesStored{row, base::bytesOf("sealed")};
     data.lastRevision[bob] = 1;
   });
   const base::Bytes sealForBob(32, 0xB0);
@@ -165,11 +165,11 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
   EXPECT_FALSE(data.sharesByID.contains(adaToCai));
   EXPECT_FALSE(data.sharesByID.contains(bobWaiting));
   const auto& kept = data.sharesByID.at(bobToAda);
-  EXPECT_EQ(kept.state, DoubleShareState::claimed);
+  EXPECT_EQ(kept.state, RulesShareState::claimed);
   EXPECT_EQ(kept.claimedByAccountID, std::nullopt);
   EXPECT_EQ(kept.recipientAccountID, std::nullopt);
   EXPECT_EQ(kept.otherDeletedBy, "account_deletion");
-  EXPECT_EQ(kept.deletion, (DoubleOtherDeletion{sealForBob, "account", sealedAt, ada}));
+  EXPECT_EQ(kept.deletion, (RulesOtherDeletion{sealForBob, "account", sealedAt, ada}));
   EXPECT_EQ(data.sharesByID.at(bobToCai).otherDeletedBy, "account_deletion");
   EXPECT_EQ(data.sharesByID.at(bobToCai).deletion, std::nullopt);
   EXPECT_EQ(data.shareParts.size(), 1u);  // the claimed share's part
@@ -191,13 +191,13 @@ TEST_F(AccountDeletionTest, WhatPartnersSeeAfterwards) {
 
   // Every agreement with Ada stops for the deletion; the others are untouched.
   const auto& stopped = data.agreementsByPair.at("ada+bob");
-  EXPECT_EQ(stopped.state, DoubleAgreementState::stopped);
+  EXPECT_EQ(stopped.state, RulesAgreementState::stopped);
   EXPECT_EQ(stopped.stoppedBy, "account_deletion");
   EXPECT_EQ(stopped.stoppedAt, clock.now());
   EXPECT_TRUE(stopped.sides.empty());
   EXPECT_EQ(stopped.pausedBy, std::nullopt);
   EXPECT_TRUE(stopped.sharedDeleted);
-  EXPECT_EQ(data.agreementsByPair.at("bob+cai").state, DoubleAgreementState::on);
+  EXPECT_EQ(data.agreementsByPair.at("bob+cai").state, RulesAgreementState::on);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere::testing {
@@ -23,12 +23,12 @@ class AgreementTest : public DataTest {
 
   // A claimed link share from Ada to Bob: what lets them ask each other.
   void shareBetween() {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
-      DoubleShare share;
+    service->seed([&](RulesTables&, RulesDataTables& data) {
+      RulesShare share;
       share.id = base::UUID::random();
       share.senderAccountID = ada.id;
       share.senderRecordID = adaRecord;
-      share.state = DoubleShareState::claimed;
+      share.state = RulesShareState::claimed;
       share.claimedByAccountID = bob.id;
       share.claimedRecordID = bobCopy;
       data.sharesByID[share.id] = share;
@@ -121,32 +121,32 @@ TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombston
   storeDetails(ada, adaRecord);
   storeDetails(bob, bobCopy);
   const base::UUID waiting = base::UUID::random(), claimed = base::UUID::random(), link = base::UUID::random();
-  service->seed([&](DoubleTables&, DoubleDataTables& data) {
-    auto standing = [&](const base::UUID& shareID, DoubleShareState state) {
-      DoubleShare share;
+  service->seed([&](RulesTables&, RulesDataTables& data) {
+    auto standing = [&](const base::UUID& shareID, RulesShareState state) {
+      RulesShare share;
       share.id = shareID;
       share.kind = ShareKind::standing;
       share.senderAccountID = ada.id;
       share.senderRecordID = adaRecord;
       share.recipientAccountID = bob.id;
       share.state = state;
-      if (state == DoubleShareState::claimed) {
+      if (state == RulesShareState::claimed) {
         share.claimedByAccountID = bob.id;
         share.claimedRecordID = bobCopy;
       }
       return share;
     };
-    data.sharesByID[waiting] = standing(waiting, DoubleShareState::waiting);
-    data.sharesByID[claimed] = standing(claimed, DoubleShareState::claimed);
-    DoubleShare linkShare = standing(link, DoubleShareState::waiting);
+    data.sharesByID[waiting] = standing(waiting, RulesShareState::waiting);
+    data.sharesByID[claimed] = standing(claimed, RulesShareState::claimed);
+    RulesShare linkShare = standing(link, RulesShareState::waiting);
     linkShare.kind = ShareKind::link;
     data.sharesByID[link] = linkShare;
     data.shareParts["shares/" + Wire::idText(waiting) + "/details"] = bytes("part");
-    DoubleAgreement agreement;
+    RulesAgreement agreement;
     agreement.id = id;
     agreement.firstAccount = ada.id;
     agreement.secondAccount = bob.id;
-    agreement.state = DoubleAgreementState::on;
+    agreement.state = RulesAgreementState::on;
     agreement.askedBy = ada.id;
     data.agreementsByPair[pairKey(ada.id, bob.id)] = agreement;
   });
@@ -159,9 +159,9 @@ TEST_F(AgreementTest, AStopWithdrawsWaitingStandingSharesAndADeletingOneTombston
   const MomentSeal seal{base::Bytes(32, 0x5E), "2026-01-01T00:00:00.000Z"};
   EXPECT_EQ(change(bob, stop(true), seal), "ok stopped");
   const auto data = service->snapshot().data;
-  EXPECT_EQ(data.sharesByID.at(waiting).state, DoubleShareState::withdrawn);
+  EXPECT_EQ(data.sharesByID.at(waiting).state, RulesShareState::withdrawn);
   EXPECT_TRUE(data.shareParts.empty());
-  EXPECT_EQ(data.sharesByID.at(link).state, DoubleShareState::waiting);  // links are never touched
+  EXPECT_EQ(data.sharesByID.at(link).state, RulesShareState::waiting);  // links are never touched
   const auto bobs = service->objects().snapshot(bob.email, SyncObjectKind::details, bobCopy)->row;
   const auto adas = service->objects().snapshot(ada.email, SyncObjectKind::details, adaRecord)->row;
   EXPECT_TRUE(bobs.deletedAt && adas.deletedAt);
@@ -203,13 +203,13 @@ class PlantedAgreementTest : public AgreementTest {
 
 TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
   using Actor = SharingAgreement::Actor;
-  const DoubleMoment longAgo = clock.now() - std::chrono::hours(24 * 30);
-  const DoubleMoment plantedAt = clock.now();
+  const RulesMoment longAgo = clock.now() - std::chrono::hours(24 * 30);
+  const RulesMoment plantedAt = clock.now();
   struct Case {
     const char* name;
     ScriptedAgreement planted;
     SharingState state;
-    std::optional<DoubleMoment> askedAt, agreedAt, pausedAt, stoppedAt;
+    std::optional<RulesMoment> askedAt, agreedAt, pausedAt, stoppedAt;
     std::optional<Actor> pausedBy, stoppedBy;  // as Ada sees them
     bool sharedDeleted;
   } cases[] = {
@@ -315,7 +315,7 @@ TEST_F(PlantedAgreementTest, EachStateStandsAsPlantedInBothViews) {
 }
 
 TEST_F(PlantedAgreementTest, TheAskersWordsAndTheOthersAgreementLandOnTheirOwnSides) {
-  const DoubleMoment askedAt = clock.now() - std::chrono::seconds(90);
+  const RulesMoment askedAt = clock.now() - std::chrono::seconds(90);
   const base::UUID id = service->shares().scriptAgreement({.between = bob.id,
                                                            .other = ada.id,
                                                            .state = SharingState::on,
@@ -356,7 +356,7 @@ TEST_F(PlantedAgreementTest, PlantingOverThePairsAgreementKeepsItsIdOrderAndStop
   EXPECT_EQ(service->shares().scriptAgreement(
                 {.between = ada.id, .other = bob.id, .state = SharingState::on, .askedBy = ada.id}),
             id);
-  const DoubleAgreement stored = service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id));
+  const RulesAgreement stored = service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id));
   EXPECT_EQ(stored.firstAccount, bob.id) << "the first asker stays first";
   EXPECT_EQ(stored.stopSeal, seal);
   EXPECT_EQ(stored.stopSealedBy, ada.id);

@@ -10,8 +10,8 @@ namespace {
 
 using S = ApprovalState;
 
-DoubleApproval approvalIn(ApprovalState state, std::optional<std::string> endedReason = std::nullopt) {
-  DoubleApproval approval;
+RulesApproval approvalIn(ApprovalState state, std::optional<std::string> endedReason = std::nullopt) {
+  RulesApproval approval;
   approval.state = state;
   approval.endedReason = std::move(endedReason);
   return approval;
@@ -20,7 +20,7 @@ DoubleApproval approvalIn(ApprovalState state, std::optional<std::string> endedR
 TEST(ApprovalStateGuardTest, AnApprovalOutsideTheAcceptedStatesIsRefusedByItsOwnState) {
   struct Case {
     const char* name;
-    DoubleApproval approval;
+    RulesApproval approval;
     std::vector<ApprovalState> accepted;
     std::string expected;
   };
@@ -43,7 +43,7 @@ TEST(ApprovalStateGuardTest, AnApprovalOutsideTheAcceptedStatesIsRefusedByItsOwn
 }
 
 TEST(ApprovalListOrderTest, PendingApprovalsComeOldestFirstWhateverTheirIds) {
-  const DoubleMoment at{std::chrono::seconds(1'800'000'000)};
+  const RulesMoment at{std::chrono::seconds(1'800'000'000)};
   const auto high = *base::UUID::fromText("FFFFFFFF-0000-4000-8000-000000000000");
   const auto low = *base::UUID::fromText("00000000-0000-4000-8000-000000000000");
   std::vector<PendingApprovalEntry> approvals{{low, at + std::chrono::seconds(10)}, {high, at}};
@@ -52,7 +52,7 @@ TEST(ApprovalListOrderTest, PendingApprovalsComeOldestFirstWhateverTheirIds) {
 }
 
 TEST(ApprovalListOrderTest, DevicesComeByFirstSightThenByIdText) {
-  const DoubleMoment at{std::chrono::seconds(1'800'000'000)};
+  const RulesMoment at{std::chrono::seconds(1'800'000'000)};
   const auto digit = *base::UUID::fromText("0AAAAAAA-0000-4000-8000-000000000000");
   const auto letter = *base::UUID::fromText("A0000000-0000-4000-8000-000000000000");
   const auto earliest = *base::UUID::fromText("FFFFFFFF-0000-4000-8000-000000000000");

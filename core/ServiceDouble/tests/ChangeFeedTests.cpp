@@ -9,7 +9,7 @@
 #include <set>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere::testing {
@@ -186,10 +186,10 @@ TEST_F(ChangeFeedTest, ARowReplacedBehindTheFeedsBackIsPagedAsItNowStands) {
 
   // The table keeps its size and its revisions, so only the removal tells the feed its rows moved.
   const base::UUID replacement = base::UUID::random();
-  service->seed([&](DoubleTables&, DoubleDataTables& data) {
+  service->seed([&](RulesTables&, RulesDataTables& data) {
     auto& table = data.objects.at(ada.id);
     auto gone = table.extract(tableKey(SyncObjectKind::details, records[1]));
-    DoubleStored moved = gone.mapped();
+    RulesStored moved = gone.mapped();
     moved.row.objectID = moved.row.recordID = replacement;
     table.emplace(tableKey(SyncObjectKind::details, replacement), moved);
   });
@@ -227,7 +227,7 @@ TEST_F(ChangeFeedTest, ScriptedRowsTakeTheAccountsRevisions) {
   EXPECT_EQ(gone->row.deviceID, ada.device);
 
   // `scriptServe` stores a snapshot under its own key.
-  DoubleObjects::ObjectSnapshot served{gone->row, bytes("back")};
+  RulesObjects::ObjectSnapshot served{gone->row, bytes("back")};
   served.row.deletedAt.reset();
   EXPECT_EQ(service->objects().scriptServe(ada.email, served), 5);
   EXPECT_EQ(read(*service->objects().object(ada.token, SyncObjectKind::details, other)->downloadURL),

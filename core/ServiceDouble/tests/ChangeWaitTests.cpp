@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -18,12 +18,12 @@ class ChangeWaitTest : public DataTest {
 
   double heldSeconds() const {
     const auto slept = waits->slept();
-    return std::chrono::duration<double>(std::accumulate(slept.begin(), slept.end(), DoubleWaits::Duration{})).count();
+    return std::chrono::duration<double>(std::accumulate(slept.begin(), slept.end(), RulesWaits::Duration{})).count();
   }
-  DoubleHttpAnswer serve(std::map<std::string, std::string> query, std::string method = "GET") {
-    return serveDoubleRequest(
+  RulesHttpAnswer serve(std::map<std::string, std::string> query, std::string method = "GET") {
+    return serveRulesRequest(
         *service,
-        DoubleHttpRequest{std::move(method), "/v1/changes/wait", ada.token, std::nullopt, {}, std::move(query)});
+        RulesHttpRequest{std::move(method), "/v1/changes/wait", ada.token, std::nullopt, {}, std::move(query)});
   }
 
   std::shared_ptr<SteppedDoubleWaits> waits = std::make_shared<SteppedDoubleWaits>();

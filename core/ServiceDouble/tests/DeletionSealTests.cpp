@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere::testing {
@@ -50,7 +50,7 @@ TEST_F(DeletionSealTest, OnlyAnUnsealedTombstoneAtItsExactTimeTakesTheAccountsSe
   };
   for (const auto& c : cases) EXPECT_EQ(sealOutcome(c.kind, c.objectID, c.seal, c.deletedAt), c.outcome) << c.name;
   const auto log = service->requests();
-  EXPECT_EQ(std::ranges::count(log, "PUT", &DoubleRequest::method),
+  EXPECT_EQ(std::ranges::count(log, "PUT", &RulesRequest::method),
             std::ssize(cases) + 1);  // and the live object's PUT
 
   auto page = service->objects().changes(ada.token, 2, 10);
@@ -95,16 +95,16 @@ class PairSealTest : public ::testing::Test {
  protected:
   const base::UUID ada = base::UUID::random(), bob = base::UUID::random();
   const base::UUID adaRecord = base::UUID::random(), bobCopy = base::UUID::random(), toBob = base::UUID::random();
-  const DoubleMoment now = DoubleMoment{std::chrono::milliseconds(1'767'225'600'250)};
+  const RulesMoment now = RulesMoment{std::chrono::milliseconds(1'767'225'600'250)};
   const base::Bytes shareSeal = base::Bytes(32, 0xAB);
-  DoubleDataTables data;
+  RulesDataTables data;
 
   void SetUp() override {
-    DoubleShare share;
+    RulesShare share;
     share.id = toBob;
     share.senderAccountID = ada;
     share.senderRecordID = adaRecord;
-    share.state = DoubleShareState::claimed;
+    share.state = RulesShareState::claimed;
     share.claimedByAccountID = bob;
     share.claimedRecordID = bobCopy;
     data.sharesByID[toBob] = share;
@@ -116,7 +116,7 @@ class PairSealTest : public ::testing::Test {
     row.objectID = row.recordID = record;
     if (deleted) row.deletedAt = "2026-01-01T00:00:00.000Z";
     row.revision = 4;
-    data.objects[account][tableKey(SyncObjectKind::details, record)] = DoubleStored{row, std::nullopt};
+    data.objects[account][tableKey(SyncObjectKind::details, record)] = RulesStored{row, std::nullopt};
   }
   SyncObjectRow rowOf(const base::UUID& account, const base::UUID& record) {
     return data.objects.at(account).at(tableKey(SyncObjectKind::details, record)).row;
@@ -137,7 +137,7 @@ TEST_F(PairSealTest, ARecordSealGoesOnTheCopyAndTheShareInEitherDirection) {
   EXPECT_EQ(bobs.deletionSenderRecordID, adaRecord);
   EXPECT_EQ(bobs.deletionSealedAt, std::nullopt);
   EXPECT_EQ(bobs.revision, 4);
-  EXPECT_EQ(data.sharesByID.at(toBob).deletion, (DoubleOtherDeletion{shareSeal, "record", std::nullopt, ada}));
+  EXPECT_EQ(data.sharesByID.at(toBob).deletion, (RulesOtherDeletion{shareSeal, "record", std::nullopt, ada}));
 
   // The recipient deleting its copy leaves its seal on the sender's record, naming the sender's record.
   const base::Bytes fromBob(32, 0xBB);
@@ -146,7 +146,7 @@ TEST_F(PairSealTest, ARecordSealGoesOnTheCopyAndTheShareInEitherDirection) {
   EXPECT_EQ(rowOf(ada, adaRecord).deletionSenderRecordID, adaRecord);
   // A sealed row keeps its seal; the share takes the later one.
   EXPECT_EQ(rowOf(bob, bobCopy).deletionSeal, shareSeal);
-  EXPECT_EQ(data.sharesByID.at(toBob).deletion, (DoubleOtherDeletion{fromBob, "record", std::nullopt, bob}));
+  EXPECT_EQ(data.sharesByID.at(toBob).deletion, (RulesOtherDeletion{fromBob, "record", std::nullopt, bob}));
 }
 
 TEST_F(PairSealTest, WhatAKeepingLeavesAlone) {
@@ -194,7 +194,7 @@ TEST_F(PairSealTest, AgreementAndAccountSealsCarryTheirTime) {
   EXPECT_EQ(data.sharesByID.at(toBob).deletion, std::nullopt);
 
   // An account seal marks every claimed share between the two, whichever way it runs.
-  DoubleShare back = data.sharesByID.at(toBob);
+  RulesShare back = data.sharesByID.at(toBob);
   back.id = base::UUID::random();
   back.senderAccountID = bob;
   back.senderRecordID = base::UUID::random();
@@ -205,7 +205,7 @@ TEST_F(PairSealTest, AgreementAndAccountSealsCarryTheirTime) {
        PairSeals{ada, PairSeals::Account{{{bob, shareSeal}}, "2026-01-03T00:00:00.000Z"}});
   for (const auto& id : {toBob, back.id})
     EXPECT_EQ(data.sharesByID.at(id).deletion,
-              (DoubleOtherDeletion{shareSeal, "account", "2026-01-03T00:00:00.000Z", ada}));
+              (RulesOtherDeletion{shareSeal, "account", "2026-01-03T00:00:00.000Z", ada}));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "core/Account/ApprovalRequester.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
 #include "core/ServiceRules/ScriptedApprover.hpp"
 
 namespace tallowmere::testing {
@@ -116,7 +116,7 @@ TEST_F(DeviceApprovalTest, ARightCodeHandsTheNewComputerTheKeyAndASessionOnce) {
   // Only the token's digest and the public key outlive the exchange.
   auto kept = service->approvals().approvalBytes();
   ASSERT_EQ(kept.size(), 1u);
-  base::Bytes expected = doubleDigest(base::bytesOf(ticket.token));
+  base::Bytes expected = rulesDigest(base::bytesOf(ticket.token));
   const auto publicKey = requester.publicKey();
   expected.insert(expected.end(), publicKey.begin(), publicKey.end());
   EXPECT_EQ(kept[0], expected);
@@ -263,7 +263,7 @@ TEST_F(DeviceApprovalTest, AScriptedOutageOfApproveIsLoggedAndLeavesTheProofWait
 }
 
 TEST_F(DeviceApprovalTest, NotMeEndsTheRequestAndRecordsANoticeOutsideTheLock) {
-  std::vector<DoubleNotice> told;
+  std::vector<RulesNotice> told;
   service->changeKnobs([&](DoubleKnobs& knobs) {
     // The hook may call the double back: it runs with the lock released.
     knobs.noticeSent = [&](const std::string& address, const std::string& kind) {
@@ -276,7 +276,7 @@ TEST_F(DeviceApprovalTest, NotMeEndsTheRequestAndRecordsANoticeOutsideTheLock) {
   auto status = *service->approvals().approval(ticket.id, ticket.token);
   EXPECT_EQ(status.state, ApprovalState::ended);
   EXPECT_EQ(status.endedReason, "not_me");
-  EXPECT_EQ(service->approvals().noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
+  EXPECT_EQ(service->approvals().noticesSent(), (std::vector<RulesNotice>{{email, "linux"}}));
   EXPECT_EQ(told, service->approvals().noticesSent());
 
   const ApprovalTicket cancelled = ask();
@@ -303,7 +303,7 @@ TEST_F(DeviceApprovalTest, TheLongPollHoldsItsWholeWaitInLooksAndAnswersARequest
   auto waits = std::make_shared<SteppedDoubleWaits>();
   service->setWaits(waits);
   auto slept = [&] {
-    DoubleWaits::Duration sum{};
+    RulesWaits::Duration sum{};
     for (auto pause : waits->slept()) sum += pause;
     return sum;
   };
@@ -311,7 +311,7 @@ TEST_F(DeviceApprovalTest, TheLongPollHoldsItsWholeWaitInLooksAndAnswersARequest
   struct Case {
     const char* name;
     std::int64_t wait;
-    DoubleWaits::Duration held;
+    RulesWaits::Duration held;
   } cases[] = {{"a wait of three seconds", 3, 3s}, {"the longest wait", 25, 25s}, {"a wait beyond it", 90, 25s}};
   for (const auto& c : cases) {
     const auto before = slept();
@@ -403,7 +403,7 @@ TEST_F(ScriptedApproverTest, ARefusingScriptEndsEveryRequestAsNotMeWithoutTellin
   auto status = read(ticket);
   EXPECT_EQ(status.state, ApprovalState::ended);
   EXPECT_EQ(status.endedReason, "not_me");
-  EXPECT_EQ(service->approvals().noticesSent(), (std::vector<DoubleNotice>{{email, "linux"}}));
+  EXPECT_EQ(service->approvals().noticesSent(), (std::vector<RulesNotice>{{email, "linux"}}));
   EXPECT_EQ(hookCalls, 0);
 }
 

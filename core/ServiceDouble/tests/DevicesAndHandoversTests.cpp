@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
 
 namespace tallowmere::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -14,14 +14,14 @@ class DoubleDataRoutesTest : public DataTest {
  protected:
   Person ada = person("ada@example.com");
 
-  DoubleHttpAnswer serve(std::string method, std::string path, std::map<std::string, std::string> query = {},
-                         std::optional<std::string> range = std::nullopt) {
-    return serveDoubleRequest(
+  RulesHttpAnswer serve(std::string method, std::string path, std::map<std::string, std::string> query = {},
+                        std::optional<std::string> range = std::nullopt) {
+    return serveRulesRequest(
         *service,
-        DoubleHttpRequest{
+        RulesHttpRequest{
             std::move(method), std::move(path), ada.token, std::nullopt, {}, std::move(query), std::move(range)});
   }
-  static std::string text(const DoubleHttpAnswer& answer) {
+  static std::string text(const RulesHttpAnswer& answer) {
     return std::to_string(answer.status) + " " + base::textOf(answer.body) +
            (answer.retryAfterSeconds ? " after " + std::to_string(*answer.retryAfterSeconds) : "");
   }

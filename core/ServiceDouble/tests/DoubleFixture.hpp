@@ -13,15 +13,15 @@
 #include "base/Clock.hpp"
 #include "base/UUID.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleWaits.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesWaits.hpp"
 
 namespace tallowmere::testing {
 
 // The double's waits on a clock of the test's own: every sleep moves it on at once and is
 // remembered. `onSleep` (set before the double waits) is called after each, without the double's
 // lock, so it may call the double: what a wait lets happen meanwhile.
-class SteppedDoubleWaits final : public DoubleWaits {
+class SteppedDoubleWaits final : public RulesWaits {
  public:
   std::function<void()> onSleep;
 

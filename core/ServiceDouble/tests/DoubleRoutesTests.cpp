@@ -6,20 +6,20 @@
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 
 namespace tallowmere::testing {
 namespace {
 
 class DoubleRoutesTest : public DoubleTest {
  protected:
-  DoubleHttpAnswer serve(std::string method, std::string path, std::string body = "",
-                         std::optional<std::string> token = std::nullopt) {
-    return serveDoubleRequest(*service, DoubleHttpRequest{std::move(method), std::move(path), std::move(token),
-                                                          std::nullopt, base::bytesOf(body)});
+  RulesHttpAnswer serve(std::string method, std::string path, std::string body = "",
+                        std::optional<std::string> token = std::nullopt) {
+    return serveRulesRequest(*service, RulesHttpRequest{std::move(method), std::move(path), std::move(token),
+                                                        std::nullopt, base::bytesOf(body)});
   }
-  static std::string text(const DoubleHttpAnswer& answer) {
+  static std::string text(const RulesHttpAnswer& answer) {
     return std::to_string(answer.status) + " " + base::textOf(answer.body) +
            (answer.retryAfterSeconds ? " after " + std::to_string(*answer.retryAfterSeconds) : "");
   }
@@ -68,9 +68,8 @@ TEST_F(DoubleRoutesTest, AnAddressNoMailCouldCarryIsRefusedBeforeTheDouble) {
       {"ada.example.org", false},
   };
   std::vector<std::string> codesFor;
-  service->changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.codeSent = [&](const DoubleSentCode& sent) { codesFor.push_back(sent.email); };
-  });
+  service->changeKnobs(
+      [&](DoubleKnobs& knobs) { knobs.codeSent = [&](const RulesSentCode& sent) { codesFor.push_back(sent.email); }; });
   for (const auto& c : cases) {
     const std::size_t logged = service->requests().size();
     const std::string body = R"({"email":")" + c.email + R"("})";
@@ -116,7 +115,7 @@ TEST_F(DoubleRoutesTest, TheConfigurationAnswersByItsEntityTag) {
   EXPECT_EQ(serve("GET", "/v1/configuration").status, 404);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.servedConfiguration = ServedConfiguration{bytes("env"), "v1"}; });
   EXPECT_EQ(text(serve("GET", "/v1/configuration")), "200 env");
-  auto held = serveDoubleRequest(*service, DoubleHttpRequest{"GET", "/v1/configuration", std::nullopt, "v1", {}});
+  auto held = serveRulesRequest(*service, RulesHttpRequest{"GET", "/v1/configuration", std::nullopt, "v1", {}});
   EXPECT_EQ(held.status, 304);
   EXPECT_TRUE(held.body.empty());
 }

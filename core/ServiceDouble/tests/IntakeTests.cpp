@@ -6,8 +6,8 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleIntake.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesIntake.hpp"
 
 namespace tallowmere::testing {
 namespace {

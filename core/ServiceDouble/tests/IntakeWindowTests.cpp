@@ -11,7 +11,7 @@ namespace {
 
 using std::chrono::seconds;
 
-const DoubleMoment intakeNoon = DoubleMoment{} + std::chrono::hours(24 * 365 * 50);
+const RulesMoment intakeNoon = RulesMoment{} + std::chrono::hours(24 * 365 * 50);
 
 TEST(IntakeWindow, AnAddressPastItsShareWaitsForItsOldestToLeaveTheHour) {
   IntakeWindow window;
@@ -20,7 +20,7 @@ TEST(IntakeWindow, AnAddressPastItsShareWaitsForItsOldestToLeaveTheHour) {
   struct Case {
     const char* name;
     std::string address;
-    DoubleMoment at;
+    RulesMoment at;
     std::optional<std::int64_t> wait;
   } cases[] = {
       {"one more from the address", "192.0.2.7", intakeNoon + seconds(600), 3000},

@@ -6,7 +6,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -137,7 +137,7 @@ TEST_F(KeysTest, ALockedSessionOnceUnstaleMayReachTheKeys) {
   auto locked = service->account().signIn(email, bytes("new secret"), device())->session;
   EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(locked.accessToken, bytes("new secret"))),
             "403 keys.records_locked");
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(email).passwordCopyStale = false; });
+  service->seed([&](RulesTables& tables, RulesDataTables&) { tables.accounts.at(email).passwordCopyStale = false; });
   EXPECT_EQ(outcomeText(service->account().proveCurrentPassword(locked.accessToken, bytes("new secret"))), "ok");
 }
 
@@ -151,7 +151,7 @@ TEST_F(KeysTest, StoringARecoveryKeyCopyOnceThenReplacingIt) {
   ASSERT_TRUE(madeAt);
   EXPECT_EQ(*madeAt, clock.now());
   EXPECT_EQ(service->account().recoveryKeyCopy(email), newRecoveryKey("second").recoveryKeyCopy);
-  EXPECT_EQ(service->account().recoveryHash(email), doubleDigest(bytes("second")));
+  EXPECT_EQ(service->account().recoveryHash(email), rulesDigest(bytes("second")));
   // The old recovery key stops working at once.
   EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, recoverySecretOf(email))), "401 keys.recovery_wrong");
   EXPECT_EQ(outcomeText(service->account().recoveryOpen(email, bytes("second"))), "ok");

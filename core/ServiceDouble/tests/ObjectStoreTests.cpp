@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -256,7 +256,7 @@ TEST_F(ObjectStoreTest, AddressesAreUnguessableTokensAndEachOpensOnlyWhatItWasSi
   }
   // A refused PUT is still in the log.
   const auto log = service->requests();
-  EXPECT_EQ(std::ranges::count(log, std::string("storage"), &DoubleRequest::path), 1 + 2 * std::ssize(cases));
+  EXPECT_EQ(std::ranges::count(log, std::string("storage"), &RulesRequest::path), 1 + 2 * std::ssize(cases));
 }
 
 TEST_F(ObjectStoreTest, StorageReadsAreHeldBackOutsideTheLock) {
@@ -298,7 +298,7 @@ TEST_F(ObjectStoreTest, EveryCallIsLoggedAndRefusedDuringAnOutage) {
 }
 
 TEST_F(ObjectStoreTest, ALockedSessionWithAStaleCopyIsRefused) {
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) {
+  service->seed([&](RulesTables& tables, RulesDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
     tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(PartnersAndTermsTest, TwoDevicesWritingFromOneRevisionLeaveOneWinner) {
 TEST_F(PartnersAndTermsTest, TermsAreRequiredOnlyOfAnAccountMadeThroughAShareUntilAcceptedOnTheWeb) {
   EXPECT_EQ(service->shares().accountTerms(ada.token),
             (AccountTerms{false, false, std::nullopt, std::nullopt, std::nullopt}));
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.accounts.at(ada.email).madeViaShare = true; });
+  service->seed([&](RulesTables& tables, RulesDataTables&) { tables.accounts.at(ada.email).madeViaShare = true; });
   EXPECT_EQ(service->shares().accountTerms(ada.token)->required, true);
   service->account().acceptTermsOnTheWeb("ADA@example.com", 3, 4, clock.now());  // another letter case: nobody's
   EXPECT_EQ(service->shares().accountTerms(ada.token)->required, true);

@@ -7,7 +7,7 @@
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
-#include "core/ServiceRules/DoubleReportDesk.hpp"
+#include "core/ServiceRules/RulesReportDesk.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -187,7 +187,7 @@ TEST_F(ProblemReportTest, AnAttachmentIsStoredOnlyAtItsSizeAndDigest) {
       "422 report.attachment_mismatch");
   // The transcript was expected with the audio: once set, it stays.
   const auto held = service->reports().heldReports();
-  EXPECT_EQ(std::ranges::find(held, created->id, &DoubleReport::id)->transcriptState, "pending");
+  EXPECT_EQ(std::ranges::find(held, created->id, &RulesReport::id)->transcriptState, "pending");
 }
 
 TEST_F(ProblemReportTest, UploadAddressesNameAReportAndATokenOfOneOfItsAttachments) {
@@ -208,7 +208,7 @@ TEST_F(ProblemReportTest, UploadAddressesNameAReportAndATokenOfOneOfItsAttachmen
       {"another report", base + Wire::idText(base::UUID::random()) + "/" + token, "403 storage.refused"},
       {"the report's and the attachment's ids", base + report + "/" + Wire::idText(created->attachments[0].id),
        "403 storage.refused"},
-      {"another token", base + report + "/" + doubleToken(), "403 storage.refused"},
+      {"another token", base + report + "/" + rulesToken(), "403 storage.refused"},
       {"no token", base + report + "/", "403 storage.refused"},
       {"the report id in capitals", base + created->id.text() + "/" + token, "ok"},
   };
@@ -309,7 +309,7 @@ TEST_F(ProblemReportTest, RepliesAreStoredOnceAndReopenAClosedReport) {
   EXPECT_TRUE(page->history[2].byPerson);
   EXPECT_FALSE(service->reports().reports(ada.token, std::nullopt)->reports[0].changed);
   const auto log = service->requests();
-  auto sent = std::ranges::find(log, std::string("/v1/reports/:id/messages"), &DoubleRequest::path);
+  auto sent = std::ranges::find(log, std::string("/v1/reports/:id/messages"), &RulesRequest::path);
   ASSERT_NE(sent, log.end());
   EXPECT_EQ(base::textOf(sent->body), R"({"body":"","clientId":")" + Wire::idText(draft) + "\"}");
 }
@@ -387,7 +387,7 @@ TEST_F(ProblemReportTest, LockedReadsAndTheEmailPreference) {
   EXPECT_EQ(service->reports().reportEmails(ada.token), true);
   // A locked session with a stale copy: the reads refuse it, the preference does not.
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.reportReadsLocked = false; });
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) {
+  service->seed([&](RulesTables& tables, RulesDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
     tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -124,7 +124,7 @@ TEST_F(RecordingUploadTest, PartsArriveInAnyOrderAndCommitIntoOneObject) {
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 1);
   EXPECT_EQ(service->objects().commitUpload(ada.token, *upload), 2);
   EXPECT_EQ(service->objects().recordingUploadsInProgress(), 0);
-  EXPECT_EQ(service->partPuts(), (std::vector<DoublePartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
+  EXPECT_EQ(service->partPuts(), (std::vector<RulesPartPut>{{*upload, 3}, {*upload, 1}, {*upload, 2}}));
 
   const auto row = service->objects().object(ada.token, SyncObjectKind::audio, file);
   ASSERT_TRUE(row);
@@ -169,7 +169,7 @@ TEST_F(RecordingUploadTest, APartOfTheWrongLengthAtTheCommitDiscardsTheUpload) {
   auto upload = service->recordings().startRecordingUpload(ada.token, recording(104, 100));
   ASSERT_TRUE(upload);
   // Stored straight into the table: a part that could not have passed the PUT.
-  service->seed([&](DoubleTables&, DoubleDataTables& data) {
+  service->seed([&](RulesTables&, RulesDataTables& data) {
     data.pendingRecordings.at(*upload).parts[1] = SharedBytes(base::Bytes(100));
   });
   EXPECT_EQ(outcomeText(service->objects().commitUpload(ada.token, *upload)), "400 sync.parts_size_mismatch");

@@ -12,8 +12,8 @@
 #include "core/Service/AccountWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleWaits.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesWaits.hpp"
 #include "testsupport/Eventually.hpp"
 
 namespace tallowmere::testing {
@@ -133,9 +133,9 @@ TEST_F(RequestLogTest, DeviceRowsListTheAccountsDevices) {
   signIn("ada@example.com", desktop);
   signUp("bob@example.com");
   auto rows = service->account().deviceRows("ADA@EXAMPLE.COM");
-  std::ranges::sort(rows, {}, &DoubleAccounts::DeviceRow::kind);
-  EXPECT_EQ(rows, (std::vector<DoubleAccounts::DeviceRow>{{"linux", laptop.localUserID, laptop.installID},
-                                                          {"mac", desktop.localUserID, desktop.installID}}));
+  std::ranges::sort(rows, {}, &RulesAccounts::DeviceRow::kind);
+  EXPECT_EQ(rows, (std::vector<RulesAccounts::DeviceRow>{{"linux", laptop.localUserID, laptop.installID},
+                                                         {"mac", desktop.localUserID, desktop.installID}}));
 }
 
 TEST_F(RequestLogTest, TheClockCanBeReplaced) {
@@ -158,7 +158,7 @@ TEST_F(RequestLogTest, DelaysAreWaitedBeforeTheRequestIsLoggedAndOnlyByTheirCall
   struct Case {
     const char* name;
     std::function<void()> call;
-    std::vector<DoubleWaits::Duration> waited;
+    std::vector<RulesWaits::Duration> waited;
   } cases[] = {
       {"a sign-up start waits the answer delay",
        [&] { (void)service->account().signUpStart("ada@example.com"); },
@@ -183,7 +183,7 @@ TEST_F(RequestLogTest, DelaysAreWaitedBeforeTheRequestIsLoggedAndOnlyByTheirCall
 }
 
 // The waits on the system's time, noting when one begins.
-class RequestLogNotingWaits final : public DoubleWaits {
+class RequestLogNotingWaits final : public RulesWaits {
  public:
   std::atomic<bool> began = false;
   Duration elapsed() const override { return steady_.elapsed(); }
@@ -193,7 +193,7 @@ class RequestLogNotingWaits final : public DoubleWaits {
   }
 
  private:
-  SteadyDoubleWaits steady_;
+  SteadyRulesWaits steady_;
 };
 
 TEST_F(RequestLogTest, ReleasingTheHoldsEndsAWaitUnderWayAndTheCallGoesOn) {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -54,7 +54,7 @@ TEST_F(SessionRulesTest, ASignInWithoutApprovalKeepsFirstSeenAndModelButDropsThe
   auto laptop = device("linux", "ThinkPad X1");
   signUp("ada@example.com", laptop);
   const auto firstSeen = clock.now();
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) { tables.approvedBy = approver; });
+  service->seed([&](RulesTables& tables, RulesDataTables&) { tables.approvedBy = approver; });
   advance(60);
   signIn("ada@example.com", laptop);
   auto facts = service->snapshot().tables.deviceFacts.at(laptop.id);
@@ -65,7 +65,7 @@ TEST_F(SessionRulesTest, ASignInWithoutApprovalKeepsFirstSeenAndModelButDropsThe
   laptop.model.reset();
   signIn("ada@example.com", laptop);
   facts = service->snapshot().tables.deviceFacts.at(laptop.id);
-  EXPECT_EQ(facts, (DoubleDeviceFacts{"ThinkPad X1", std::nullopt, std::nullopt, firstSeen}));
+  EXPECT_EQ(facts, (RulesDeviceFacts{"ThinkPad X1", std::nullopt, std::nullopt, firstSeen}));
 }
 
 TEST_F(SessionRulesTest, ADisabledAccountsValidTokenReadsAsExpiredNotDisabled) {

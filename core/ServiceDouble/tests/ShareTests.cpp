@@ -7,8 +7,8 @@
 
 #include "base/Digest.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 
 namespace tallowmere::testing {
@@ -34,9 +34,9 @@ class ShareTest : public DataTest {
     }
     return out;
   }
-  void agree(DoubleAgreementState state) {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
-      DoubleAgreement agreement;
+  void agree(RulesAgreementState state) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
+      RulesAgreement agreement;
       agreement.id = base::UUID::random();
       agreement.firstAccount = ada.id;
       agreement.secondAccount = bob.id;
@@ -58,7 +58,7 @@ class ShareTest : public DataTest {
     auto claimed = service->shares().claimShare(by.token, id, record, answer, base::bytesOf("receipt"), token, proof);
     return claimed ? "ok" : refusalText(claimed.error());
   }
-  DoubleShare stored(const base::UUID& id) { return service->snapshot().data.sharesByID.at(id); }
+  RulesShare stored(const base::UUID& id) { return service->snapshot().data.sharesByID.at(id); }
 };
 
 TEST_F(ShareTest, TheRequestsPartsAreCheckedByNameSizeAndTotal) {
@@ -100,13 +100,13 @@ TEST_F(ShareTest, AStandingShareNeedsARecipientAKeyWrapAndAnAgreement) {
   noWrap.keyWrap = base::Bytes(124, 1);
   EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, noWrap)), "400 request.invalid");
   struct Case {
-    std::optional<DoubleAgreementState> agreement;
+    std::optional<RulesAgreementState> agreement;
     const char* outcome;
   } cases[] = {{std::nullopt, "403 share.no_agreement"},
-               {DoubleAgreementState::asked, "403 share.no_agreement"},
-               {DoubleAgreementState::stopped, "403 share.no_agreement"},
-               {DoubleAgreementState::paused, "409 share.paused"},
-               {DoubleAgreementState::on, "ok"}};
+               {RulesAgreementState::asked, "403 share.no_agreement"},
+               {RulesAgreementState::stopped, "403 share.no_agreement"},
+               {RulesAgreementState::paused, "409 share.paused"},
+               {RulesAgreementState::on, "ok"}};
   for (const auto& c : cases) {
     if (c.agreement) agree(*c.agreement);
     EXPECT_EQ(outcomeText(service->shares().createShare(ada.token, request(ShareKind::standing))), c.outcome);
@@ -187,7 +187,7 @@ TEST_F(ShareTest, ALinkIsOpenedByItsIdAndClaimedOnceWithItsToken) {
                                                 c.token, std::nullopt);
     EXPECT_EQ(outcomeText(claimed), c.outcome) << c.name;
   }
-  const DoubleShare share = stored(what.id);
+  const RulesShare share = stored(what.id);
   EXPECT_EQ(share.claimedByAccountID, bob.id);
   EXPECT_EQ(share.claimedRecordID, bobCopy);
   EXPECT_EQ(service->shares().sharePartBytes(), std::vector<base::Bytes>{});  // a claim takes the parts away
@@ -206,14 +206,14 @@ TEST_F(ShareTest, ClaimFaultsActOnceAndALostAnswerLeavesTheClaimMade) {
   EXPECT_EQ(claim(bob, id, bobCopy, ShareAnswerWord::agree), "400 request.invalid");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.failsNextClaim = true; });
   EXPECT_EQ(claim(bob, id, bobCopy), "unreachable");
-  EXPECT_EQ(stored(id).state, DoubleShareState::waiting);
+  EXPECT_EQ(stored(id).state, RulesShareState::waiting);
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesNextClaimWith = "share.wrong_key"; });
   EXPECT_EQ(claim(bob, id, bobCopy), "403 share.wrong_key");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.refusesNextClaimWith = "share.withdrawn"; });
   EXPECT_EQ(claim(bob, id, bobCopy), "409 share.withdrawn");
   service->changeKnobs([](DoubleKnobs& knobs) { knobs.losesNextClaimAnswer = true; });
   EXPECT_EQ(claim(bob, id, bobCopy), "unreachable");
-  EXPECT_EQ(stored(id).state, DoubleShareState::claimed);
+  EXPECT_EQ(stored(id).state, RulesShareState::claimed);
   EXPECT_EQ(claim(bob, id, bobCopy), "ok");
 }
 
@@ -222,21 +222,21 @@ TEST_F(ShareTest, ALinkClaimAnswersItsEveryMeetingAsk) {
     const char* name;
     ShareAnswerWord answer;
     bool asks;
-    std::optional<DoubleAgreementState> before;
-    std::optional<DoubleAgreementState> after;
+    std::optional<RulesAgreementState> before;
+    std::optional<RulesAgreementState> after;
     bool agreed;
   } cases[] = {
-      {"not now", ShareAnswerWord::notNow, true, std::nullopt, DoubleAgreementState::asked, false},
-      {"agree", ShareAnswerWord::agree, true, std::nullopt, DoubleAgreementState::asked, true},
+      {"not now", ShareAnswerWord::notNow, true, std::nullopt, RulesAgreementState::asked, false},
+      {"agree", ShareAnswerWord::agree, true, std::nullopt, RulesAgreementState::asked, true},
       {"not asked", ShareAnswerWord::notAsked, true, std::nullopt, std::nullopt, false},
       {"a share that does not ask", ShareAnswerWord::agree, false, std::nullopt, std::nullopt, false},
-      {"an agreement that is on", ShareAnswerWord::agree, true, DoubleAgreementState::on, DoubleAgreementState::on,
+      {"an agreement that is on", ShareAnswerWord::agree, true, RulesAgreementState::on, RulesAgreementState::on,
        false},
-      {"a stopped one restarts", ShareAnswerWord::notNow, true, DoubleAgreementState::stopped,
-       DoubleAgreementState::asked, false},
+      {"a stopped one restarts", ShareAnswerWord::notNow, true, RulesAgreementState::stopped,
+       RulesAgreementState::asked, false},
   };
   for (const auto& c : cases) {
-    service->seed([](DoubleTables&, DoubleDataTables& data) { data.agreementsByPair.clear(); });
+    service->seed([](RulesTables&, RulesDataTables& data) { data.agreementsByPair.clear(); });
     if (c.before) agree(*c.before);
     ShareRequest what = request();
     what.asksOngoing = c.asks;
@@ -255,7 +255,7 @@ TEST_F(ShareTest, ALinkClaimAnswersItsEveryMeetingAsk) {
 }
 
 TEST_F(ShareTest, StandingSharesWaitForTheirRecipient) {
-  agree(DoubleAgreementState::on);
+  agree(RulesAgreementState::on);
   const base::UUID id = sent(request(ShareKind::standing));
   const Person cai = person("cai@example.com");
   EXPECT_TRUE(service->shares().incomingShares(cai.token)->empty());
@@ -266,13 +266,13 @@ TEST_F(ShareTest, StandingSharesWaitForTheirRecipient) {
   EXPECT_NE((*incoming)[0].parts[0].url, service->shares().incomingShares(bob.token)->at(0).parts[0].url);
   EXPECT_EQ(outcomeText(service->shares().share(id)), "404 share.not_found");  // not a link
   EXPECT_EQ(claim(cai, id, bobCopy), "403 share.not_for_you");
-  agree(DoubleAgreementState::paused);
+  agree(RulesAgreementState::paused);
   EXPECT_EQ(claim(bob, id, bobCopy), "409 share.paused");
-  agree(DoubleAgreementState::stopped);
+  agree(RulesAgreementState::stopped);
   EXPECT_EQ(claim(bob, id, bobCopy), "ok");
   EXPECT_TRUE(service->shares().incomingShares(bob.token)->empty());
   EXPECT_EQ(service->snapshot().data.agreementsByPair.at(pairKey(ada.id, bob.id)).state,
-            DoubleAgreementState::stopped);  // a standing claim never touches the agreement
+            RulesAgreementState::stopped);  // a standing claim never touches the agreement
 
   // A planted claimed standing share refuses every claim.
   const base::UUID planted = base::UUID::random();
@@ -286,8 +286,8 @@ TEST_F(ShareTest, ListsShowEachSideItsShareAndNeverItsOwnSeal) {
   ShareRequest uncommitted = request();
   ASSERT_TRUE(service->shares().createShare(ada.token, uncommitted));
   ASSERT_EQ(claim(bob, first, bobCopy), "ok");
-  service->seed([&](DoubleTables&, DoubleDataTables& data) {
-    data.sharesByID.at(first).deletion = DoubleOtherDeletion{base::Bytes(32, 9), "record", std::nullopt, ada.id};
+  service->seed([&](RulesTables&, RulesDataTables& data) {
+    data.sharesByID.at(first).deletion = RulesOtherDeletion{base::Bytes(32, 9), "record", std::nullopt, ada.id};
   });
   auto adas = service->shares().shares(ada.token);
   ASSERT_EQ(adas->sent.size(), 2u);
@@ -308,9 +308,9 @@ TEST_F(ShareTest, AScriptedClaimLandsOnTheClaimersNextRead) {
   ASSERT_TRUE(service->shares().createShare(ada.token, what));
   service->shares().landClaimAfterNextRead(what.id, bob.id, bobCopy);
   ASSERT_TRUE(service->shares().shares(ada.token));
-  EXPECT_EQ(stored(what.id).state, DoubleShareState::waiting);
+  EXPECT_EQ(stored(what.id).state, RulesShareState::waiting);
   EXPECT_TRUE(service->shares().shares(bob.token)->claimed.empty());  // the landing read still shows none
-  EXPECT_EQ(stored(what.id).state, DoubleShareState::claimed);
+  EXPECT_EQ(stored(what.id).state, RulesShareState::claimed);
   EXPECT_EQ(service->shares().shares(bob.token)->claimed.size(), 1u);
   EXPECT_EQ(service->snapshot().data.claimAfterNextRead, std::nullopt);
 }
@@ -321,7 +321,7 @@ TEST_F(ShareTest, WithdrawalTakesBackWhatIsNotYetClaimedAndAStandingCopyOnlyOnPu
   ASSERT_TRUE(service->objects().putObject(bytes("abc"), (*addresses)[0].url));
   EXPECT_EQ(outcomeText(service->shares().withdrawShare(bob.token, waiting.id, false)), "404 share.not_found");
   EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, waiting.id, false)), "ok");
-  EXPECT_EQ(stored(waiting.id).state, DoubleShareState::withdrawn);
+  EXPECT_EQ(stored(waiting.id).state, RulesShareState::withdrawn);
   EXPECT_TRUE(service->shares().sharePartBytes().empty());
   EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, waiting.id, false)), "ok");
   EXPECT_EQ(outcomeText(service->shares().commitShare(ada.token, waiting.id)), "410 share.withdrawn");
@@ -330,7 +330,7 @@ TEST_F(ShareTest, WithdrawalTakesBackWhatIsNotYetClaimedAndAStandingCopyOnlyOnPu
   ASSERT_EQ(claim(bob, link, bobCopy), "ok");
   EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, link, true)), "409 share.already_claimed");
 
-  agree(DoubleAgreementState::on);
+  agree(RulesAgreementState::on);
   const base::UUID bobsSecond = base::UUID::random();
   storeDetails(bob, bobsSecond);
   const base::UUID standing = sent(request(ShareKind::standing));
@@ -342,8 +342,8 @@ TEST_F(ShareTest, WithdrawalTakesBackWhatIsNotYetClaimedAndAStandingCopyOnlyOnPu
             "400 request.invalid");
   const base::Bytes seal(32, 0x5A);
   EXPECT_EQ(outcomeText(service->shares().withdrawShare(ada.token, standing, true, {{standing, seal}})), "ok");
-  const DoubleShare share = stored(standing);
-  EXPECT_EQ(share.state, DoubleShareState::withdrawn);
+  const RulesShare share = stored(standing);
+  EXPECT_EQ(share.state, RulesShareState::withdrawn);
   EXPECT_EQ(share.otherDeletedBy, "sender");
   const auto bobsCopy = service->objects().snapshot(bob.email, SyncObjectKind::details, bobsSecond);
   EXPECT_TRUE(bobsCopy->row.deletedAt);
@@ -361,7 +361,7 @@ TEST(SharePairKey, IsTheSameEitherWayAround) {
 }
 
 TEST(ShareParts, RemovingOneSharesPartsLeavesEveryOtherShares) {
-  DoubleDataTables data;
+  RulesDataTables data;
   const auto one = *base::UUID::fromText("10000000-0000-4000-8000-000000000001");
   data.shareParts["shares/" + Wire::idText(one) + "/details"] = base::bytesOf("a");
   data.shareParts["shares/" + Wire::idText(one) + "x/details"] = base::bytesOf("b");  // an id sharing the prefix

@@ -20,23 +20,23 @@ class SharedCopiesTest : public ::testing::Test {
                    deeCopy = base::UUID::random();
   const base::UUID toBob = base::UUID::random(), toCai = base::UUID::random(), caiToDee = base::UUID::random(),
                    waiting = base::UUID::random();
-  const DoubleMoment now = DoubleMoment{std::chrono::milliseconds(1'767'225'600'250)};  // 2026-01-01T00:00:00.250Z
-  DoubleDataTables data;
+  const RulesMoment now = RulesMoment{std::chrono::milliseconds(1'767'225'600'250)};  // 2026-01-01T00:00:00.250Z
+  RulesDataTables data;
 
-  static DoubleShare claimed(const base::UUID& id, const base::UUID& from, const base::UUID& record,
-                             const base::UUID& by, const base::UUID& into) {
-    DoubleShare share;
+  static RulesShare claimed(const base::UUID& id, const base::UUID& from, const base::UUID& record,
+                            const base::UUID& by, const base::UUID& into) {
+    RulesShare share;
     share.id = id;
     share.senderAccountID = from;
     share.senderRecordID = record;
-    share.state = DoubleShareState::claimed;
+    share.state = RulesShareState::claimed;
     share.claimedByAccountID = by;
     share.claimedRecordID = into;
     return share;
   }
 
-  static DoubleStored object(SyncObjectKind kind, const base::UUID& record, std::int64_t revision,
-                             std::optional<std::string> deletedAt = std::nullopt) {
+  static RulesStored object(SyncObjectKind kind, const base::UUID& record, std::int64_t revision,
+                            std::optional<std::string> deletedAt = std::nullopt) {
     SyncObjectRow row;
     row.kind = kind;
     row.objectID = kind == SyncObjectKind::details ? record : base::UUID::random();
@@ -47,14 +47,14 @@ class SharedCopiesTest : public ::testing::Test {
     row.formatKind = "details";
     row.size = 100;
     row.revision = revision;
-    return DoubleStored{row, base::bytesOf("sealed")};
+    return RulesStored{row, base::bytesOf("sealed")};
   }
 
   void SetUp() override {
     data.sharesByID[toBob] = claimed(toBob, ada, adaRecord, bob, bobCopy);
     data.sharesByID[toCai] = claimed(toCai, ada, adaRecord, cai, caiCopy);
     data.sharesByID[caiToDee] = claimed(caiToDee, cai, caiCopy, dee, deeCopy);
-    DoubleShare pending;
+    RulesShare pending;
     pending.id = waiting;
     pending.senderAccountID = ada;
     pending.senderRecordID = adaRecord;
@@ -101,7 +101,7 @@ TEST_F(SharedCopiesTest, DeletingTheSentRecordTombstonesEveryClaimedCopyOneStepA
   EXPECT_EQ(data.sharesByID.at(toBob).otherDeletedBy, "sender");
   EXPECT_EQ(data.sharesByID.at(toBob).otherDeletedAt, now);
   EXPECT_EQ(data.sharesByID.at(toCai).otherDeletedBy, "sender");
-  EXPECT_EQ(data.sharesByID.at(waiting).state, DoubleShareState::withdrawn);
+  EXPECT_EQ(data.sharesByID.at(waiting).state, RulesShareState::withdrawn);
   EXPECT_EQ(data.sharesByID.at(waiting).withdrawnAt, now);
   EXPECT_EQ(data.shareParts.size(), 1u);  // only the claimed share's part is left
 }
@@ -113,7 +113,7 @@ TEST_F(SharedCopiesTest, DeletingAReceivedCopyReachesTheSenderAndTheOtherRecipie
   EXPECT_EQ(data.lastRevision.at(bob), 7);  // the deleted copy itself is the caller's business
   EXPECT_EQ(data.sharesByID.at(toBob).otherDeletedBy, "recipient");
   EXPECT_EQ(data.sharesByID.at(toCai).otherDeletedBy, "recipient");
-  EXPECT_EQ(data.sharesByID.at(waiting).state, DoubleShareState::waiting);  // not Bob's to withdraw
+  EXPECT_EQ(data.sharesByID.at(waiting).state, RulesShareState::waiting);  // not Bob's to withdraw
 }
 
 TEST_F(SharedCopiesTest, ASecondDeletionChangesNothing) {
@@ -130,7 +130,7 @@ TEST_F(SharedCopiesTest, ARecordNobodyClaimedOnlyWithdrawsItsWaitingShares) {
   const auto objects = data.objects;
   SharedCopies(data, now).deleteShared(ada, adaRecord, std::nullopt, std::nullopt);
   EXPECT_EQ(data.objects, objects);
-  EXPECT_EQ(data.sharesByID.at(waiting).state, DoubleShareState::withdrawn);
+  EXPECT_EQ(data.sharesByID.at(waiting).state, RulesShareState::withdrawn);
 }
 
 TEST_F(SharedCopiesTest, AccountSealsAreKeptForEachPartnerButNotOnTheDeletersOwnCopies) {
@@ -151,9 +151,9 @@ TEST_F(SharedCopiesTest, AccountSealsAreKeptForEachPartnerButNotOnTheDeletersOwn
   EXPECT_EQ(data.objects.at(cai).at(tableKey(SyncObjectKind::details, caiCopy)).row.sealed().deletionSeal,
             base::Bytes(32, 1));
   EXPECT_EQ(data.sharesByID.at(toBob).deletion,
-            (DoubleOtherDeletion{forBob, "account", "2026-01-01T00:00:00.000Z", ada}));
+            (RulesOtherDeletion{forBob, "account", "2026-01-01T00:00:00.000Z", ada}));
   EXPECT_EQ(data.sharesByID.at(toCai).deletion,
-            (DoubleOtherDeletion{forCai, "account", "2026-01-01T00:00:00.000Z", ada}));
+            (RulesOtherDeletion{forCai, "account", "2026-01-01T00:00:00.000Z", ada}));
 
   // Seals by the owner of another copy are never kept on that copy.
   data = {};

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -220,7 +220,7 @@ TEST_F(SignUpTest, SignOutEndsOneSessionLockedOrNot) {
 TEST_F(SignUpTest, TheCodeHookMayReadTheDoubleBack) {
   std::vector<std::string> heard;
   service->changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.codeSent = [&](const DoubleSentCode& sent) {
+    knobs.codeSent = [&](const RulesSentCode& sent) {
       heard.push_back(sent.email + " " + sent.purpose + " " + sent.code);
       EXPECT_EQ(service->account().latestCode(sent.email), sent.code);  // would deadlock if called under the lock
     };

@@ -17,8 +17,8 @@
 namespace tallowmere::testing {
 namespace {
 
-DoubleSigned signedAddressesUpload(const std::string& key) {
-  return DoubleSigned{base::UUID::random(), key, std::nullopt, false, DoubleAddressUse::upload};
+RulesSigned signedAddressesUpload(const std::string& key) {
+  return RulesSigned{base::UUID::random(), key, std::nullopt, false, RulesAddressUse::upload};
 }
 
 // The letter after `letter` in the token alphabet, wrapping round.
@@ -29,9 +29,9 @@ char signedAddressesNextLetter(char letter) {
 
 TEST(SignedAddressesTest, EveryTokenIsFreshAndOpensItsOwnEntry) {
   SignedAddresses table;
-  std::vector<std::pair<std::string, DoubleSigned>> signedOnes;
+  std::vector<std::pair<std::string, RulesSigned>> signedOnes;
   for (int i = 0; i < 300; ++i) {
-    const DoubleSigned entry = signedAddressesUpload("uploads/" + std::to_string(i));
+    const RulesSigned entry = signedAddressesUpload("uploads/" + std::to_string(i));
     signedOnes.emplace_back(table.sign(entry), entry);
   }
   std::set<std::string> distinct;
@@ -88,7 +88,7 @@ TEST(SignedAddressesTest, ADownloadReadsAsItsAccountAndRevisionAndExpiresAlone) 
 
   EXPECT_EQ(token.size(), SignedAddresses::tokenLength);
   EXPECT_NE(token, again) << "every signing is an address of its own";
-  EXPECT_EQ(table.find(token), (DoubleSigned{account, {}, 7, false, DoubleAddressUse::download}));
+  EXPECT_EQ(table.find(token), (RulesSigned{account, {}, 7, false, RulesAddressUse::download}));
   EXPECT_EQ(table.find(other)->revision, 8);
   EXPECT_EQ(table.size(), 1u) << "no download is an entry of the table";
   table.expire(token);
@@ -133,7 +133,7 @@ std::string signedAddressesWithByte(const std::string& token, std::size_t at, st
 }
 
 TEST(SignedAddressesTest, NoDownloadAlteredOrMadeElsewhereOpensAnything) {
-  DoubleMoment now = DoubleMoment{} + std::chrono::hours(24 * 365 * 56);
+  RulesMoment now = RulesMoment{} + std::chrono::hours(24 * 365 * 56);
   SignedAddresses table;
   table.useClock([&] { return now; });
   const base::UUID ada = base::UUID::random(), bob = base::UUID::random(), object = base::UUID::random();
@@ -186,7 +186,7 @@ TEST(SignedAddressesTest, ACopySignsTokensOfItsOwn) {
 }
 
 TEST(SignedAddressesTest, AnAddressOpensForItsLifeAndRunOutChunksGo) {
-  DoubleMoment now = DoubleMoment{} + std::chrono::hours(24 * 365 * 56);
+  RulesMoment now = RulesMoment{} + std::chrono::hours(24 * 365 * 56);
   SignedAddresses table;
   table.useClock([&] { return now; });
   const std::string first = table.sign(signedAddressesUpload("uploads/first"));
@@ -203,7 +203,7 @@ TEST(SignedAddressesTest, AnAddressOpensForItsLifeAndRunOutChunksGo) {
       {"a second before the later one's end", 2 * SignedAddresses::lifetime - std::chrono::seconds(2), false, true},
       {"at the later one's end", 2 * SignedAddresses::lifetime - std::chrono::seconds(1), false, false},
   };
-  const DoubleMoment signedAt = now - (SignedAddresses::lifetime - std::chrono::seconds(1));
+  const RulesMoment signedAt = now - (SignedAddresses::lifetime - std::chrono::seconds(1));
   for (const auto& c : cases) {
     now = signedAt + c.after;
     EXPECT_EQ(table.find(first).has_value(), c.firstOpens) << c.name;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -178,22 +178,22 @@ class SharedTombstoneTest : public DataTest {
     storeDetails(bob, bobCopy);
     storeDetails(cai, caiCopy);
     storeDetails(dee, deeCopy);
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
       auto claimed = [](const base::UUID& id, const Person& from, const base::UUID& record, const Person& by,
                         const base::UUID& into) {
-        DoubleShare share;
+        RulesShare share;
         share.id = id;
         share.senderAccountID = from.id;
         share.senderRecordID = record;
         share.recipientAccountID = share.claimedByAccountID = by.id;
-        share.state = DoubleShareState::claimed;
+        share.state = RulesShareState::claimed;
         share.claimedRecordID = into;
         return share;
       };
       data.sharesByID[toBob] = claimed(toBob, ada, adaRecord, bob, bobCopy);
       data.sharesByID[toCai] = claimed(toCai, ada, adaRecord, cai, caiCopy);
       data.sharesByID[bobToDee] = claimed(bobToDee, bob, bobCopy, dee, deeCopy);
-      DoubleShare waiting;
+      RulesShare waiting;
       waiting.id = toEve;
       waiting.senderAccountID = ada.id;
       waiting.senderRecordID = adaRecord;
@@ -211,10 +211,10 @@ class SharedTombstoneTest : public DataTest {
   SyncObjectRow detailsOf(const Person& owner, const base::UUID& record) {
     return service->objects()
         .snapshot(owner.email, SyncObjectKind::details, record)
-        .value_or(DoubleObjects::ObjectSnapshot{})
+        .value_or(RulesObjects::ObjectSnapshot{})
         .row;
   }
-  DoubleShare share(const base::UUID& id) { return service->snapshot().data.sharesByID.at(id); }
+  RulesShare share(const base::UUID& id) { return service->snapshot().data.sharesByID.at(id); }
 };
 
 TEST_F(SharedTombstoneTest, TheSendersDeletionReachesEveryClaimedCopyWithItsSeal) {
@@ -233,9 +233,9 @@ TEST_F(SharedTombstoneTest, TheSendersDeletionReachesEveryClaimedCopyWithItsSeal
   EXPECT_EQ(bobs.deletionSealedAt, std::nullopt);
   EXPECT_EQ(detailsOf(cai, caiCopy).deletionSeal, forCai);
   EXPECT_EQ(share(toBob).otherDeletedBy, "sender");
-  EXPECT_EQ(share(toBob).deletion, (DoubleOtherDeletion{forBob, "record", std::nullopt, ada.id}));
+  EXPECT_EQ(share(toBob).deletion, (RulesOtherDeletion{forBob, "record", std::nullopt, ada.id}));
   // The share waiting for Eve is withdrawn and its part dropped; Dee's copy, two steps away, stays.
-  EXPECT_EQ(share(toEve).state, DoubleShareState::withdrawn);
+  EXPECT_EQ(share(toEve).state, RulesShareState::withdrawn);
   EXPECT_TRUE(service->snapshot().data.shareParts.empty());
   EXPECT_FALSE(detailsOf(dee, deeCopy).deletedAt);
   EXPECT_EQ(share(bobToDee).otherDeletedAt, std::nullopt);
@@ -277,7 +277,7 @@ TEST_F(SharedTombstoneTest, EachNodeOfAChainDeletesItsNeighbours) {
   };
   for (const auto& c : cases) {
     // Every record stored afresh and every share as it was, for each node in turn.
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
       data.objects.clear();
       data.lastRevision.clear();
     });
@@ -298,7 +298,7 @@ TEST_F(SharedTombstoneTest, EachNodeOfAChainDeletesItsNeighbours) {
 }
 
 TEST_F(SharedTombstoneTest, ARecipientDeletingItsCopyDeletesTheSendersRecordWithItsSeal) {
-  service->seed([&](DoubleTables&, DoubleDataTables& data) { data.sharesByID.erase(bobToDee); });
+  service->seed([&](RulesTables&, RulesDataTables& data) { data.sharesByID.erase(bobToDee); });
   const base::Bytes fromCai(32, 0xC0);
   ASSERT_TRUE(deleteRecord(cai, caiCopy, {{toCai, fromCai}}));
   const auto adas = detailsOf(ada, adaRecord);
@@ -307,7 +307,7 @@ TEST_F(SharedTombstoneTest, ARecipientDeletingItsCopyDeletesTheSendersRecordWith
   EXPECT_EQ(adas.deletionBy, cai.id);
   EXPECT_EQ(adas.deletionSenderRecordID, adaRecord);
   EXPECT_EQ(share(toCai).otherDeletedBy, "recipient");
-  EXPECT_EQ(share(toCai).deletion, (DoubleOtherDeletion{fromCai, "record", std::nullopt, cai.id}));
+  EXPECT_EQ(share(toCai).deletion, (RulesOtherDeletion{fromCai, "record", std::nullopt, cai.id}));
   // Bob's copy goes with the sender's record, without a seal: Cai had none for his share.
   EXPECT_TRUE(detailsOf(bob, bobCopy).deletedAt);
   EXPECT_EQ(detailsOf(bob, bobCopy).deletionSeal, std::nullopt);
@@ -320,7 +320,7 @@ TEST_F(SharedTombstoneTest, ATombstoneOfAnotherKindLeavesTheSharesAlone) {
   ASSERT_TRUE(service->objects().tombstone(ada.token, SyncObjectKind::image, image, adaRecord, 2, nowText(),
                                            std::nullopt, {{toBob, base::Bytes(32, 1)}}));
   EXPECT_FALSE(detailsOf(bob, bobCopy).deletedAt);
-  EXPECT_EQ(share(toEve).state, DoubleShareState::waiting);
+  EXPECT_EQ(share(toEve).state, RulesShareState::waiting);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "core/ServiceRules/TranscriptionRelay.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
@@ -181,8 +181,8 @@ TEST_F(TranscriptionTest, APartTheRelayDoesNotTranscribeIsGivenBack) {
 // they were given; the one-time code goes to the hook they were given and nowhere else.
 TEST_F(TranscriptionTest, TheRulesAloneTranscribeOnlyThroughTheirRelayAtTheirAllowance) {
   auto rules = std::make_shared<ServiceRules>([this] { return clock.now(); });
-  std::vector<DoubleSentCode> told;
-  rules->setCodeSent([&](const DoubleSentCode& sent) { told.push_back(sent); });
+  std::vector<RulesSentCode> told;
+  rules->setCodeSent([&](const RulesSentCode& sent) { told.push_back(sent); });
   const auto challenge = rules->account().signUpStart("bo@example.com");
   ASSERT_TRUE(challenge);
   ASSERT_EQ(told.size(), 1u);
@@ -226,7 +226,7 @@ TEST_F(TranscriptionTest, TheFirstRuleThatAppliesAnswersThePart) {
 }
 
 TEST_F(TranscriptionTest, ALockedSessionIsToldItIsLockedNotSignedOut) {
-  service->seed([&](DoubleTables& tables, DoubleDataTables&) {
+  service->seed([&](RulesTables& tables, RulesDataTables&) {
     tables.accounts.at(ada.email).passwordCopyStale = true;
     tables.sessions.at(tokenDigest(ada.token)).locked = true;
   });
@@ -243,7 +243,7 @@ TEST_F(TranscriptionTest, AnOutageSendsNothingBackAndDoesNotReportProgress) {
       service->send(TransportRequest{body, "audio/mp4", address, ada.token, {}}, [&](double) { told = true; }, {});
   EXPECT_EQ(outcome, TransportOutcome(TransportNoReply{false, std::nullopt}));
   EXPECT_FALSE(told);
-  EXPECT_EQ(service->requests().back(), (DoubleRequest{"POST", "/v1/transcriptions", body}));
+  EXPECT_EQ(service->requests().back(), (RulesRequest{"POST", "/v1/transcriptions", body}));
   EXPECT_EQ(outcomeText(service->transcriptionAllowance(ada.token)), "unreachable");
 }
 

@@ -6,8 +6,8 @@
 
 #include "core/Service/ObjectsWire.hpp"
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 namespace tallowmere::testing {
@@ -26,8 +26,8 @@ class UploadLifetimeTest : public DataTest {
   }
   // "expiresAt" of a start answered by the front's route.
   std::string answeredExpiry(const std::string& path, const marlowgate::JSONObject& body) {
-    const auto answer = serveDoubleRequest(
-        *service, DoubleHttpRequest{"POST", path, ada.token, std::nullopt, Wire::encode(body).value_or(base::Bytes{})});
+    const auto answer = serveRulesRequest(
+        *service, RulesHttpRequest{"POST", path, ada.token, std::nullopt, Wire::encode(body).value_or(base::Bytes{})});
     auto document = marlowgate::JSONValue::parse(base::textOf(answer.body));
     if (answer.status != 200 || !document || !document->object()) return "status " + std::to_string(answer.status);
     auto expires = document->object()->find("expiresAt");

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceRules/DoubleRoutes.hpp"
-#include "core/ServiceRules/DoubleWebReading.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
+#include "core/ServiceRules/RulesRoutes.hpp"
+#include "core/ServiceRules/RulesWebReading.hpp"
 #include "core/ServiceRules/WebPageDocuments.hpp"
 
 namespace tallowmere::testing {
@@ -83,7 +83,7 @@ TEST_F(WebReadingTest, AHandoverIsRedeemedOnceWithinItsTenMinutesForWhatTheCompu
     EXPECT_EQ(redeemed->nonce, base::Bytes(12, 9)) << c.shows;
     EXPECT_EQ(redeemed->recordID, record) << c.shows;
     EXPECT_EQ(redeemed->readingToken.size(), 43u) << c.shows;
-    EXPECT_EQ(redeemed->expiresAt, clock.now() + DoubleWebReading::readingLifetime) << c.shows;
+    EXPECT_EQ(redeemed->expiresAt, clock.now() + RulesWebReading::readingLifetime) << c.shows;
   }
   EXPECT_EQ(outcomeText(service->web().redeem("never made")), "404 handover.unknown");
 }
@@ -118,7 +118,7 @@ TEST_F(WebReadingTest, AReadingListsTheLiveDocumentsOfItsOwnAccountAndRecordUnti
     EXPECT_EQ(shown, c.listed) << c.shows;
   }
   const auto token = cases[0].token;
-  advance(std::chrono::duration<double>(DoubleWebReading::readingLifetime).count() - 1);
+  advance(std::chrono::duration<double>(RulesWebReading::readingLifetime).count() - 1);
   EXPECT_EQ(listed(token).size(), 3u);
   advance(1);
   EXPECT_EQ(outcomeText(service->web().objects(token)), "401 web.reading_expired");
@@ -137,18 +137,18 @@ TEST_F(WebReadingTest, AReadingTokenOpensNoRouteOfTheAccountAndAnAccountTokenNoR
 
 TEST_F(WebReadingTest, AnAccountHoldsSixteenHandoversAndSixteenReadingsTheOldestGoingFirst) {
   std::vector<std::string> codes;
-  for (std::size_t i = 0; i <= DoubleWebReading::mostHandoversPerAccount; ++i) {
+  for (std::size_t i = 0; i <= RulesWebReading::mostHandoversPerAccount; ++i) {
     codes.push_back(handover(ada));
     advance(1);
   }
   const auto bobs = handover(bob);
-  EXPECT_EQ(service->approvals().handovers().size(), DoubleWebReading::mostHandoversPerAccount + 1);
+  EXPECT_EQ(service->approvals().handovers().size(), RulesWebReading::mostHandoversPerAccount + 1);
   EXPECT_EQ(outcomeText(service->web().redeem(codes.front())), "404 handover.unknown");
   EXPECT_EQ(outcomeText(service->web().redeem(codes[1])), "ok");
   EXPECT_EQ(outcomeText(service->web().redeem(bobs)), "ok");
 
   std::vector<std::string> readings;
-  for (std::size_t i = 0; i <= DoubleWebReading::mostReadingsPerAccount; ++i) {
+  for (std::size_t i = 0; i <= RulesWebReading::mostReadingsPerAccount; ++i) {
     readings.push_back(reading(ada));
     advance(1);
   }
@@ -160,11 +160,11 @@ TEST_F(WebReadingTest, AnAccountHoldsSixteenHandoversAndSixteenReadingsTheOldest
 // Through the routes, as a browser reaches them: the page, the redeem and its bounds.
 class WebRoutesTest : public WebReadingTest {
  protected:
-  DoubleHttpAnswer serve(std::string method, std::string path, std::string body = "",
-                         std::optional<std::string> token = std::nullopt, std::string peer = "") {
-    DoubleHttpRequest request{std::move(method), std::move(path), std::move(token), std::nullopt, base::bytesOf(body)};
+  RulesHttpAnswer serve(std::string method, std::string path, std::string body = "",
+                        std::optional<std::string> token = std::nullopt, std::string peer = "") {
+    RulesHttpRequest request{std::move(method), std::move(path), std::move(token), std::nullopt, base::bytesOf(body)};
     request.peerAddress = std::move(peer);
-    return serveDoubleRequest(*service, request);
+    return serveRulesRequest(*service, request);
   }
   static std::string redeemBody(const std::string& code) { return R"({"code":")" + code + R"("})"; }
 };
@@ -222,7 +222,7 @@ TEST_F(WebRoutesTest, TheRedeemAnswersTheSealedKeyAndAReadingOnceAndIsBoundedByA
   }
 
   // One address may try so many an hour, spent or not; another address is still heard.
-  for (std::size_t i = 1; i < DoubleWebReading::redeemsPerAddress; ++i)
+  for (std::size_t i = 1; i < RulesWebReading::redeemsPerAddress; ++i)
     ASSERT_EQ(serve("POST", "/v1/web/redeem", redeemBody(code), std::nullopt, "10.0.0.1").status, 404) << i;
   const auto refused = serve("POST", "/v1/web/redeem", redeemBody(handover(ada)), std::nullopt, "10.0.0.1");
   EXPECT_EQ(refused.status, 429);

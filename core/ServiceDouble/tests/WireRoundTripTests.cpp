@@ -20,10 +20,10 @@
 #include "core/Service/SharesWire.hpp"
 #include "core/Service/SharingWire.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleObjectsWire.hpp"
-#include "core/ServiceRules/DoubleReportsWire.hpp"
-#include "core/ServiceRules/DoubleSharesWire.hpp"
-#include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RulesObjectsWire.hpp"
+#include "core/ServiceRules/RulesReportsWire.hpp"
+#include "core/ServiceRules/RulesSharesWire.hpp"
+#include "core/ServiceRules/RulesWire.hpp"
 
 namespace tallowmere::testing {
 namespace {
@@ -96,7 +96,7 @@ TEST(WireRoundTrip, AgreementsReadBackAsTheServiceWroteThem) {
            R"("stoppedAt":"2026-03-01T09:33:00.250Z","stoppedBy":"account_deletion",)"
            R"("theirs":{"agreeAskId":"6b29fc40-ca47-1067-b31d-00dd010662da"}})"},
       },
-      DoubleWire::agreementAnswer, Wire::agreementAnswer);
+      RulesWire::agreementAnswer, Wire::agreementAnswer);
 }
 
 SyncObjectRow roundTripRow() {
@@ -147,7 +147,7 @@ TEST(WireRoundTrip, ObjectRowsReadBackAsTheServiceWroteThem) {
            R"("kind":"other","objectId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
            R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","revision":7,"size":4096,"updatedAt":"2026-03-01T09:31:00Z"})"},
       },
-      DoubleWire::rowAnswer, Wire::rowAnswer);
+      RulesWire::rowAnswer, Wire::rowAnswer);
 }
 
 TEST(WireRoundTrip, UploadStartsReadBackAsTheClientWroteThem) {
@@ -165,7 +165,7 @@ TEST(WireRoundTrip, UploadStartsReadBackAsTheClientWroteThem) {
         R"({"baseRevision":5,"createdAt":"2026-03-01T09:30:00Z","formatKind":"image","formatVersion":1,)"
         R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","size":2048,"updatedAt":"2026-03-01T09:31:00Z"})"}},
       Wire::uploadStart,
-      [](base::ByteView body) { return DoubleWire::uploadStartOf(body, SyncObjectKind::image, roundTripFirst); });
+      [](base::ByteView body) { return RulesWire::uploadStartOf(body, SyncObjectKind::image, roundTripFirst); });
 
   const RecordingUpload recording{SyncObjectKind::screen,
                                   roundTripThird,
@@ -183,7 +183,7 @@ TEST(WireRoundTrip, UploadStartsReadBackAsTheClientWroteThem) {
         R"("partSize":65536,"recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","size":1048576,)"
         R"("updatedAt":"2026-03-01T09:31:00Z"})"}},
       Wire::recordingUploadStart, [](base::ByteView body) {
-        return DoubleWire::recordingUploadStartOf(body, SyncObjectKind::screen, roundTripThird);
+        return RulesWire::recordingUploadStartOf(body, SyncObjectKind::screen, roundTripThird);
       });
 }
 
@@ -194,11 +194,11 @@ TEST(WireRoundTrip, PartListsReadBackAsTheServiceWroteThem) {
        {"two parts",
         {{1, "https://storage.example.com/p/1"}, {2, "https://storage.example.com/p/2"}},
         R"({"parts":[{"part":1,"url":"https://storage.example.com/p/1"},{"part":2,"url":"https://storage.example.com/p/2"}]})"}},
-      DoubleWire::partAddressesAnswer, Wire::partAddressesAnswer);
+      RulesWire::partAddressesAnswer, Wire::partAddressesAnswer);
   using Parts = std::vector<UploadedPart>;
   expectRoundTrips<Parts>(
       {{"two held parts", {{1, 65536}, {3, 12}}, R"({"parts":[{"part":1,"size":65536},{"part":3,"size":12}]})"}},
-      DoubleWire::uploadedPartsAnswer, Wire::uploadedPartsAnswer);
+      RulesWire::uploadedPartsAnswer, Wire::uploadedPartsAnswer);
 }
 
 SentShare roundTripSentShare() {
@@ -264,7 +264,7 @@ TEST(WireRoundTrip, ShareListsReadBackAsTheServiceWroteThem) {
            R"("receipt":"CQ","recipientAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da",)"
            R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","state":"claimed","withdrawnAt":"2026-03-01T09:33:00.250Z"}]})"},
       },
-      DoubleWire::sharesListAnswer, Wire::sharesListAnswer);
+      RulesWire::sharesListAnswer, Wire::sharesListAnswer);
 }
 
 TEST(WireRoundTrip, IncomingAndOpenedSharesReadBackAsTheServiceWroteThem) {
@@ -281,14 +281,14 @@ TEST(WireRoundTrip, IncomingAndOpenedSharesReadBackAsTheServiceWroteThem) {
         R"("senderAccountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","senderRecordId":"16fd2706-8baf-433b-82eb-8c7fada847da"},)"
         R"({"createdAt":"2026-03-01T09:30:00.250Z","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","keyWrap":"CQ","parts":[],)"
         R"("senderAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","senderRecordId":"6b29fc40-ca47-1067-b31d-00dd010662da"}]})"}},
-      DoubleWire::incomingSharesAnswer, Wire::incomingSharesAnswer);
+      RulesWire::incomingSharesAnswer, Wire::incomingSharesAnswer);
   expectRoundTrips<ShareOpenedAnswer>(
       {{"a waiting share's parts",
         {ShareServiceState::waiting, parts},
         R"({"kind":"link","parts":[{"name":"details","size":120,"url":"https://storage.example.com/s/1"},)"
         R"({"name":"audio-1","size":4096,"url":"https://storage.example.com/s/2"}],"state":"waiting"})"},
        {"a withdrawn share", {ShareServiceState::withdrawn, {}}, R"({"kind":"link","parts":[],"state":"withdrawn"})"}},
-      DoubleWire::shareOpenedAnswer, Wire::shareOpenedAnswer);
+      RulesWire::shareOpenedAnswer, Wire::shareOpenedAnswer);
 }
 
 TEST(WireRoundTrip, ShareCreationsReadBackAsTheClientWroteThem) {
@@ -310,7 +310,7 @@ TEST(WireRoundTrip, ShareCreationsReadBackAsTheClientWroteThem) {
         R"({"asksOngoing":true,"claimTokenHash":"BA","id":"6b29fc40-ca47-1067-b31d-00dd010662da","keyWrap":"Aw",)"
         R"("kind":"standing","parts":[{"name":"details","size":120},{"name":"audio-1","size":4096}],)"
         R"("recipientAccountId":"16fd2706-8baf-433b-82eb-8c7fada847da","recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"}},
-      Wire::shareCreate, DoubleWire::shareCreateOf);
+      Wire::shareCreate, RulesWire::shareCreateOf);
 }
 
 TEST(WireRoundTrip, DevicesReadBackAsTheServiceWroteThem) {
@@ -328,7 +328,7 @@ TEST(WireRoundTrip, DevicesReadBackAsTheServiceWroteThem) {
         R"({"approvedAt":"2026-03-01T11:30:00.250Z","approvedByDeviceId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
         R"("current":false,"firstSeenAt":"2026-03-01T11:30:00.250Z","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
         R"("kind":"web","lastSeenAt":"2026-03-01T12:30:00.250Z","model":"Firefox"}]})"}},
-      DoubleWire::devicesAnswer, Wire::devicesAnswer);
+      RulesWire::devicesAnswer, Wire::devicesAnswer);
 }
 
 TEST(WireRoundTrip, ApprovalTicketsAndPendingRequestsReadBackAsTheServiceWroteThem) {
@@ -337,7 +337,7 @@ TEST(WireRoundTrip, ApprovalTicketsAndPendingRequestsReadBackAsTheServiceWroteTh
         {roundTripFirst, "token/1", roundTripAt},
         R"({"expiresAt":"2026-03-01T09:30:00.250Z","requestId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
         R"("requestToken":"token/1"})"}},
-      DoubleWire::approvalTicketAnswer, Wire::approvalTicketAnswer);
+      RulesWire::approvalTicketAnswer, Wire::approvalTicketAnswer);
   using Pending = std::vector<PendingApproval>;
   expectRoundTrips<Pending>(
       {{"one with a model and one without",
@@ -345,7 +345,7 @@ TEST(WireRoundTrip, ApprovalTicketsAndPendingRequestsReadBackAsTheServiceWroteTh
         R"({"requests":[{"deviceKind":"linux","deviceModel":"Framework 13","id":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
         R"("requestedAt":"2026-03-01T09:30:00.250Z"},{"deviceKind":"mac","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7",)"
         R"("requestedAt":"2026-03-01T09:30:00.250Z"}]})"}},
-      DoubleWire::pendingAnswer, Wire::pendingAnswer);
+      RulesWire::pendingAnswer, Wire::pendingAnswer);
 }
 
 TEST(WireRoundTrip, SessionsReadBackAsTheServiceWroteThem) {
@@ -354,13 +354,13 @@ TEST(WireRoundTrip, SessionsReadBackAsTheServiceWroteThem) {
         {"access/1", roundTripAt, "refresh/1", roundTripThird},
         R"({"session":{"accessExpiresAt":"2026-03-01T09:30:00.250Z","accessToken":"access/1",)"
         R"("deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da","refreshToken":"refresh/1"}})"}},
-      DoubleWire::sessionAnswer, Wire::sessionAnswer);
+      RulesWire::sessionAnswer, Wire::sessionAnswer);
 }
 
 TEST(WireRoundTrip, ThisComputersDescriptionReadsBackAsTheClientWroteIt) {
   auto signIn = [](const ServiceDevice& device) { return Wire::signIn("ada@example.com", {1}, device); };
   auto device = [](base::ByteView body) -> std::optional<ServiceDevice> {
-    auto request = DoubleWire::signInOf(body);
+    auto request = RulesWire::signInOf(body);
     if (!request) return std::nullopt;
     return request->device;
   };
@@ -384,16 +384,16 @@ TEST(WireRoundTrip, TermsAndAllowancesReadBackAsTheServiceWroteThem) {
         {false, true, 3, 4, roundTripAt},
         R"({"acceptedAt":"2026-03-01T09:30:00.250Z","madeViaShare":true,"policyVersion":4,"required":false,)"
         R"("termsVersion":3})"}},
-      DoubleWire::accountTermsAnswer, Wire::accountTermsAnswer);
+      RulesWire::accountTermsAnswer, Wire::accountTermsAnswer);
   expectRoundTrips<TranscriptionAllowanceAnswer>(
       {{"a month half used",
         {1800, 3600, roundTripAt},
         R"({"capSeconds":3600,"monthEndsAt":"2026-03-01T09:30:00.250Z","usedSeconds":1800})"}},
-      DoubleWire::allowanceAnswer, Wire::allowanceAnswer);
+      RulesWire::allowanceAnswer, Wire::allowanceAnswer);
   expectRoundTrips<DiagnosticsAnswer>(
       {{"stored, no switch said", {true, std::nullopt}, R"({"stored":true})"},
        {"not stored, reporting off", {false, false}, R"({"stored":false,"usageReporting":false})"}},
-      DoubleWire::diagnosticsAnswer, Wire::diagnosticsAnswer);
+      RulesWire::diagnosticsAnswer, Wire::diagnosticsAnswer);
 }
 
 TEST(WireRoundTrip, ApprovalsReadBackAsTheServiceWroteThem) {
@@ -422,15 +422,15 @@ TEST(WireRoundTrip, ApprovalsReadBackAsTheServiceWroteThem) {
         R"("session":{"accessExpiresAt":"2026-03-01T09:30:00.250Z","accessToken":"access/1",)"
         R"("deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da","refreshToken":"refresh/1"},)"
         R"("srpA":"AQ","srpB":"BA","srpM1":"Bg","srpM2":"Bw","state":"approved","wrongCodes":1})"}},
-      DoubleWire::approvalAnswer, Wire::approvalAnswer);
+      RulesWire::approvalAnswer, Wire::approvalAnswer);
 }
 
 TEST(WireRoundTrip, AnApproversOfferAndGrantReadBackAsTheClientWroteThem) {
   expectRoundTrips<ApprovalOffer>({{"an offer", {{1}, {2}, {3}}, R"({"publicKey":"Aw","salt":"AQ","srpB":"Ag"})"}},
-                                  Wire::approvalOffer, DoubleWire::approvalOfferOf);
+                                  Wire::approvalOffer, RulesWire::approvalOfferOf);
   expectRoundTrips<ApprovalGrant>(
       {{"a grant", {{1}, {2}, {3}}, R"({"nonce":"Aw","sealedAccountKey":"Ag","srpM2":"AQ"})"}}, Wire::approvalApprove,
-      DoubleWire::approvalApproveOf);
+      RulesWire::approvalApproveOf);
 }
 
 TEST(WireRoundTrip, ProblemReportsReadBackAsTheClientWroteThem) {
@@ -449,7 +449,7 @@ TEST(WireRoundTrip, ProblemReportsReadBackAsTheClientWroteThem) {
         R"({"bytes":12,"contentType":"application/json","kind":"diagnostics","md5":"md5/2"}],"build":120,)"
         R"("clientId":"6b29fc40-ca47-1067-b31d-00dd010662da","deviceModel":"Framework 13","osVersion":"Debian 12",)"
         R"("text":"It stopped.","transcriptExpected":true,"wordsVersion":3})"}},
-      Wire::reportBody, DoubleWire::reportBodyOf);
+      Wire::reportBody, RulesWire::reportBodyOf);
 }
 
 TEST(WireRoundTrip, ReportListsAndUnseenChangesReadBackAsTheServiceWroteThem) {
@@ -477,7 +477,7 @@ TEST(WireRoundTrip, ReportListsAndUnseenChangesReadBackAsTheServiceWroteThem) {
          0},
         R"({"reports":[{"changed":false,"createdAt":"2026-03-01T09:30:00.250Z","fixed":{"build":7},"hasAudio":false,)"
         R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","status":"not_a_bug","supportId":"T-1"}],"unseen":0})"}},
-      DoubleWire::reportListAnswer, Wire::reportListAnswer);
+      RulesWire::reportListAnswer, Wire::reportListAnswer);
   using Unseen = std::vector<UnseenReport>;
   expectRoundTrips<Unseen>(
       {{"a reply and a status change",
@@ -486,7 +486,7 @@ TEST(WireRoundTrip, ReportListsAndUnseenChangesReadBackAsTheServiceWroteThem) {
         R"({"count":2,"reports":[{"change":"reply","changedAt":"2026-03-01T09:30:00.250Z",)"
         R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da","supportId":"T-1"},{"change":"status",)"
         R"("changedAt":"2026-03-01T09:30:00.250Z","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","supportId":"T-2"}]})"}},
-      DoubleWire::unseenReportsAnswer, Wire::unseenReportsAnswer);
+      RulesWire::unseenReportsAnswer, Wire::unseenReportsAnswer);
 }
 
 TEST(WireRoundTrip, ReportPagesAndMessagesReadBackAsTheServiceWroteThem) {
@@ -498,7 +498,7 @@ TEST(WireRoundTrip, ReportPagesAndMessagesReadBackAsTheServiceWroteThem) {
        {"the maker's message", theirs,
         R"({"at":"2026-03-01T09:31:00.250Z","author":"tallowmere","body":"Fixed soon.",)"
         R"("id":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"}},
-      DoubleWire::reportMessageAnswer, Wire::reportMessageAnswer);
+      RulesWire::reportMessageAnswer, Wire::reportMessageAnswer);
 
   ReportDetail bare;
   bare.id = roundTripFirst;
@@ -533,7 +533,7 @@ TEST(WireRoundTrip, ReportPagesAndMessagesReadBackAsTheServiceWroteThem) {
         R"("body":"Still there.","id":"16fd2706-8baf-433b-82eb-8c7fada847da"},{"at":"2026-03-01T09:31:00.250Z",)"
         R"("author":"tallowmere","body":"Fixed soon.","id":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}],)"
         R"("olderMessages":true,"status":"in_sprint","supportId":"T-1","text":"It stopped."})"}},
-      DoubleWire::reportDetailAnswer, Wire::reportDetailAnswer);
+      RulesWire::reportDetailAnswer, Wire::reportDetailAnswer);
 }
 
 TEST(WireRoundTrip, ShareClaimsWithdrawalsAndAsksReadBackAsTheClientWroteThem) {
@@ -548,7 +548,7 @@ TEST(WireRoundTrip, ShareClaimsWithdrawalsAndAsksReadBackAsTheClientWroteThem) {
         {roundTripFirst, ShareAnswerWord::agree, base::Bytes{2}, {3}, base::Bytes{4}},
         R"({"agreeProof":"BA","answer":"agree","claimToken":"Aw","receipt":"Ag",)"
         R"("recordId":"6b29fc40-ca47-1067-b31d-00dd010662da"})"}},
-      claim, DoubleWire::shareClaimOf);
+      claim, RulesWire::shareClaimOf);
   auto withdraw = [](const ShareWithdrawRequest& w) { return Wire::shareWithdraw(w.keepMine, w.shareSeals); };
   expectRoundTrips<ShareWithdrawRequest>(
       {{"keeping the sender's copy", {true, {}}, R"({"keepMine":true})"},
@@ -556,14 +556,14 @@ TEST(WireRoundTrip, ShareClaimsWithdrawalsAndAsksReadBackAsTheClientWroteThem) {
         {false, {{roundTripFirst, {1}}, {roundTripSecond, {2}}}},
         R"({"keepMine":false,"shareSeals":[{"seal":"AQ","shareId":"6b29fc40-ca47-1067-b31d-00dd010662da"},)"
         R"({"seal":"Ag","shareId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}]})"}},
-      withdraw, DoubleWire::shareWithdrawOf);
+      withdraw, RulesWire::shareWithdrawOf);
   auto ask = [](const SharingAskRequest& a) { return Wire::sharingAsk(a.accountID, a.id, a.askProof, a.askedAt); };
   expectRoundTrips<SharingAskRequest>(
       {{"an ask",
         {roundTripSecond, roundTripFirst, {0xFF}, "2026-03-01T09:30:00.1Z"},
         R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","askProof":"_w","askedAt":"2026-03-01T09:30:00.1Z",)"
         R"("id":"6b29fc40-ca47-1067-b31d-00dd010662da"})"}},
-      ask, DoubleWire::sharingAskOf);
+      ask, RulesWire::sharingAskOf);
 }
 
 TEST(WireRoundTrip, TombstonesSealsAndPartRangesReadBackAsTheClientWroteThem) {
@@ -578,13 +578,13 @@ TEST(WireRoundTrip, TombstonesSealsAndPartRangesReadBackAsTheClientWroteThem) {
         {roundTripFirst, 4, "2026-03-02T10:00:00Z", base::Bytes{5}, {{roundTripSecond, {6}}}},
         R"({"baseRevision":4,"deletedAt":"2026-03-02T10:00:00Z","recordId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
         R"("seal":"BQ","shareSeals":[{"seal":"Bg","shareId":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}]})"}},
-      tombstone, DoubleWire::tombstoneOf);
+      tombstone, RulesWire::tombstoneOf);
   auto seal = [](const DeletionSealRequest& d) { return Wire::deletionSeal(d.seal, d.deletedAt); };
   expectRoundTrips<DeletionSealRequest>(
       {{"a seal", {{7}, "2026-03-02T10:00:00Z"}, R"({"deletedAt":"2026-03-02T10:00:00Z","seal":"Bw"})"}}, seal,
-      DoubleWire::deletionSealOf);
+      RulesWire::deletionSealOf);
   auto range = [](const PartRange& r) { return Wire::partRange(r.from, r.to); };
-  expectRoundTrips<PartRange>({{"parts two to five", {2, 5}, R"({"from":2,"to":5})"}}, range, DoubleWire::partRangeOf);
+  expectRoundTrips<PartRange>({{"parts two to five", {2, 5}, R"({"from":2,"to":5})"}}, range, RulesWire::partRangeOf);
 }
 
 TEST(WireRoundTrip, StartedUploadsAndReportMessagesReadBackAsWritten) {
@@ -594,37 +594,37 @@ TEST(WireRoundTrip, StartedUploadsAndReportMessagesReadBackAsWritten) {
         {roundTripFirst, "https://storage.example.com/u/1?sig=a/b"},
         R"({"expiresAt":"2026-03-02T09:30:00.250Z","uploadId":"6b29fc40-ca47-1067-b31d-00dd010662da",)"
         R"("url":"https://storage.example.com/u/1?sig=a/b"})"}},
-      [&](const StartedUpload& started) { return DoubleWire::uploadAnswer(started, closes); }, Wire::uploadAnswer);
+      [&](const StartedUpload& started) { return RulesWire::uploadAnswer(started, closes); }, Wire::uploadAnswer);
   auto message = [](const ReportNewMessage& m) { return Wire::reportNewMessage(m.clientID, m.body); };
   expectRoundTrips<ReportNewMessage>({{"a message",
                                        {roundTripFirst, "Still there."},
                                        R"({"body":"Still there.","clientId":"6b29fc40-ca47-1067-b31d-00dd010662da"})"}},
-                                     message, DoubleWire::reportNewMessageOf);
+                                     message, RulesWire::reportNewMessageOf);
 }
 
 TEST(WireRoundTrip, PartnersFilesReadBackAsWritten) {
   expectRoundTrips<PartnersRow>(
       {{"no file yet", {std::nullopt, 0}, R"({"revision":0})"},
        {"a written file", {SealedBytes{{1, 2}, {3}}, 4}, R"({"ciphertext":"AQI","nonce":"Aw","revision":4})"}},
-      DoubleWire::partnersAnswer, Wire::partnersAnswer);
+      RulesWire::partnersAnswer, Wire::partnersAnswer);
   auto write = [](const PartnersWrite& w) { return Wire::partnersWrite(w.sealed, w.baseRevision); };
   expectRoundTrips<PartnersWrite>(
       {{"a file over revision 4", {{{1, 2}, {3}}, 4}, R"({"baseRevision":4,"ciphertext":"AQI","nonce":"Aw"})"}}, write,
-      DoubleWire::partnersWriteOf);
+      RulesWire::partnersWriteOf);
 }
 
 TEST(WireRoundTrip, AnAccountsDeletionReadsBackAsTheClientWroteIt) {
-  auto remove = [](const DoubleWire::DeleteRequest& d) {
+  auto remove = [](const RulesWire::DeleteRequest& d) {
     return Wire::accountDelete(d.currentSignInSecret, d.accountSeals, d.sealedAt);
   };
-  expectRoundTrips<DoubleWire::DeleteRequest>(
+  expectRoundTrips<RulesWire::DeleteRequest>(
       {{"without partners", {{1}, {}, std::nullopt}, R"({"currentSignInSecret":"AQ"})"},
        {"with the seals for two partners",
         {{1}, {{roundTripFirst, {2}}, {roundTripSecond, {3}}}, "2026-03-02T10:00:00Z"},
         R"({"accountSeals":[{"accountId":"6b29fc40-ca47-1067-b31d-00dd010662da","seal":"Ag"},)"
         R"({"accountId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","seal":"Aw"}],"currentSignInSecret":"AQ",)"
         R"("sealedAt":"2026-03-02T10:00:00Z"})"}},
-      remove, DoubleWire::accountDeleteOf);
+      remove, RulesWire::accountDeleteOf);
 }
 
 TEST(WireRoundTrip, ASignUpReadsBackAsTheClientWroteIt) {
@@ -655,7 +655,7 @@ TEST(WireRoundTrip, ASignUpReadsBackAsTheClientWroteIt) {
         R"("recovery":{"ciphertext":"BA","kdf":null,"nonce":"BQ","salt":null}},"passwordSalt":"Bg",)"
         R"("privateKeyCopy":{"ciphertext":"Cg","nonce":"Cw"},"publicKey":"CQ",)"
         R"("recoveryKeyCopy":{"ciphertext":"DA","nonce":"DQ"},"recoverySecret":"CA","signInSecret":"Bw"})"}},
-      Wire::signUpComplete, DoubleWire::signUpCompleteOf);
+      Wire::signUpComplete, RulesWire::signUpCompleteOf);
 }
 
 }  // namespace

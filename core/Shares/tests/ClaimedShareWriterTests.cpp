@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Account/DeletionSeal.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Sharing/ShareReceiver.hpp"

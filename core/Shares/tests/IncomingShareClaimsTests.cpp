@@ -10,8 +10,8 @@
 #include "core/Account/ObjectCipher.hpp"
 #include "core/Formats/DetailsFileKinds.hpp"
 #include "core/Formats/RecordingDetailsCoding.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/Shares/IncomingShareClaims.hpp"
 #include "core/Shares/ShareReceipt.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
@@ -104,15 +104,13 @@ TEST(ClaimingIncoming, EachShareEndsClaimedOrLoggedAndLeftIncoming) {
        false,
        false},
       {"wrap of 124 bytes",
-       [](ReceivingWorld& w, const auto& s) {
-         w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->pop_back(); });
-       },
+       [](ReceivingWorld& w, const auto& s) { w.changeShare(s.shareID, [](RulesShare& d) { d.keyWrap->pop_back(); }); },
        {"share.unreadable"},
        false,
        false},
       {"wrap of 126 bytes",
        [](ReceivingWorld& w, const auto& s) {
-         w.changeShare(s.shareID, [](DoubleShare& d) { d.keyWrap->push_back(0); });
+         w.changeShare(s.shareID, [](RulesShare& d) { d.keyWrap->push_back(0); });
        },
        {"share.unreadable"},
        false,
@@ -120,14 +118,14 @@ TEST(ClaimingIncoming, EachShareEndsClaimedOrLoggedAndLeftIncoming) {
       {"wrapped for another account",
        [](ReceivingWorld& w, const auto& s) {
          auto carol = receivingSignUp(*w.service, "carol@example.com");
-         w.changeShare(s.shareID, [&](DoubleShare& d) { d.keyWrap = ReceivingWorld::wrapFor(w.ada, carol, s); });
+         w.changeShare(s.shareID, [&](RulesShare& d) { d.keyWrap = ReceivingWorld::wrapFor(w.ada, carol, s); });
        },
        {"share.unreadable"},
        false,
        false},
       {"a part gone from storage",
        [](ReceivingWorld& w, const auto& s) {
-         w.service->seed([&](DoubleTables&, DoubleDataTables& data) {
+         w.service->seed([&](RulesTables&, RulesDataTables& data) {
            data.shareParts.erase("shares/" + Wire::idText(s.shareID) + "/transcript");
          });
        },
@@ -175,7 +173,7 @@ TEST(ClaimingIncoming, EachShareEndsClaimedOrLoggedAndLeftIncoming) {
     EXPECT_EQ(outcome->received, c.claimed ? 1 : 0) << c.name;
     EXPECT_EQ(w.sharingLines(), c.lines) << c.name;
     const auto share = w.serviceShare(sent.shareID);
-    EXPECT_EQ(share.state == DoubleShareState::claimed, c.claimed) << c.name;
+    EXPECT_EQ(share.state == RulesShareState::claimed, c.claimed) << c.name;
     EXPECT_EQ(w.bobsObjects(SyncObjectKind::details).size(), c.objectsLeft ? 1u : 0u) << c.name;
     EXPECT_EQ(w.bobsObjects(SyncObjectKind::transcript).size(), c.objectsLeft ? 1u : 0u) << c.name;
     if (c.claimed) {
@@ -214,7 +212,7 @@ TEST(ClaimingIncoming, ACopyThatNamesAnotherSenderThanThePinIsNeitherUploadedNor
     ASSERT_TRUE(outcome) << c.name;
     EXPECT_EQ(outcome->received, 0) << c.name;
     EXPECT_EQ(w.sharingLines(), std::vector<std::string>{"share.pin_mismatch from=copy"}) << c.name;
-    EXPECT_EQ(w.serviceShare(sent.shareID).state, DoubleShareState::waiting) << c.name;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, RulesShareState::waiting) << c.name;
     for (const auto& request : w.requestsSince(before)) {
       EXPECT_FALSE(request.starts_with("POST /v1/objects")) << c.name << ": " << request;
       EXPECT_FALSE(request.ends_with("/claim")) << c.name << ": " << request;
@@ -259,7 +257,7 @@ TEST(ClaimingIncoming, ACopyRefusedForItsSenderIsFetchedAgainOnlyOnceTheShareOrT
     const auto requests = w.requestsSince(before);
     EXPECT_EQ(std::ranges::count(requests, std::string("GET storage")) > 0, c.fetched) << c.name;
     for (const auto& request : requests) EXPECT_FALSE(request.ends_with("/claim")) << c.name << ": " << request;
-    EXPECT_EQ(w.serviceShare(sent.shareID).state, DoubleShareState::waiting) << c.name;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, RulesShareState::waiting) << c.name;
     // Checked again, the copy is remembered as it is listed now.
     ASSERT_EQ(w.run->refused.count(sent.shareID), 1u) << c.name;
     EXPECT_EQ(w.run->refused.at(sent.shareID), remembered) << c.name;
@@ -408,10 +406,10 @@ TEST_F(ReceivingTest, OnlyAnUnansweredCallEndsTheStepAndTheSharesAfterItWaitForT
   EXPECT_EQ(outcome.received, 1);
   EXPECT_EQ(sharingLines(), std::vector<std::string>{"share.no_pin"});
   EXPECT_EQ(gets, 3);  // the failed read answers nothing, and the fourth share is never fetched
-  EXPECT_EQ(serviceShare(unpinned.shareID).state, DoubleShareState::waiting);
-  EXPECT_EQ(serviceShare(claimed.shareID).state, DoubleShareState::claimed);
-  EXPECT_EQ(serviceShare(unreached.shareID).state, DoubleShareState::waiting);
-  EXPECT_EQ(serviceShare(untried.shareID).state, DoubleShareState::waiting);
+  EXPECT_EQ(serviceShare(unpinned.shareID).state, RulesShareState::waiting);
+  EXPECT_EQ(serviceShare(claimed.shareID).state, RulesShareState::claimed);
+  EXPECT_EQ(serviceShare(unreached.shareID).state, RulesShareState::waiting);
+  EXPECT_EQ(serviceShare(untried.shareID).state, RulesShareState::waiting);
   EXPECT_TRUE(run->unanswered.empty());
 }
 
@@ -444,7 +442,7 @@ TEST(ClaimingIncoming, AKeyPairOrPartnersFileThatDoesNotOpenEndsTheStepBeforeAny
     ASSERT_FALSE(done) << c.name;
     EXPECT_EQ(done.error(), SharesFailure(ShareRefusal::unreadable)) << c.name;
     EXPECT_TRUE(w.sharingLines().empty()) << c.name;
-    EXPECT_EQ(w.serviceShare(sent.shareID).state, DoubleShareState::waiting) << c.name;
+    EXPECT_EQ(w.serviceShare(sent.shareID).state, RulesShareState::waiting) << c.name;
     EXPECT_TRUE(w.bobsObjects(SyncObjectKind::details).empty()) << c.name;
   }
 }

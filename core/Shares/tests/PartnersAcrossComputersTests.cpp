@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Sharing/PartnersCheckpoint.hpp"
 #include "core/Store/People/StorePeople.hpp"
@@ -97,10 +97,10 @@ class PartnersAcrossComputers : public SharesTest {
   }
   // The service lists the agreement as on, whatever was said to it.
   void listedOn() {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
       for (auto& [key, agreement] : data.agreementsByPair.everyRow()) {
         if (!agreement.includes(ada().accountID)) continue;
-        agreement.state = DoubleAgreementState::on;
+        agreement.state = RulesAgreementState::on;
         agreement.pausedBy.reset();
         agreement.pausedAt.reset();
       }
@@ -134,7 +134,7 @@ class PartnersAcrossComputers : public SharesTest {
     ASSERT_TRUE(afterPause && afterPause->revision > beforePause->revision);
     service->changeKnobs([&](DoubleKnobs& knobs) {
       for (const auto& device : kept)
-        knobs.partnersServedTo[device] = DoublePartners{*beforePause->sealed, beforePause->revision};
+        knobs.partnersServedTo[device] = RulesPartners{*beforePause->sealed, beforePause->revision};
     });
     listedOn();
   }
@@ -167,7 +167,7 @@ TEST_F(PartnersAcrossComputers, ASecondComputerKeptOnTheFileFromBeforeAPauseSend
 
   ASSERT_TRUE(ada().pass->changeAgreement(agreementID(ada()), SharingChange{SharingChange::Pause{}}));
   service->changeKnobs([&](DoubleKnobs& knobs) {
-    knobs.partnersServedTo[secondDevice_] = DoublePartners{*beforePause->sealed, beforePause->revision};
+    knobs.partnersServedTo[secondDevice_] = RulesPartners{*beforePause->sealed, beforePause->revision};
   });
   listedOn();
 
@@ -315,7 +315,7 @@ class CheckpointTampered : public PartnersAcrossComputers, public ::testing::Wit
     ASSERT_TRUE(service->objects().commitUpload(ada().token, started->uploadID));
   }
   void takeCheckpointAway() {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
       auto table = data.objects.find(ada().accountID);
       ASSERT_NE(table, data.objects.end());
       for (auto at = table->second.begin(); at != table->second.end(); ++at)

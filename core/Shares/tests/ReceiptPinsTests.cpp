@@ -31,7 +31,7 @@ SharesResult<SharesPassOutcome> pinsPass(ReceivingWorld& world) {
 // Bob's link share to the person, claimed by Ada on the service with the receipt given.
 struct PinsShare {
   ShareRow row;
-  DoubleShare share;
+  RulesShare share;
 };
 PinsShare pinsClaimedLink(ReceivingWorld& w, bool asksOngoing = false) {
   w.putPerson(pinsPerson, "Ada Lovelace");
@@ -41,7 +41,7 @@ PinsShare pinsClaimedLink(ReceivingWorld& w, bool asksOngoing = false) {
     EXPECT_EQ(w.store->shares().putShare(row, tallowmere::testing::at(1500)), RecordStore::Outcome::done);
     row = *w.store->shares().share(row.id);
   }
-  auto share = w.sentShareOf(row, DoubleShareState::claimed);
+  auto share = w.sentShareOf(row, RulesShareState::claimed);
   share.asksOngoing = asksOngoing;
   share.receipt = *ShareReceipt::of(w.ada.id, w.ada.pair, "ada")
                        .sealed(row.id, *ShareKey::fromBase64url(*row.key), AESGCM::randomNonce());
@@ -168,7 +168,7 @@ TEST_F(ReceivingTest, AStandingShareIsNeverPinnedFromAReceiptAndIsProvedByItsPer
                 pinsPerson, tallowmere::testing::at(900)),
             RecordStore::Outcome::done);
   const auto row = putShareRow(ShareKind::standing, ShareState::sent, pinsPerson);
-  putServiceShare(sentShareOf(row, DoubleShareState::claimed));
+  putServiceShare(sentShareOf(row, RulesShareState::claimed));
   ReceiptPins pins(*run);
   auto share = service->shares().shares(bob.token)->sent.at(0);
   EXPECT_EQ(pins.pin(share, *store->shares().share(row.id)), false);

@@ -78,7 +78,7 @@ TEST_F(ReceivingEndToEnd, AClaimThatNeverReachedTheServiceIsAnsweredAfterARestar
   auto first = newSharesPass().pass();
   ASSERT_FALSE(first);
   EXPECT_TRUE(isUnreachable(first.error()));
-  EXPECT_EQ(serviceShare(sent.shareID).state, DoubleShareState::waiting);
+  EXPECT_EQ(serviceShare(sent.shareID).state, RulesShareState::waiting);
   // The uploads stand; record sync brings the record down before the application starts again.
   ASSERT_TRUE(bobsSync->pass());
   ASSERT_EQ(store->records().size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(ReceivingEndToEnd, AClaimWhoseAnswerWasLostIsKeptOnceTheServiceShowsItCla
   auto first = pass.pass();
   ASSERT_FALSE(first);
   EXPECT_EQ(pass.unansweredClaims().size(), 1u);
-  EXPECT_EQ(serviceShare(sent.shareID).state, DoubleShareState::claimed);
+  EXPECT_EQ(serviceShare(sent.shareID).state, RulesShareState::claimed);
 
   auto second = pass.pass();
   ASSERT_TRUE(second);
@@ -122,7 +122,7 @@ TEST_F(ReceivingEndToEnd, ACopyWhoseSenderCarriesAnotherKeyThanThePinIsRefusedAn
   EXPECT_EQ(sharingLines(), std::vector<std::string>{"share.pin_mismatch from=copy"});
   ASSERT_TRUE(bobsSync->pass());
   EXPECT_TRUE(store->records().empty());
-  EXPECT_EQ(serviceShare(sent.shareID).state, DoubleShareState::waiting);
+  EXPECT_EQ(serviceShare(sent.shareID).state, RulesShareState::waiting);
 }
 
 TEST_F(ReceivingEndToEnd, ALinkShareClaimedForTheRecipientPinsItOnTheSenderThroughItsReceipt) {

@@ -23,8 +23,8 @@
 #include "core/Logging/LogCategories.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Shares/ClaimedShareWriter.hpp"
 #include "core/Shares/SharesPassRun.hpp"
 #include "core/Shares/SharesSetup.hpp"
@@ -274,12 +274,12 @@ class ReceivingWorld {
   }
   // The service holds every-meeting sharing between the sender and Bob as on.
   void agreeOnTheService(const ReceivingAccount& from) {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
-      DoubleAgreement agreement;
+    service->seed([&](RulesTables&, RulesDataTables& data) {
+      RulesAgreement agreement;
       agreement.id = base::UUID::random();
       agreement.firstAccount = from.id;
       agreement.secondAccount = bob.id;
-      agreement.state = DoubleAgreementState::on;
+      agreement.state = RulesAgreementState::on;
       data.agreementsByPair[pairKey(from.id, bob.id)] = agreement;
     });
   }
@@ -419,8 +419,8 @@ class ReceivingWorld {
     return *store->shares().share(row.id);
   }
   // The service's share of Bob's row, as it stands there.
-  DoubleShare sentShareOf(const ShareRow& row, DoubleShareState state) {
-    DoubleShare share;
+  RulesShare sentShareOf(const ShareRow& row, RulesShareState state) {
+    RulesShare share;
     share.id = row.id;
     share.kind = row.kind;
     share.senderAccountID = bob.id;
@@ -429,19 +429,19 @@ class ReceivingWorld {
     share.state = state;
     share.committed = true;
     share.createdAt = clock->now();
-    if (state == DoubleShareState::claimed) {
+    if (state == RulesShareState::claimed) {
       share.claimedAt = clock->now() - std::chrono::seconds(30);
       share.claimedByAccountID = ada.id;
       share.claimedRecordID = base::UUID::random();
     }
     return share;
   }
-  void putServiceShare(const DoubleShare& share) {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) { data.sharesByID.insert_or_assign(share.id, share); });
+  void putServiceShare(const RulesShare& share) {
+    service->seed([&](RulesTables&, RulesDataTables& data) { data.sharesByID.insert_or_assign(share.id, share); });
   }
   // Changes what the service holds of the share.
-  void changeShare(const base::UUID& shareID, const std::function<void(DoubleShare&)>& change) {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) { change(data.sharesByID.at(shareID)); });
+  void changeShare(const base::UUID& shareID, const std::function<void(RulesShare&)>& change) {
+    service->seed([&](RulesTables&, RulesDataTables& data) { change(data.sharesByID.at(shareID)); });
   }
   // The requests the double took since `from` (an index into its log), as "METHOD path".
   std::vector<std::string> requestsSince(std::size_t from) {
@@ -452,7 +452,7 @@ class ReceivingWorld {
   }
 
   // The double's share as it stands.
-  DoubleShare serviceShare(const base::UUID& shareID) { return service->snapshot().data.sharesByID.at(shareID); }
+  RulesShare serviceShare(const base::UUID& shareID) { return service->snapshot().data.sharesByID.at(shareID); }
   // Bob's live details objects on the service.
   std::vector<SyncObjectRow> bobsObjects(SyncObjectKind kind) {
     std::vector<SyncObjectRow> rows;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/Shares/SentShares.hpp"
 #include "core/Shares/tests/ReceivingFixture.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
@@ -23,7 +23,7 @@ SharesResult<SharesPassOutcome> sentPass(ReceivingWorld& world) {
   return outcome;
 }
 
-std::optional<marlowgate::Timestamp> sentStamp(const std::optional<DoubleMoment>& moment) {
+std::optional<marlowgate::Timestamp> sentStamp(const std::optional<RulesMoment>& moment) {
   if (!moment) return std::nullopt;
   return marlowgate::Timestamp::inLocalZone(*moment);
 }
@@ -34,7 +34,7 @@ TEST(ReadingSentShares, EachRowFollowsTheServicesStateOfItsShare) {
     std::string name;
     ShareKind kind;
     ShareState here;
-    DoubleShareState there;
+    RulesShareState there;
     bool committed;
     OtherSide other;
     ShareState after;
@@ -44,7 +44,7 @@ TEST(ReadingSentShares, EachRowFollowsTheServicesStateOfItsShare) {
     bool withdrawnThere;    // the service holds it withdrawn afterwards
   };
   using S = ShareState;
-  using D = DoubleShareState;
+  using D = RulesShareState;
   const auto link = ShareKind::link;
   const auto standing = ShareKind::standing;
   for (const auto& c : std::vector<Case>{
@@ -75,7 +75,7 @@ TEST(ReadingSentShares, EachRowFollowsTheServicesStateOfItsShare) {
     if (c.other != OtherSide::none) {
       share.otherDeletedAt = w.clock->now() - std::chrono::seconds(10);
       if (c.other == OtherSide::deletedWithWho) share.otherDeletedBy = "recipient";
-      share.deletion = DoubleOtherDeletion{base::Bytes(32, 5), "record", "2026-12-19T10:00:00.000Z", w.ada.id};
+      share.deletion = RulesOtherDeletion{base::Bytes(32, 5), "record", "2026-12-19T10:00:00.000Z", w.ada.id};
     }
     w.putServiceShare(share);
     w.clock->advance(std::chrono::seconds(60));
@@ -114,7 +114,7 @@ TEST(ReadingSentShares, EachRowFollowsTheServicesStateOfItsShare) {
 
 TEST_F(ReceivingTest, AClaimedShareReadAgainIsNeitherWrittenNorCountedAgain) {
   const auto row = putShareRow(ShareKind::link, ShareState::sent);
-  putServiceShare(sentShareOf(row, DoubleShareState::claimed));
+  putServiceShare(sentShareOf(row, RulesShareState::claimed));
   ASSERT_EQ(sentPass(*this)->claimed, 1);
   const auto written = store->shares().share(row.id);
   clock->advance(std::chrono::seconds(60));
@@ -128,7 +128,7 @@ TEST_F(ReceivingTest, AShareThisComputerHasNoRowOfIsLeftAloneEvenWhenDeletedOnTh
   ShareRow unknown;
   unknown.id = base::UUID::random();
   unknown.recordID = base::UUID::random();
-  auto share = sentShareOf(unknown, DoubleShareState::claimed);
+  auto share = sentShareOf(unknown, RulesShareState::claimed);
   share.otherDeletedAt = clock->now();
   share.otherDeletedBy = "recipient";
   putServiceShare(share);
@@ -162,10 +162,10 @@ TEST_F(ReceivingTest, AClaimedShareDeletedByItsSenderGoesToTheDeletionStepForThe
   const base::UUID shareID = base::UUID::random();
   const base::UUID record = base::UUID::random();
   service->shares().scriptClaimedStandingShare(ada.id, bob.id, shareID, record);
-  changeShare(shareID, [&](DoubleShare& share) {
+  changeShare(shareID, [&](RulesShare& share) {
     share.otherDeletedAt = clock->now();
     share.otherDeletedBy = "sender";
-    share.deletion = DoubleOtherDeletion{base::Bytes(32, 9), "agreement", "2026-12-19T10:00:00.000Z", ada.id};
+    share.deletion = RulesOtherDeletion{base::Bytes(32, 9), "agreement", "2026-12-19T10:00:00.000Z", ada.id};
   });
   ASSERT_TRUE(sentPass(*this));
   ASSERT_EQ(run->deletionBatches.size(), 1u);
@@ -191,10 +191,10 @@ TEST(ReadingSentShares, AWithdrawalTheServiceCannotFindIsDoneAndAnyOtherFailureE
                                          {"unreachable", 503, "service.unavailable", true}}) {
     ReceivingWorld w;
     const auto withdrawn = w.putShareRow(ShareKind::link, ShareState::withdrawn);
-    w.putServiceShare(w.sentShareOf(withdrawn, DoubleShareState::waiting));
+    w.putServiceShare(w.sentShareOf(withdrawn, RulesShareState::waiting));
     w.clock->advance(std::chrono::seconds(1));
     const auto later = w.putShareRow(ShareKind::link, ShareState::pending);
-    w.putServiceShare(w.sentShareOf(later, DoubleShareState::waiting));
+    w.putServiceShare(w.sentShareOf(later, RulesShareState::waiting));
     w.service->changeKnobs([&](DoubleKnobs& knobs) {
       knobs.failsNextRequest = DoubleFault{{"DELETE", "/v1/shares/"}, c.status, c.code, std::nullopt};
     });

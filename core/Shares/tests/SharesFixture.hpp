@@ -21,7 +21,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Shares/SharesPass.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/People/StorePeople.hpp"

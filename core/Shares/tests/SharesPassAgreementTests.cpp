@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
@@ -144,15 +144,15 @@ TEST_F(SharesAgreements, AnOlderPartnersFileOrNoneIsRefusedAndAPauseMadeHereHold
   ASSERT_TRUE(afterPause && afterPause->sealed);
 
   const auto serve = [&](const PartnersRow& row, bool listedOn) {
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
       if (row.sealed)
-        data.partnersByAccount[ada().accountID] = DoublePartners{*row.sealed, row.revision};
+        data.partnersByAccount[ada().accountID] = RulesPartners{*row.sealed, row.revision};
       else
         data.partnersByAccount.erase(ada().accountID);
       if (!listedOn) return;
       for (auto& [key, agreement] : data.agreementsByPair.everyRow()) {
         if (!agreement.includes(ada().accountID)) continue;
-        agreement.state = DoubleAgreementState::on;
+        agreement.state = RulesAgreementState::on;
         agreement.pausedBy.reset();
         agreement.pausedAt.reset();
       }

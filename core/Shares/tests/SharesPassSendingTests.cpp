@@ -7,7 +7,7 @@
 #include <future>
 
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleShareDesk.hpp"
+#include "core/ServiceRules/RulesShareDesk.hpp"
 #include "core/Shares/tests/SharesFixture.hpp"
 #include "core/Sharing/ShareClaimer.hpp"
 #include "core/Sharing/ShareKey.hpp"

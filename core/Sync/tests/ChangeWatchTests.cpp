@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/ServiceDouble/tests/DataFixture.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Sync/ChangeWatch.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/SyncEngineProbe.hpp"
@@ -17,7 +17,7 @@ namespace tallowmere::synctest {
 namespace {
 
 // The double's waits when a hold lasts until it is stopped: a poll stays held for the test.
-class EndlessDoubleWaits final : public DoubleWaits {
+class EndlessDoubleWaits final : public RulesWaits {
  public:
   Duration elapsed() const override { return Duration{}; }
   void sleep(Duration, std::stop_token stop) override {

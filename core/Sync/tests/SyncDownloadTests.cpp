@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/ServiceRules/SharedCopies.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"
@@ -26,7 +26,7 @@ class SyncDownloadTest : public TwoComputersTest {
   // a row of the account's feed after everything sent so far.
   base::UUID putRecordingFileRow(int n, SyncObjectKind kind) {
     const base::UUID fileID = base::UUID::random();
-    service->seed([&](DoubleTables&, DoubleDataTables& data) {
+    service->seed([&](RulesTables&, RulesDataTables& data) {
       SyncObjectRow row;
       row.kind = kind;
       row.objectID = fileID;
@@ -35,7 +35,7 @@ class SyncDownloadTest : public TwoComputersTest {
       row.deviceID = a.device;
       row.size = 4096;
       row.revision = data.nextRevision(account_);
-      data.objects[account_][tableKey(kind, fileID)] = DoubleStored{row, std::nullopt};
+      data.objects[account_][tableKey(kind, fileID)] = RulesStored{row, std::nullopt};
     });
     return fileID;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Account/LowerIDText.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"

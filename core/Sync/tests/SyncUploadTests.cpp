@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/tests/SteppedSleeper.hpp"
 #include "core/Sync/tests/TwoComputers.hpp"

@@ -17,7 +17,7 @@
 #include "core/Formats/RecordingDetailsCoding.hpp"
 #include "core/Recordings/SystemTrash.hpp"
 #include "core/ServiceDouble/tests/DoubleFixture.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Store/Folders/RecordFileApplier.hpp"
 #include "core/Store/RecordStore.hpp"
 #include "core/Sync/SyncEngine.hpp"

@@ -25,7 +25,7 @@
 #include "core/Secrets/Identifiers.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceClient.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/AccountSettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/Settings/SpeechModels.hpp"

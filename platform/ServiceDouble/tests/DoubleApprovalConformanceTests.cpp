@@ -15,8 +15,8 @@
 #include "core/Service/ApprovalsWire.hpp"
 #include "core/Service/DevicesWire.hpp"
 #include "core/Service/Wire.hpp"
-#include "core/ServiceRules/DoubleApprovals.hpp"
-#include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RulesApprovals.hpp"
+#include "core/ServiceRules/RulesWire.hpp"
 #include "platform/ServiceDouble/tests/FrontFixture.hpp"
 
 namespace tallowmere::testing {
@@ -177,18 +177,18 @@ TEST(DoubleApprovalConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
     return path;
   };
   const std::map<std::string, Canonical> canonical{
-      {"/v1/approvals/start", via(DoubleWire::emailOf, Wire::email)},
-      {"/v1/approvals", via(DoubleWire::approvalRequestOf,
+      {"/v1/approvals/start", via(RulesWire::emailOf, Wire::email)},
+      {"/v1/approvals", via(RulesWire::approvalRequestOf,
                             [](const ApprovalRequestBody& in) {
                               return Wire::approvalRequest(in.challengeID, in.code, in.device, in.srpA, in.publicKey);
                             })},
-      {"offer", via(DoubleWire::approvalOfferOf, Wire::approvalOffer)},
-      {"prove", via(DoubleWire::approvalProveOf, Wire::approvalProve)},
-      {"retry", via(DoubleWire::approvalRetryOf, Wire::approvalRetry)},
-      {"approve", via(DoubleWire::approvalApproveOf, Wire::approvalApprove)},
-      {"end", via(DoubleWire::approvalEndOf, Wire::approvalEnd)},
+      {"offer", via(RulesWire::approvalOfferOf, Wire::approvalOffer)},
+      {"prove", via(RulesWire::approvalProveOf, Wire::approvalProve)},
+      {"retry", via(RulesWire::approvalRetryOf, Wire::approvalRetry)},
+      {"approve", via(RulesWire::approvalApproveOf, Wire::approvalApprove)},
+      {"end", via(RulesWire::approvalEndOf, Wire::approvalEnd)},
       {"/v1/handovers",
-       via(DoubleWire::handoverMakeOf,
+       via(RulesWire::handoverMakeOf,
            [](const HandoverRequest& in) { return Wire::handoverMake(in.sealedAccountKey, in.nonce, in.recordID); })},
   };
   std::set<std::string> seen;

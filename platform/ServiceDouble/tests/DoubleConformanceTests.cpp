@@ -15,8 +15,8 @@
 #include "core/Service/ReportsWire.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
-#include "core/ServiceRules/DoubleWire.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
+#include "core/ServiceRules/RulesWire.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "platform/ServiceDouble/tests/FrontFixture.hpp"
@@ -272,37 +272,37 @@ TEST(DoubleConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
     };
   };
   const std::map<std::string, Canonical> canonical{
-      {"/v1/sign-up/start", via(DoubleWire::emailOf, Wire::email)},
-      {"/v1/sign-up/resend", via(DoubleWire::challengeOf, Wire::challenge)},
-      {"/v1/sign-up/complete", via(DoubleWire::signUpCompleteOf, Wire::signUpComplete)},
-      {"/v1/sign-in/params", via(DoubleWire::emailOf, Wire::email)},
+      {"/v1/sign-up/start", via(RulesWire::emailOf, Wire::email)},
+      {"/v1/sign-up/resend", via(RulesWire::challengeOf, Wire::challenge)},
+      {"/v1/sign-up/complete", via(RulesWire::signUpCompleteOf, Wire::signUpComplete)},
+      {"/v1/sign-in/params", via(RulesWire::emailOf, Wire::email)},
       {"/v1/sessions",
-       via(DoubleWire::signInOf, [](const auto& in) { return Wire::signIn(in.email, in.signInSecret, in.device); })},
-      {"/v1/sessions/refresh", via(DoubleWire::refreshOf, Wire::refresh)},
-      {"/v1/keys/recovery-key-copy", via(DoubleWire::keysRecoveryKeyCopyOf, Wire::keysRecoveryKeyCopy)},
-      {"/v1/keys/recovery", via(DoubleWire::keysRecoveryOf, Wire::keysRecovery)},
-      {"/v1/account/password-proof", via(DoubleWire::passwordProofOf, Wire::passwordProof)},
+       via(RulesWire::signInOf, [](const auto& in) { return Wire::signIn(in.email, in.signInSecret, in.device); })},
+      {"/v1/sessions/refresh", via(RulesWire::refreshOf, Wire::refresh)},
+      {"/v1/keys/recovery-key-copy", via(RulesWire::keysRecoveryKeyCopyOf, Wire::keysRecoveryKeyCopy)},
+      {"/v1/keys/recovery", via(RulesWire::keysRecoveryOf, Wire::keysRecovery)},
+      {"/v1/account/password-proof", via(RulesWire::passwordProofOf, Wire::passwordProof)},
       {"/v1/keys/password",
-       via(DoubleWire::keysPasswordOf,
+       via(RulesWire::keysPasswordOf,
            [](const auto& in) { return Wire::keysPassword(in.password, in.recoveryToken, in.currentSignInSecret); })},
       {"/v1/recovery/open",
-       via(DoubleWire::recoveryOpenOf, [](const auto& in) { return Wire::recoveryOpen(in.email, in.recoverySecret); })},
+       via(RulesWire::recoveryOpenOf, [](const auto& in) { return Wire::recoveryOpen(in.email, in.recoverySecret); })},
       {"/v1/recovery/complete",
-       via(DoubleWire::recoveryCompleteOf,
+       via(RulesWire::recoveryCompleteOf,
            [](const auto& in) { return Wire::recoveryComplete(in.recoveryToken, in.password, in.device); })},
-      {"/v1/password-reset/start", via(DoubleWire::emailOf, Wire::email)},
-      {"/v1/password-reset/complete", via(DoubleWire::resetCompleteOf,
+      {"/v1/password-reset/start", via(RulesWire::emailOf, Wire::email)},
+      {"/v1/password-reset/complete", via(RulesWire::resetCompleteOf,
                                           [](const auto& in) {
                                             return Wire::resetComplete(in.challengeID, in.code, in.signInSecret,
                                                                        in.salt, in.kdf);
                                           })},
-      {"/v1/account/settings", via(DoubleWire::accountSettingsOf, Wire::accountSettings)},
-      {"/v1/events", via(DoubleWire::eventsOf, Wire::eventsBody)},
+      {"/v1/account/settings", via(RulesWire::accountSettingsOf, Wire::accountSettings)},
+      {"/v1/events", via(RulesWire::eventsOf, Wire::eventsBody)},
       {"/v1/diagnostics",
-       via(DoubleWire::diagnosticsOf,
+       via(RulesWire::diagnosticsOf,
            [](const CrashReport& report) { return Wire::diagnosticsBody(report).value_or(marlowgate::JSONObject{}); })},
       {"/v1/account/delete",
-       via(DoubleWire::accountDeleteOf,
+       via(RulesWire::accountDeleteOf,
            [](const auto& in) { return Wire::accountDelete(in.currentSignInSecret, in.accountSeals, in.sealedAt); })},
   };
   std::set<std::string> seen;

@@ -14,7 +14,7 @@
 #include "base/UUID.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "platform/ServiceDouble/DoubleFrontCodes.hpp"
@@ -209,7 +209,7 @@ TEST(DoubleProgram, EachCodeSentIsOneLineWithItsAddressAndPurpose) {
   const auto service = doubleOnTheWallClock();
   std::vector<std::string> lines;
   platform::DoubleFrontCodes::follow(
-      *service, [&](const DoubleSentCode& sent) { lines.push_back(platform::DoubleFrontCodes::lineOf(sent)); });
+      *service, [&](const RulesSentCode& sent) { lines.push_back(platform::DoubleFrontCodes::lineOf(sent)); });
   const auto challenge = service->account().signUpStart("Ada@Example.org");
   ASSERT_TRUE(challenge);
   const auto signUpCode = service->account().latestCode("ada@example.org");

@@ -10,7 +10,7 @@
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/Wire.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "platform/ServiceDouble/tests/FrontFixture.hpp"

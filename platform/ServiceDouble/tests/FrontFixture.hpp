@@ -7,7 +7,7 @@
 #include "base/Clock.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
-#include "core/ServiceRules/DoubleAccounts.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceDouble/DoubleFront.hpp"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/Files.hpp"
-#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/RulesRouteAnswers.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 
@@ -69,8 +69,8 @@ TlsVersionSeen tlsVersionsTry(int port, int version) {
 
 TEST(FrontTlsVersionsTest, TheFrontServesTls12And13AndRefusesOlderHandshakes) {
   testsupport::LoopbackCertificate certificate;
-  platform::BoundedFront front{[](const DoubleHttpRequest&) {
-                                 return DoubleRouteAnswers::json(200, {{"keys", "none"}});
+  platform::BoundedFront front{[](const RulesHttpRequest&) {
+                                 return RulesRouteAnswers::json(200, {{"keys", "none"}});
                                },
                                platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
                                *base::files::readText(certificate.keyFile())};

@@ -50,8 +50,8 @@ class FrontWorld : public ReceivingWorld {
   }
 
   // The service's shares of the record, whatever their state.
-  std::vector<DoubleShare> serviceSharesOf(const base::UUID& recordID) {
-    std::vector<DoubleShare> found;
+  std::vector<RulesShare> serviceSharesOf(const base::UUID& recordID) {
+    std::vector<RulesShare> found;
     for (const auto& [id, share] : service->snapshot().data.sharesByID)
       if (share.senderRecordID == recordID) found.push_back(share);
     return found;
@@ -113,7 +113,7 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOne
     std::size_t unansweredAfterFirst;
     std::vector<std::string> logged;  // by the first pass
     std::int64_t receivedBySecond;
-    DoubleShareState onTheService;
+    RulesShareState onTheService;
     std::size_t copies;  // Bob's details objects on the service, and records in his library
   };
   const std::vector<Case> cases{
@@ -125,7 +125,7 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOne
        1,
        {},
        0,
-       DoubleShareState::claimed,
+       RulesShareState::claimed,
        1},
       // Still offered: claimed into the record already uploaded, nothing fetched or uploaded again.
       {"a claim that never reached the service is answered again",
@@ -135,7 +135,7 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOne
        1,
        {},
        1,
-       DoubleShareState::claimed,
+       RulesShareState::claimed,
        1},
       {"a copy sealed by a sender naming another key is refused",
        {},
@@ -144,7 +144,7 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadToAClaimEndsWithTheShareClaimedIntoOne
        0,
        {"share.pin_mismatch from=copy"},
        0,
-       DoubleShareState::waiting,
+       RulesShareState::waiting,
        0},
   };
   for (const auto& c : cases) {
@@ -183,14 +183,14 @@ TEST(ReceivingOverTheFrontRoads, EveryRoadOfALinkShareGoingUpEndsWithOneShareOnT
     bool withdrawnWhileAPartGoesUp;
     bool firstPassDone;
     ShareState here;
-    DoubleShareState onTheService;
+    RulesShareState onTheService;
     bool committed;
   };
   const std::vector<Case> cases{
       {"a commit whose answer is lost is found done by the next read", true, false, false, ShareState::sent,
-       DoubleShareState::waiting, true},
+       RulesShareState::waiting, true},
       {"a share withdrawn while a part goes up ends withdrawn there too", false, true, true, ShareState::withdrawn,
-       DoubleShareState::withdrawn, false},
+       RulesShareState::withdrawn, false},
   };
   for (const auto& c : cases) {
     FrontWorld w;

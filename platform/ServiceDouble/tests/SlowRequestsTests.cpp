@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/Files.hpp"
-#include "core/ServiceRules/DoubleRouteAnswers.hpp"
+#include "core/ServiceRules/RulesRouteAnswers.hpp"
 #include "platform/ServiceDouble/tests/TricklingConnections.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
@@ -150,8 +150,8 @@ long slowRequestsAsk(int port, const std::filesystem::path& certificate,
 
 struct SlowRequestsTest : ::testing::Test {
   testsupport::LoopbackCertificate certificate;
-  platform::BoundedFront front{[](const DoubleHttpRequest&) {
-                                 return DoubleRouteAnswers::json(200, {{"keys", "none"}});
+  platform::BoundedFront front{[](const RulesHttpRequest&) {
+                                 return RulesRouteAnswers::json(200, {{"keys", "none"}});
                                },
                                platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
                                *base::files::readText(certificate.keyFile()), slowRequestsBounds()};
@@ -220,8 +220,8 @@ TEST_F(SlowRequestsTest, SilentConnectionsPastTheBoundAreRefusedAndTheHeldOnesFr
 TEST(SlowRequestsAtTheDefaultsTest, ThreeHundredTricklingConnectionsFromOneAddressStallNoClientOfAnother) {
   testsupport::LoopbackCertificate certificate;
   const platform::BoundedFrontBounds defaults;
-  platform::BoundedFront front{[](const DoubleHttpRequest&) {
-                                 return DoubleRouteAnswers::json(200, {{"keys", "none"}});
+  platform::BoundedFront front{[](const RulesHttpRequest&) {
+                                 return RulesRouteAnswers::json(200, {{"keys", "none"}});
                                },
                                platform::BoundedFrontPlace{}, *base::files::readText(certificate.certificateFile()),
                                *base::files::readText(certificate.keyFile()), defaults};

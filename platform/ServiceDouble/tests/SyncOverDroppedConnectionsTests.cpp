@@ -15,7 +15,7 @@
 #include "core/Capture/DiskSpace.hpp"
 #include "core/Export/DownloadedRecordings.hpp"
 #include "core/Service/HttpsServiceClient.hpp"
-#include "core/ServiceRules/DoubleObjects.hpp"
+#include "core/ServiceRules/RulesObjects.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "core/Sync/DownloadParts.hpp"
 #include "core/Sync/RecordingFileFetch.hpp"

@@ -1,0 +1,67 @@
+#include "core/ServiceRules/RulesObjectsWire.hpp"
+
+#include "base/EnumText.hpp"
+#include "core/Service/Wire.hpp"
+#include "core/Service/WireFieldCoding.hpp"
+#include "core/Service/WireReader.hpp"
+#include "core/ServiceRules/RulesWireReading.hpp"
+
+namespace tallowmere::RulesWire {
+
+using marlowgate::JSONObject;
+
+std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
+  // Set member by member: gcc's missing-initializer warning takes a designated initializer that
+  // leaves the read members to their defaults for a mistake.
+  SyncUpload upload;
+  upload.kind = kind;
+  upload.objectID = objectID;
+  return requestRecord(body, upload);
+}
+
+bool declaresPartSize(base::ByteView body) {
+  auto object = Wire::objectOf(body);
+  return object && object->contains("partSize");
+}
+
+std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
+                                                      const base::UUID& fileID) {
+  RecordingUpload upload;
+  upload.kind = kind;
+  upload.fileID = fileID;
+  return requestRecord(body, upload);
+}
+
+std::optional<TombstoneRequest> tombstoneOf(base::ByteView body) { return requestRecord<TombstoneRequest>(body); }
+
+std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body) {
+  return requestRecord<DeletionSealRequest>(body);
+}
+
+std::optional<PartRange> partRangeOf(base::ByteView body) { return requestRecord<PartRange>(body); }
+
+JSONObject uploadAnswer(const StartedUpload& started, std::chrono::system_clock::time_point expiresAt) {
+  auto out = Wire::fieldsObject(started);
+  out.emplace("expiresAt", Wire::momentText(expiresAt));
+  return out;
+}
+
+JSONObject revisionAnswer(std::int64_t revision) { return {{"revision", revision}}; }
+
+JSONObject rowAnswer(const SyncObjectRow& row) { return Wire::fieldsObject(row); }
+
+JSONObject changesAnswer(const SyncChangesPage& page) {
+  return {{"changes", Wire::fieldsArray(page.changes)}, {"nextAfter", page.nextAfter}, {"hasMore", page.hasMore}};
+}
+
+JSONObject recordingUploadAnswer(const base::UUID& uploadID, std::chrono::system_clock::time_point expiresAt) {
+  return {{"uploadId", Wire::idText(uploadID)}, {"expiresAt", Wire::momentText(expiresAt)}};
+}
+
+JSONObject partAddressesAnswer(const std::vector<UploadPartAddress>& parts) {
+  return {{"parts", Wire::fieldsArray(parts)}};
+}
+
+JSONObject uploadedPartsAnswer(const std::vector<UploadedPart>& parts) { return {{"parts", Wire::fieldsArray(parts)}}; }
+
+}  // namespace tallowmere::RulesWire
