@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
 
@@ -636,6 +638,47 @@ TEST(SearchAcrossTheUpgrade, WhichRecordsSayWhichWordsIsFilledFromTheLines) {
             RecordStore::Outcome::done);
   EXPECT_EQ(store->index().recordsSaying("budget review"), std::vector{kept});
   EXPECT_TRUE(store->index().recordsSaying("cafe").empty()) << "the upgrade's row is replaced whole";
+}
+
+// A key typed while the store's queue runs a long write (a first launch's merging of its full-text
+// tables, or the packing of the file) is answered from the last commit, beside the write, instead
+// of after it: the write here waits, its transaction open, until every search has answered.
+TEST_F(SearchTest, ConcurrentSearchesAreAnsweredFromTheLastCommitWhileAWriteIsUnderWay) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  recordWith(2, at(2000), {{2, "the review"}});
+  std::promise<void> writing;
+  std::promise<void> answered;
+  auto allAnswered = answered.get_future().share();
+  bool answeredDuringTheWrite = false;
+  store_->async([&] {
+    store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      // A record not yet committed says both words: no search sees it before the write ends.
+      auto row = recordRow(3, 0);
+      row.startedAt = at(3000);
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      if (auto done = RecordStoreIndex::replace(db, uuid(3), {{1, "voice:1", "the budget review"}}, at(50)); !done)
+        return std::unexpected(done.error());
+      writing.set_value();
+      // Bounded only so that a search that waits for the write fails here instead of never ending.
+      answeredDuringTheWrite = allAnswered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+      return false;
+    });
+  });
+  writing.get_future().wait();
+
+  const std::vector<std::pair<std::string, std::vector<base::UUID>>> cases{
+      {"the", {uuid(2), uuid(1)}},
+      {"budget", {uuid(1)}},
+      {"the review", {uuid(2)}},
+      {"budget review", {}},
+  };
+  for (const auto& [typed, records] : cases) EXPECT_EQ(store_->index().recordsSaying(typed), records) << typed;
+  EXPECT_EQ(startsFound("budget"), std::vector<double>{1});
+  answered.set_value();
+  store_->waitForWrites();
+  EXPECT_TRUE(answeredDuringTheWrite) << "the searches waited for the write to end";
+  // Once it has ended, its record is found too.
+  EXPECT_EQ(store_->index().recordsSaying("budget review"), std::vector{uuid(3)});
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
