@@ -11,6 +11,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Search/WaitingLines.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -102,11 +103,14 @@ RecordStoreSnapshot RecordStore::readSnapshot(SQLiteConnection& db) {
 
 void RecordStore::releaseCachedPages() {
   (void)sqlite3_db_release_memory(connection_->handle());
+  WaitingLines::releaseRoom(*connection_);
   // The freed pages stay with the allocator, in the heap of this queue's thread, until it is asked
   // to hand free memory back: without that the program's resident memory did not fall at all.
-  (void)malloc_trim(0);
+  handBackFreedMemory();
   RecordStoreSearch::readRecordLookups(*connection_);
 }
+
+void RecordStore::handBackFreedMemory() { (void)malloc_trim(0); }
 
 void RecordStore::readTheLaunchThroughASmallCache() {
   queue_.async([this] { keepCachedUpTo(onePassCacheKibibytes); });

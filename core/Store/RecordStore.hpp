@@ -93,11 +93,14 @@ class RecordStore final : private StorePartHost {
   // `compactionDelay` after opening, once the launch's reads and reconciliation are behind it,
   // rather than when someone waits for it.
   static constexpr std::chrono::seconds compactionDelay{60};
-  // On the queue: hands back the cached pages of the file that no statement holds, and the memory
-  // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
+  // On the queue: hands back the cached pages of the file that no statement holds and the room
+  // of the lines a batch held (WaitingLines), and the memory they took to the system. A run that wrote a whole library (the first launch's adoption) fills
   // the cache with pages nothing reads again soon; searches fill it again with the pages they want,
   // and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
   void releaseCachedPages();
+  // Hands the memory freed so far, in every thread's heap, back to the system: the allocator keeps
+  // it otherwise, and a first launch's batches and the window's listing free tens of megabytes.
+  static void handBackFreedMemory();
   // A launch over a filled store reads every row for the first snapshot and again for its
   // reconciliation, pages searches rarely want: queued before those reads, the first keeps them in
   // a small cache (`onePassCacheKibibytes`); queued after them, the second gives the store its own
@@ -121,6 +124,12 @@ class RecordStore final : private StorePartHost {
   // packed, whose copy would otherwise be built in memory too.
   void keepTemporaryTablesInMemory(bool inMemory);
   static constexpr std::int64_t onePassCacheKibibytes = 8192;
+  // The cache of the steps after a library adopted whole is listed: each reads its pages once and
+  // writes at most 8 MiB (`Reconciler::mergedPagesAStep` pages), which stay in the cache until
+  // its commit, so that the step holds the file against searches only while it commits. With the
+  // store's own cache those steps read the library's lines into all of it, 60 MB more at the
+  // first launch's peak.
+  static constexpr std::int64_t stepCacheKibibytes = 16384;
   static constexpr std::int64_t rewriteCacheKibibytes = 2048;
 
   ~RecordStore();
