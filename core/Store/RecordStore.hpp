@@ -94,9 +94,9 @@ class RecordStore final : private StorePartHost {
   // rather than when someone waits for it.
   static constexpr std::chrono::seconds compactionDelay{60};
   // On the queue: hands back the cached pages of the file that no statement holds and the room
-  // of the lines a batch held (WaitingLines), and the memory they took to the system. A run that wrote a whole library (the first launch's adoption) fills
-  // the cache with pages nothing reads again soon; searches fill it again with the pages they want,
-  // and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
+  // of the lines a batch held (WaitingLines), and the memory they took to the system. A run that wrote a whole library
+  // (the first launch's adoption) fills the cache with pages nothing reads again soon; searches fill it again with the
+  // pages they want, and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
   void releaseCachedPages();
   // Hands the memory freed so far, in every thread's heap, back to the system: the allocator keeps
   // it otherwise, and a first launch's batches and the window's listing free tens of megabytes.
