@@ -3,6 +3,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <string>
+
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/StorePeople.hpp"
@@ -34,7 +37,12 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
       index_(std::make_unique<SearchIndex>(*this, static_cast<StorePartHost&>(*this))),
       folders_(std::make_unique<StoreFolders>(*this, static_cast<StorePartHost&>(*this))),
       persons_(std::make_unique<StorePeople>(*this, static_cast<StorePartHost&>(*this))),
-      edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {}
+      edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {
+  // Besides this connection only its searches read the file: a lock it meets is held for a search.
+  (void)connection_->execute(
+      "PRAGMA busy_timeout = " +
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(commitWaitsForSearches).count()));
+}
 
 RecordStore::~RecordStore() {
   // Queued inserts still run, on the connection, before it closes.

@@ -118,6 +118,11 @@ class RecordStore final : private StorePartHost {
   // while it runs.
   void keepCachedUpTo(std::int64_t kibibytes);
   static constexpr std::int64_t cacheKibibytes = 65536;
+  // How long a commit waits for the searches reading the file beside it (`SearchReader`) to let
+  // go of it. A search for a word every line says reads for up to seconds on a busy machine; a
+  // commit that gave up sooner (SQLite's connections here give up after 2 s) would fail and lose
+  // its write.
+  static constexpr std::chrono::seconds commitWaitsForSearches{30};
   // On the queue, outside a transaction: while a whole library is written (a first launch), the
   // connection's temporary tables (the batches waiting for the full-text tables) are kept in
   // memory rather than written to a file of their own and read back. Off again before the file is

@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
@@ -679,6 +680,32 @@ TEST_F(SearchTest, ConcurrentSearchesAreAnsweredFromTheLastCommitWhileAWriteIsUn
   EXPECT_TRUE(answeredDuringTheWrite) << "the searches waited for the write to end";
   // Once it has ended, its record is found too.
   EXPECT_EQ(store_->index().recordsSaying("budget review"), std::vector{uuid(3)});
+}
+
+// A search of millions of lines reads the file for seconds; a write that commits meanwhile waits
+// for it to end rather than failing. The search here is a read of the file held open beside the
+// store, past the two seconds SQLite's connections wait for a lock by themselves.
+TEST_F(SearchTest, ConcurrentWriteCommitsOnceALongSearchLetsGoOfTheFile) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  auto reader = SQLiteConnection::open((folder_ / "record-store.sqlite").string(), true);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE((*reader)->execute("BEGIN"));
+  ASSERT_TRUE((*reader)->scalar("SELECT count(*) FROM records"));
+  std::promise<void> bodyRan;
+  auto writing = std::async(std::launch::async, [&] {
+    return store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto row = recordRow(2, 0);
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      bodyRan.set_value();
+      return false;
+    });
+  });
+  bodyRan.get_future().wait();
+  // The commit now waits for the read to end.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE((*reader)->execute("COMMIT"));
+  EXPECT_EQ(writing.get(), RecordStore::Outcome::done);
+  EXPECT_EQ(value("SELECT count(*) FROM records"), SQLValue(std::int64_t{2}));
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
