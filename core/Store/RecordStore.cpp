@@ -38,10 +38,15 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
       folders_(std::make_unique<StoreFolders>(*this, static_cast<StorePartHost&>(*this))),
       persons_(std::make_unique<StorePeople>(*this, static_cast<StorePartHost&>(*this))),
       edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {
+  waitForSearchesAndKeepCached();
+}
+
+void RecordStore::waitForSearchesAndKeepCached() {
   // Besides this connection only its searches read the file: a lock it meets is held for a search.
   (void)connection_->execute(
       "PRAGMA busy_timeout = " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(commitWaitsForSearches).count()));
+  keepCachedUpTo(cacheKibibytes);
 }
 
 RecordStore::~RecordStore() {

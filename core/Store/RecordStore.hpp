@@ -209,6 +209,9 @@ class RecordStore final : private StorePartHost {
   bool compactOnQueue();
   // On the queue: the whole file written again without its free pages; false if it failed.
   bool rewriteFile();
+  // The settings of the store's connection beyond the opening's: how long a commit waits for a
+  // search, and the store's own cache.
+  void waitForSearchesAndKeepCached();
   struct Opened;
   RecordStore(std::filesystem::path url, bool wasCreated, base::UUID deviceID,
               std::unique_ptr<SQLiteConnection> connection, std::shared_ptr<StoreLog> log,

@@ -32,6 +32,8 @@ class SearchIndex final : public StorePart {
                           const marlowgate::Timestamp& transcriptUpdatedAt);
   // Live records whose entries are missing or older than their transcript, in list order.
   std::vector<RecordRow> recordsNeedingIndex();
+  // The store's file was replaced by its packed copy: searches open it again.
+  void fileReplaced() { reader_.reopen(); }
 
  private:
   SearchReader reader_;

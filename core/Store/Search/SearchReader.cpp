@@ -35,6 +35,10 @@ bool SearchReader::beginRead() {
   return true;
 }
 
+void SearchReader::reopen() {
+  queue_.async([this] { connection_.reset(); });
+}
+
 void SearchReader::endRead() { (void)connection_->execute("COMMIT"); }
 
 }  // namespace tallowmere

@@ -38,6 +38,10 @@ class SearchReader {
     });
   }
 
+  // The file was replaced by another of the same name: the connection is closed after the read
+  // under way, if any, and the next read opens the file anew.
+  void reopen();
+
   // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter
   // by letter reads again (which records say a word, the records' numbers and starts), a few
   // megabytes for a library of 10,000 records.

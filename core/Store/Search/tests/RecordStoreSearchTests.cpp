@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <future>
@@ -6,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "core/Store/RecordStoreFiles.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Schema/RecordStoreSchema.hpp"
@@ -706,6 +708,63 @@ TEST_F(SearchTest, ConcurrentWriteCommitsOnceALongSearchLetsGoOfTheFile) {
   ASSERT_TRUE((*reader)->execute("COMMIT"));
   EXPECT_EQ(writing.get(), RecordStore::Outcome::done);
   EXPECT_EQ(value("SELECT count(*) FROM records"), SQLValue(std::int64_t{2}));
+}
+
+// The packing at the end of a first launch writes the packed copy beside the file and gives it the
+// file's name: a key typed meanwhile is answered from the file, and afterwards every search and
+// write goes on with the packed copy, nothing left beside it. The packing here pauses, mid-copy,
+// until the search has answered.
+TEST_F(SearchTest, ConcurrentSearchIsAnsweredWhileTheFileIsPackedThenReadsThePackedFile) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  ASSERT_EQ(store_->index().recordsSaying("budget"), std::vector{uuid(1)}) << "the searches' connection open";
+  struct Pause {
+    std::promise<void> begun;
+    std::shared_future<void> answered;
+    bool answeredInTime = false;
+    bool paused = false;
+  } pause;
+  std::promise<void> answered;
+  pause.answered = answered.get_future().share();
+  auto packing = std::async(std::launch::async, [&] {
+    return probeOf(*store_).pack([&](SQLiteConnection& db) {
+      sqlite3_progress_handler(
+          db.handle(), 100,
+          [](void* data) -> int {
+            auto* held = static_cast<Pause*>(data);
+            if (held->paused) return 0;
+            held->paused = true;
+            held->begun.set_value();
+            // Bounded only so that a search that waits for the packing fails here instead of never ending.
+            held->answeredInTime = held->answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+            return 0;
+          },
+          &pause);
+    });
+  });
+  pause.begun.get_future().wait();
+  EXPECT_EQ(store_->index().recordsSaying("budget"), std::vector{uuid(1)});
+  answered.set_value();
+  EXPECT_TRUE(packing.get());
+  store_->write([](SQLiteConnection& db) -> SQLResult<bool> {
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    return false;
+  });
+  EXPECT_TRUE(pause.answeredInTime) << "the search waited for the packing";
+
+  recordWith(2, at(2000), {{1, "budget again"}});
+  EXPECT_EQ(store_->index().recordsSaying("budget"), (std::vector{uuid(2), uuid(1)}));
+  EXPECT_EQ(startsFound("again"), std::vector<double>{1});
+  const auto file = folder_ / "record-store.sqlite";
+  EXPECT_FALSE(std::filesystem::exists(RecordStoreFiles::packingURL(file)));
+  EXPECT_FALSE(std::filesystem::exists(RecordStoreFiles::unpackedURL(file)));
+  // Opened again, the packed file is the store as it was written, at the current version.
+  store_.reset();
+  auto opening =
+      RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(), std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  store_ = std::get<RecordStore::Ready>(opening).store;
+  EXPECT_EQ(store_->counts().schemaVersion, RecordStoreSchema::currentVersion);
+  EXPECT_EQ(store_->index().recordsSaying("budget"), (std::vector{uuid(2), uuid(1)}));
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
