@@ -74,6 +74,12 @@ if [ "${DURING:-}" = packing ]; then
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
     clickSearchField "$pid"
     round=0
+    # PACKING_BEGUN=1 types TEXT once instead, as soon as the packed copy of the file appears.
+    if [ "${PACKING_BEGUN:-0}" = 1 ]; then
+      waitFor 3600 test -e "$run/data/tallowmere/record-store.packing.sqlite" || fail "no packing seen"
+      echo "the packing begun $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing:"
+      "$build/bench/key_to_paint" "$library" "$text" 1000
+    fi
     while ! packedIn "$run"; do
       round=$((round + 1))
       echo "round $round, $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing:"
