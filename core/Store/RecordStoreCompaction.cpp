@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +16,16 @@
 namespace tallowmere {
 
 namespace {
+
+// Whether the file's pages reached the disk: the packed copy's must before it takes the store's
+// name, so that a power failure after the rename finds a whole file there.
+bool flushed(const std::filesystem::path& file) {
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool done = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  return done;
+}
 
 std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
   auto value = db.scalar(sql);
@@ -40,7 +53,7 @@ bool RecordStore::rewriteFile() {
   std::filesystem::remove(packing, ignored);
   std::filesystem::remove(unpacked, ignored);
   keepCachedUpTo(rewriteCacheKibibytes);
-  const bool written = connection_->run("VACUUM INTO ?", {SQLValue(packing.string())}).has_value();
+  const bool written = connection_->run("VACUUM INTO ?", {SQLValue(packing.string())}).has_value() && flushed(packing);
   keepCachedUpTo(cacheKibibytes);
   std::error_code failed;
   if (written) std::filesystem::create_hard_link(url_, unpacked, failed);
