@@ -4,8 +4,9 @@
 # and a first launch that adopts them), then RUNS launches, each on a private desktop (see
 # program-desktop.sh): the window shown, the launch's reconciliation ended, the search field
 # clicked, then TEXT typed a key at a time by `key_to_paint`, which prints for each key the
-# milliseconds from the key sent to the window's last painting of its answer. The first key of
-# each run is the first key after a launch.
+# milliseconds from the key sent to the window's last painting of its answer, and after the keys
+# the launch's peak memory. The first key of each run is the first key after a launch.
+# DURING=packing types the keys during first launches instead (see below).
 #
 #   bench/tools/program-first-key.sh BUILD_FOLDER DATA_FOLDER RECORDS [TEXT] [RUNS]
 #
@@ -41,6 +42,60 @@ if [ ! -f "$data/data/tallowmere/record-store.sqlite" ]; then
   wait "$pid" 2>/dev/null || true
 fi
 
+# The search field of the program PID's library window clicked; sets `library`.
+clickSearchField() {
+  library=$(window "$1" Library)
+  xdotool windowfocus --sync "$library"
+  # The search field sits above the records list, left of the window's middle.
+  xdotool mousemove --window "$library" "${FIELD_X:-300}" "${FIELD_Y:-68}" click 1
+  sleep 1
+}
+
+# DURING=packing: each run is a first launch instead, over the same records with no store (hard
+# links of their folders), and TEXT is typed again and again from the moment every record is
+# listed until the store is packed, while it writes the rows the listing went without, merges its
+# full-text tables and packs the file: each round says how long after the listing it began.
+if [ "${DURING:-}" = packing ]; then
+  for n in $(seq "$runs"); do
+    run=$work/run
+    rm -rf "$run"
+    mkdir -p "$run/data/tallowmere"
+    cp -a "$data/config" "$run/config"
+    mkdir -p "$run/cache" "$run/runtime"
+    chmod 700 "$run/runtime"
+    cp -al "$data/data/tallowmere/Recordings" "$run/data/tallowmere/Recordings"
+    XDG_DATA_HOME="$run/data" XDG_CONFIG_HOME="$run/config" XDG_CACHE_HOME="$run/cache" XDG_RUNTIME_DIR="$run/runtime" \
+      "$build/app/tallowmere" >"$run/program.log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    waitFor 60 window "$pid" Library || fail "no library window"
+    waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
+    listed=$(date +%s.%N)
+    echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
+    clickSearchField "$pid"
+    round=0
+    # PACKING_BEGUN=1 types TEXT once instead, as soon as the packed copy of the file appears.
+    if [ "${PACKING_BEGUN:-0}" = 1 ]; then
+      waitFor 3600 test -e "$run/data/tallowmere/record-store.packing.sqlite" || fail "no packing seen"
+      echo "the packing begun $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing:"
+      "$build/bench/key_to_paint" "$library" "$text" 1000
+    fi
+    while ! packedIn "$run"; do
+      round=$((round + 1))
+      echo "round $round, $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing:"
+      "$build/bench/key_to_paint" "$library" "$text" 1000
+      # The field emptied again for the next round, and its answer (every record) let settle.
+      xdotool key --window "$library" ctrl+a BackSpace
+      sleep 1
+    done
+    echo "  packed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing" \
+      "($(grep -o 'storage.store_packed.*' "$run/program.log"))"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+  done
+  exit 0
+fi
+
 for n in $(seq "$runs"); do
   run=$data
   rm -f "$run/program.log"
@@ -51,12 +106,7 @@ for n in $(seq "$runs"); do
   waitFor 60 window "$pid" Library || fail "no library window"
   waitFor 600 reconciledIn "$run" || fail "the launch never reconciled"
   sleep 2
-  library=$(window "$pid" Library)
-  xdotool windowfocus --sync "$library"
-  # The search field sits above the records list, left of the window's middle.
-  eval "$(xdotool getwindowgeometry --shell "$library")"
-  xdotool mousemove --window "$library" "${FIELD_X:-300}" "${FIELD_Y:-68}" click 1
-  sleep 1
+  clickSearchField "$pid"
   echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
   # PERF=1 samples the program while the keys are typed (perf-N.data beside the data), PERF_HZ
   # times a second (4000), its stacks recorded as PERF_CALLS says (-g; "--call-graph dwarf" where
@@ -70,6 +120,8 @@ for n in $(seq "$runs"); do
   if [ "${PERF:-0}" = 1 ]; then kill -INT "$sampler"; wait "$sampler" || true; fi
   # SHOT=1 keeps what the display shows after the last key, to check where the keys went.
   if [ "${SHOT:-0}" = 1 ]; then ffmpeg -y -loglevel quiet -f x11grab -i "$DISPLAY" -frames:v 1 "$data/first-key-$n.png" || true; fi
+  # The most memory the launch held, through the keys (its peak resident size, in MB of 1,000,000 bytes).
+  echo "  peak memory $(awk '/^VmHWM/ { printf "%.0f", $2 * 1024 / 1e6 }' "/proc/$pid/status") MB"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 done

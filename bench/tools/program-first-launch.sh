@@ -240,12 +240,13 @@ launch() {  # launch COUNT: sets `elapsed`, the seconds from the program's start
   threads=$(threadsBy "$work/threads" "$(seconds "$started" "$ended")")
   stallsListed=$(stallsIn "$run/program.log")
   threadCPU "$pid"
-  # The most memory the program held until then (its peak resident size).
-  peakListed=$(awk '/^VmHWM/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null || echo "?")
+  # The most memory the program held until then (its peak resident size, in MB of 1,000,000 bytes).
+  peakListed=$(awk '/^VmHWM/ { printf "%.0f", $2 * 1024 / 1e6 }' "/proc/$pid/status" 2>/dev/null || echo "?")
   # Asked again for a while: on a busy machine one look may find the display not answering yet.
   waitFor 60 window "$pid" Library || fail "no library window"
   storeBytes=$(packedSize "$run/data/tallowmere/record-store.sqlite" "$run/program.log")
   stallsPacked=$(stallsIn "$run/program.log")
+  peakPacked=$(awk '/^VmHWM/ { printf "%.0f", $2 * 1024 / 1e6 }' "/proc/$pid/status" 2>/dev/null || echo "?")
   # What follows the listing (the rows written after it, the merging, the packing), to the second
   # the size was first seen settled.
   afterListing=$(seconds "$ended" "$(date +%s.%N)")
@@ -269,8 +270,9 @@ for count in $counts; do
     p=$elapsed
     kb=$(awk "BEGIN { printf \"%.1f\", $storeBytes / 1024 / $count }")
     echo "$count records, run $n: all listed after $p s; anchor $a s; store $kb KB a record once packed" \
+      "(anchor's file $(awk "BEGIN { printf \"%.1f\", $anchorBytes / 1024 / $count }") KB a record)" \
       "($(grep -o 'storage.reconciled.*' "$run/program.log" | head -1)); processor time: program $cpuAll s," \
-      "its store's thread $cpuStore s, anchor $anchorCPU s; peak memory until listed $peakListed MB; main thread's stalls until listed $stallsListed," \
+      "its store's thread $cpuStore s, anchor $anchorCPU s; peak memory until listed $peakListed MB, until packed $peakPacked MB; main thread's stalls until listed $stallsListed," \
       "until packed $stallsPacked; packed about $afterListing s after the listing"
     echo "  threads until listed: $threads"
     echo "  machine before: $memoryBefore, the documents in the page cache $cachedBefore; until listed: $counters; load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,6 +3,9 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <string>
+
 #include "core/Store/Edits/StoreEdits.hpp"
 #include "core/Store/Folders/StoreFolders.hpp"
 #include "core/Store/People/StorePeople.hpp"
@@ -11,6 +14,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Search/WaitingLines.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Store/Sync/StoreSync.hpp"
 #include "packages/formats/Timestamp.hpp"
@@ -33,7 +37,17 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
       index_(std::make_unique<SearchIndex>(*this, static_cast<StorePartHost&>(*this))),
       folders_(std::make_unique<StoreFolders>(*this, static_cast<StorePartHost&>(*this))),
       persons_(std::make_unique<StorePeople>(*this, static_cast<StorePartHost&>(*this))),
-      edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {}
+      edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {
+  waitForSearchesAndKeepCached();
+}
+
+void RecordStore::waitForSearchesAndKeepCached() {
+  // Besides this connection only its searches read the file: a lock it meets is held for a search.
+  (void)connection_->execute(
+      "PRAGMA busy_timeout = " +
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(commitWaitsForSearches).count()));
+  keepCachedUpTo(cacheKibibytes);
+}
 
 RecordStore::~RecordStore() {
   // Queued inserts still run, on the connection, before it closes.
@@ -102,11 +116,14 @@ RecordStoreSnapshot RecordStore::readSnapshot(SQLiteConnection& db) {
 
 void RecordStore::releaseCachedPages() {
   (void)sqlite3_db_release_memory(connection_->handle());
+  WaitingLines::releaseRoom(*connection_);
   // The freed pages stay with the allocator, in the heap of this queue's thread, until it is asked
   // to hand free memory back: without that the program's resident memory did not fall at all.
-  (void)malloc_trim(0);
+  handBackFreedMemory();
   RecordStoreSearch::readRecordLookups(*connection_);
 }
+
+void RecordStore::handBackFreedMemory() { (void)malloc_trim(0); }
 
 void RecordStore::readTheLaunchThroughASmallCache() {
   queue_.async([this] { keepCachedUpTo(onePassCacheKibibytes); });

@@ -93,11 +93,14 @@ class RecordStore final : private StorePartHost {
   // `compactionDelay` after opening, once the launch's reads and reconciliation are behind it,
   // rather than when someone waits for it.
   static constexpr std::chrono::seconds compactionDelay{60};
-  // On the queue: hands back the cached pages of the file that no statement holds, and the memory
-  // they took to the system. A run that wrote a whole library (the first launch's adoption) fills
-  // the cache with pages nothing reads again soon; searches fill it again with the pages they want,
-  // and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
+  // On the queue: hands back the cached pages of the file that no statement holds and the room
+  // of the lines a batch held (WaitingLines), and the memory they took to the system. A run that wrote a whole library
+  // (the first launch's adoption) fills the cache with pages nothing reads again soon; searches fill it again with the
+  // pages they want, and those every search wants are read back at once (RecordStoreSearch::readRecordLookups).
   void releaseCachedPages();
+  // Hands the memory freed so far, in every thread's heap, back to the system: the allocator keeps
+  // it otherwise, and a first launch's batches and the window's listing free tens of megabytes.
+  static void handBackFreedMemory();
   // A launch over a filled store reads every row for the first snapshot and again for its
   // reconciliation, pages searches rarely want: queued before those reads, the first keeps them in
   // a small cache (`onePassCacheKibibytes`); queued after them, the second gives the store its own
@@ -115,12 +118,23 @@ class RecordStore final : private StorePartHost {
   // while it runs.
   void keepCachedUpTo(std::int64_t kibibytes);
   static constexpr std::int64_t cacheKibibytes = 65536;
+  // How long a commit waits for the searches reading the file beside it (`SearchReader`) to let
+  // go of it. A search for a word every line says reads for up to seconds on a busy machine; a
+  // commit that gave up sooner (SQLite's connections here give up after 2 s) would fail and lose
+  // its write.
+  static constexpr std::chrono::seconds commitWaitsForSearches{30};
   // On the queue, outside a transaction: while a whole library is written (a first launch), the
   // connection's temporary tables (the batches waiting for the full-text tables) are kept in
   // memory rather than written to a file of their own and read back. Off again before the file is
   // packed, whose copy would otherwise be built in memory too.
   void keepTemporaryTablesInMemory(bool inMemory);
   static constexpr std::int64_t onePassCacheKibibytes = 8192;
+  // The cache of the steps after a library adopted whole is listed: each reads its pages once and
+  // writes at most 8 MiB (`Reconciler::mergedPagesAStep` pages), which stay in the cache until
+  // its commit, so that the step holds the file against searches only while it commits. With the
+  // store's own cache those steps read the library's lines into all of it, 60 MB more at the
+  // first launch's peak.
+  static constexpr std::int64_t stepCacheKibibytes = 16384;
   static constexpr std::int64_t rewriteCacheKibibytes = 2048;
 
   ~RecordStore();
@@ -195,6 +209,9 @@ class RecordStore final : private StorePartHost {
   bool compactOnQueue();
   // On the queue: the whole file written again without its free pages; false if it failed.
   bool rewriteFile();
+  // The settings of the store's connection beyond the opening's: how long a commit waits for a
+  // search, and the store's own cache.
+  void waitForSearchesAndKeepCached();
   struct Opened;
   RecordStore(std::filesystem::path url, bool wasCreated, base::UUID deviceID,
               std::unique_ptr<SQLiteConnection> connection, std::shared_ptr<StoreLog> log,

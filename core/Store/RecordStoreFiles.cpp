@@ -25,6 +25,14 @@ std::filesystem::path setAsideURL(const std::filesystem::path& store, RecordStor
   return store.parent_path() / (std::string("record-store.") + word + "-" + stamp + ".sqlite");
 }
 
+std::filesystem::path packingURL(const std::filesystem::path& store) {
+  return store.parent_path() / "record-store.packing.sqlite";
+}
+
+std::filesystem::path unpackedURL(const std::filesystem::path& store) {
+  return store.parent_path() / "record-store.unpacked.sqlite";
+}
+
 std::int64_t filesSetAside(const std::filesystem::path& beside) {
   auto names = base::files::listFolder(beside.parent_path());
   if (!names) return 0;

@@ -172,6 +172,9 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
                                        std::int32_t currentVersion) {
   const Opened opening{at, deviceID, log, clock};
   (void)files::makeFolders(at.parent_path());
+  // What a packing that was cut short left beside the file: the file itself is whole either way.
+  (void)files::removeItem(RecordStoreFiles::packingURL(at));
+  (void)files::removeItem(RecordStoreFiles::unpackedURL(at));
 
   // Read-write from the start: a journal left by a crash is rolled back on the first read.
   auto opened = SQLiteConnection::open(at, false);

@@ -436,6 +436,9 @@ void Reconciler::takeBatch(Run& run) {
     return;
   }
   run.unpublished = !publishes;
+  // A batch of a whole library frees what its documents, lines and index took; handed back now,
+  // the next batch and the window's listing do not add theirs to it.
+  if (run.writesALibrary) store_->handBackFreedMemory();
   if (publishes) {
     run.heldAtPublish = static_cast<std::int64_t>(run.stored.size()) + run.outcome.adopted;
     run.writtenSincePublish = 0;
@@ -471,7 +474,9 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
          {{"records", StoreLogValue::count(result.adopted)}, {"people", StoreLogValue::count(result.peopleMade)}}});
   if (!result.failed && !run.toIndex.empty()) queueIndexing(std::move(run.toIndex));
   if (run.writesALibrary) {
-    store_->keepCachedUpTo(RecordStore::cacheKibibytes);
+    // The steps that follow the listing read the library's lines and full-text tables once more
+    // (writeDeferredWords), which give the store its own cache back once they are done.
+    store_->keepCachedUpTo(result.failed ? RecordStore::cacheKibibytes : RecordStore::stepCacheKibibytes);
     store_->keepTemporaryTablesInMemory(false);
   }
   // A run that read and indexed records itself wrote every page of them through the cache.
@@ -512,12 +517,15 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
     return false;  // the library's lists do not show these tables
   });
-  if (outcome == RecordStore::Outcome::failed) return;
-  if (more) {
+  // What the step read and wrote, and what the window freed meanwhile as it listed the library,
+  // is handed back before the next: the steps run for as long as the listing took.
+  store->releaseCachedPages();
+  if (outcome != RecordStore::Outcome::failed && more) {
     store->async([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
   }
-  if (packAfterwards) store->packLater();
+  store->keepCachedUpTo(RecordStore::cacheKibibytes);
+  if (outcome != RecordStore::Outcome::failed && packAfterwards) store->packLater();
 }
 
 }  // namespace

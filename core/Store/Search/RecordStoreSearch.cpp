@@ -368,12 +368,16 @@ void RecordStoreSearch::readRecordLookups(SQLiteConnection& db) {
 
 std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t limit) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  return host_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
+  auto lines = [&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); };
+  if (auto answer = reader_.read(lines)) return std::move(*answer);
+  return host_.onQueue(lines);
 }
 
 std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  return host_.onQueue([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
+  auto records = [&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); };
+  if (auto answer = reader_.read(records)) return std::move(*answer);
+  return host_.onQueue(records);
 }
 
 RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,

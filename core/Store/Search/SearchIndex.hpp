@@ -8,14 +8,17 @@
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchHit.hpp"
+#include "core/Store/Search/SearchReader.hpp"
 #include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
 
 // The store's full-text index of what was said, and search in it (`store.index()`).
+// Searches read the file through a connection of their own (`SearchReader`), beside the store's
+// writes, and through the store's connection only when that reader cannot read the file.
 class SearchIndex final : public StorePart {
  public:
-  using StorePart::StorePart;
+  SearchIndex(RecordStore& store, StorePartHost& host) : StorePart(store, host), reader_(store.url()) {}
 
   // ---- the full-text index and search (RecordStoreSearch.cpp)
   using IndexTurn = RecordStoreIndex::Turn;
@@ -29,6 +32,11 @@ class SearchIndex final : public StorePart {
                           const marlowgate::Timestamp& transcriptUpdatedAt);
   // Live records whose entries are missing or older than their transcript, in list order.
   std::vector<RecordRow> recordsNeedingIndex();
+  // The store's file was replaced by its packed copy: searches open it again.
+  void fileReplaced() { reader_.reopen(); }
+
+ private:
+  SearchReader reader_;
 };
 
 }  // namespace tallowmere

@@ -30,6 +30,11 @@ struct Held {
     runs.clear();
     inOrder = true;
   }
+  void releaseRoom() {
+    clear();
+    lines.shrink_to_fit();
+    runs.shrink_to_fit();
+  }
   void sort() {
     if (!inOrder) std::ranges::stable_sort(runs, {}, &Run::first);
     inOrder = true;
@@ -231,6 +236,10 @@ SQLResult<void> write(SQLiteConnection& db) {
 
 void forget(sqlite3* db) {
   if (Held* held = HeldLines::of(db)) held->clear();
+}
+
+void releaseRoom(SQLiteConnection& db) {
+  if (Held* held = HeldLines::of(db.handle())) held->releaseRoom();
 }
 
 }  // namespace tallowmere::WaitingLines

@@ -37,6 +37,9 @@ std::optional<std::int64_t> lowestHeldIn(SQLiteConnection& db, std::int64_t firs
 [[nodiscard]] SQLResult<void> write(SQLiteConnection& db);
 // Forgets every held line (the transaction they were meant for was rolled back).
 void forget(sqlite3* db);
+// Hands back the room the held lines took: each batch's lines reuse the last one's, about 20 MB
+// for a batch of 256 records, which a run that writes a whole library no longer needs once it ends.
+void releaseRoom(SQLiteConnection& db);
 
 }  // namespace WaitingLines
 }  // namespace tallowmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ class RecordStoreProbe {
   // The compaction the store runs `compactionDelay` after opening, now; whether it rewrote the file.
   bool compactIfWorthIt() {
     return store_.queue_.sync([this] { return store_.compactOnQueue(); });
+  }
+  // Packs the file as the end of a first launch does, `first` run with the store's connection on
+  // the queue just before; whether it was packed.
+  bool pack(const std::function<void(SQLiteConnection&)>& first) {
+    return store_.queue_.sync([&] {
+      first(*store_.connection_);
+      return store_.rewriteFile();
+    });
   }
   // Each live record with a line matching every word of `text`, once with its last such line,
   // latest recording first; however many lines match (the records the library counts, with lines).

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
+#include "core/Store/RecordStoreFiles.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Schema/RecordStoreSchema.hpp"
@@ -636,6 +641,130 @@ TEST(SearchAcrossTheUpgrade, WhichRecordsSayWhichWordsIsFilledFromTheLines) {
             RecordStore::Outcome::done);
   EXPECT_EQ(store->index().recordsSaying("budget review"), std::vector{kept});
   EXPECT_TRUE(store->index().recordsSaying("cafe").empty()) << "the upgrade's row is replaced whole";
+}
+
+// A key typed while the store's queue runs a long write (a first launch's merging of its full-text
+// tables, or the packing of the file) is answered from the last commit, beside the write, instead
+// of after it: the write here waits, its transaction open, until every search has answered.
+TEST_F(SearchTest, ConcurrentSearchesAreAnsweredFromTheLastCommitWhileAWriteIsUnderWay) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  recordWith(2, at(2000), {{2, "the review"}});
+  std::promise<void> writing;
+  std::promise<void> answered;
+  auto allAnswered = answered.get_future().share();
+  bool answeredDuringTheWrite = false;
+  store_->async([&] {
+    store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      // A record not yet committed says both words: no search sees it before the write ends.
+      auto row = recordRow(3, 0);
+      row.startedAt = at(3000);
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      if (auto done = RecordStoreIndex::replace(db, uuid(3), {{1, "voice:1", "the budget review"}}, at(50)); !done)
+        return std::unexpected(done.error());
+      writing.set_value();
+      // Bounded only so that a search that waits for the write fails here instead of never ending.
+      answeredDuringTheWrite = allAnswered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+      return false;
+    });
+  });
+  writing.get_future().wait();
+
+  const std::vector<std::pair<std::string, std::vector<base::UUID>>> cases{
+      {"the", {uuid(2), uuid(1)}},
+      {"budget", {uuid(1)}},
+      {"the review", {uuid(2)}},
+      {"budget review", {}},
+  };
+  for (const auto& [typed, records] : cases) EXPECT_EQ(store_->index().recordsSaying(typed), records) << typed;
+  EXPECT_EQ(startsFound("budget"), std::vector<double>{1});
+  answered.set_value();
+  store_->waitForWrites();
+  EXPECT_TRUE(answeredDuringTheWrite) << "the searches waited for the write to end";
+  // Once it has ended, its record is found too.
+  EXPECT_EQ(store_->index().recordsSaying("budget review"), std::vector{uuid(3)});
+}
+
+// A search of millions of lines reads the file for seconds; a write that commits meanwhile waits
+// for it to end rather than failing. The search here is a read of the file held open beside the
+// store, past the two seconds SQLite's connections wait for a lock by themselves.
+TEST_F(SearchTest, ConcurrentWriteCommitsOnceALongSearchLetsGoOfTheFile) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  auto reader = SQLiteConnection::open((folder_ / "record-store.sqlite").string(), true);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE((*reader)->execute("BEGIN"));
+  ASSERT_TRUE((*reader)->scalar("SELECT count(*) FROM records"));
+  std::promise<void> bodyRan;
+  auto writing = std::async(std::launch::async, [&] {
+    return store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
+      auto row = recordRow(2, 0);
+      if (auto done = RecordRows::insertRecord(db, row); !done) return std::unexpected(done.error());
+      bodyRan.set_value();
+      return false;
+    });
+  });
+  bodyRan.get_future().wait();
+  // The commit now waits for the read to end.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE((*reader)->execute("COMMIT"));
+  EXPECT_EQ(writing.get(), RecordStore::Outcome::done);
+  EXPECT_EQ(value("SELECT count(*) FROM records"), SQLValue(std::int64_t{2}));
+}
+
+// The packing at the end of a first launch writes the packed copy beside the file and gives it the
+// file's name: a key typed meanwhile is answered from the file, and afterwards every search and
+// write goes on with the packed copy, nothing left beside it. The packing here pauses, mid-copy,
+// until the search has answered.
+TEST_F(SearchTest, ConcurrentSearchIsAnsweredWhileTheFileIsPackedThenReadsThePackedFile) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  ASSERT_EQ(store_->index().recordsSaying("budget"), std::vector{uuid(1)}) << "the searches' connection open";
+  struct Pause {
+    std::promise<void> begun;
+    std::shared_future<void> answered;
+    bool answeredInTime = false;
+    bool paused = false;
+  } pause;
+  std::promise<void> answered;
+  pause.answered = answered.get_future().share();
+  auto packing = std::async(std::launch::async, [&] {
+    return probeOf(*store_).pack([&](SQLiteConnection& db) {
+      sqlite3_progress_handler(
+          db.handle(), 100,
+          [](void* data) -> int {
+            auto* held = static_cast<Pause*>(data);
+            if (held->paused) return 0;
+            held->paused = true;
+            held->begun.set_value();
+            // Bounded only so that a search that waits for the packing fails here instead of never ending.
+            held->answeredInTime = held->answered.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+            return 0;
+          },
+          &pause);
+    });
+  });
+  pause.begun.get_future().wait();
+  EXPECT_EQ(store_->index().recordsSaying("budget"), std::vector{uuid(1)});
+  answered.set_value();
+  EXPECT_TRUE(packing.get());
+  store_->write([](SQLiteConnection& db) -> SQLResult<bool> {
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    return false;
+  });
+  EXPECT_TRUE(pause.answeredInTime) << "the search waited for the packing";
+
+  recordWith(2, at(2000), {{1, "budget again"}});
+  EXPECT_EQ(store_->index().recordsSaying("budget"), (std::vector{uuid(2), uuid(1)}));
+  EXPECT_EQ(startsFound("again"), std::vector<double>{1});
+  const auto file = folder_ / "record-store.sqlite";
+  EXPECT_FALSE(std::filesystem::exists(RecordStoreFiles::packingURL(file)));
+  EXPECT_FALSE(std::filesystem::exists(RecordStoreFiles::unpackedURL(file)));
+  // Opened again, the packed file is the store as it was written, at the current version.
+  store_.reset();
+  auto opening =
+      RecordStore::open(file, storeDevice, std::make_shared<MemoryStoreLog>(), std::make_shared<base::ManualClock>());
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  store_ = std::get<RecordStore::Ready>(opening).store;
+  EXPECT_EQ(store_->counts().schemaVersion, RecordStoreSchema::currentVersion);
+  EXPECT_EQ(store_->index().recordsSaying("budget"), (std::vector{uuid(2), uuid(1)}));
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "base/SerialQueue.hpp"
+#include "core/SQLite/SQLiteConnection.hpp"
+
+namespace tallowmere {
+
+// The searches' own read-only connection to the store's file, on a queue of its own. The store's
+// queue runs its writes one after another, some of them seconds long (a first launch's rows of
+// which records say which words, the merging of its full-text tables, the packing of the file): a
+// search asked there waits for the write ahead of it. Here it reads what the last commit left,
+// beside the write: the file's locks let a reader in while a write is under way and hold it back
+// only while the write puts its pages into the file.
+class SearchReader {
+ public:
+  explicit SearchReader(std::filesystem::path file);
+  ~SearchReader();
+  SearchReader(const SearchReader&) = delete;
+  SearchReader& operator=(const SearchReader&) = delete;
+
+  // Runs `work` with the connection inside one read of the file and waits for its answer; none
+  // when the file could not be opened or read (a write kept its pages going in for longer than
+  // the connection's busy timeout): the caller asks the store's own connection then.
+  template <typename Work>
+  auto read(Work&& work) -> std::optional<std::invoke_result_t<Work&, SQLiteConnection&>> {
+    using Answer = std::optional<std::invoke_result_t<Work&, SQLiteConnection&>>;
+    return queue_.sync([&]() -> Answer {
+      if (!beginRead()) return std::nullopt;
+      Answer answer(work(*connection_));
+      endRead();
+      return answer;
+    });
+  }
+
+  // The file was replaced by another of the same name: the connection is closed after the read
+  // under way, if any, and the next read opens the file anew.
+  void reopen();
+
+  // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter
+  // by letter reads again (which records say a word, the records' numbers and starts), a few
+  // megabytes for a library of 10,000 records.
+  static constexpr std::int64_t cacheKibibytes = 16384;
+
+ private:
+  // On the queue: opens the connection the first time, then takes the file's shared lock, which
+  // the read keeps until `endRead`; false, with nothing held, when either fails.
+  bool beginRead();
+  void endRead();
+
+  const std::filesystem::path file_;
+  std::unique_ptr<SQLiteConnection> connection_;  // touched only on queue_
+  base::SerialQueue queue_{"app.tallowmere.record-store.search"};
+};
+
+}  // namespace tallowmere
