@@ -1,5 +1,6 @@
 #include "app/Meeting/MeetingDetailsView.hpp"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/Files.hpp"
+#include "core/Service/HttpsServiceClient.hpp"
 #include "core/Service/ServiceEnvironment.hpp"
 #include "core/Service/Wire.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"

@@ -43,6 +43,7 @@
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryPlayer.hpp"
 #include "core/Library/LibrarySharing.hpp"
+#include "core/Localization/Keys.hpp"
 #include "core/People/LibraryPeople.hpp"
 #include "core/People/PeopleModel.hpp"
 #include "core/Recordings/RecordingStore.hpp"

@@ -230,7 +230,9 @@ TEST_F(RecordingFilesTwoComputersTest, UploadsCutShortEndInAFileTheOtherOpens) {
     c.cut(*cut_);
     const auto startsBefore = cut_->startsSoFar();
     EXPECT_EQ(!syncA().pass(), c.passFails);
-    if (!c.passFails) EXPECT_EQ(cut_->startsSoFar(), startsBefore + 2) << "one upload for each of its two tracks";
+    if (!c.passFails) {
+      EXPECT_EQ(cut_->startsSoFar(), startsBefore + 2) << "one upload for each of its two tracks";
+    }
     cut_->heal();
     if (c.growsBetween) {
       microphone += trackBytes(5000, 4);
