@@ -53,9 +53,9 @@ bool ChangeWatch::isRunning() const {
   return task_.has_value();
 }
 
-ServiceResult<std::int64_t> ChangeWatch::poll(std::int64_t after, std::stop_token stop) {
+ServiceResult<std::int64_t> ChangeWatch::poll(std::int64_t after, std::int64_t waitSeconds, std::stop_token stop) {
   return signedInCall<std::int64_t>(setup_.authorize, [&](const std::string& token) {
-    return setup_.service->objects().awaitChanges(token, after, setup_.waitSeconds, stop);
+    return setup_.service->objects().awaitChanges(token, after, waitSeconds, stop);
   });
 }
 
@@ -70,7 +70,8 @@ void ChangeWatch::run(std::stop_token stop) {
   while (!stop.stop_requested()) {
     const std::int64_t after = std::max(setup_.revisionHeld(), told);
     const auto asked = std::chrono::steady_clock::now();
-    auto answered = poll(after, stop);
+    const bool probe = unanswered;
+    auto answered = poll(after, probe ? 0 : setup_.waitSeconds, stop);
     if (stop.stop_requested()) return;
     if (answered && std::exchange(unanswered, false) && setup_.reached) setup_.reached();
     if (answered && *answered > after) {
@@ -89,8 +90,11 @@ void ChangeWatch::run(std::stop_token stop) {
     }
     if (answered) {
       // Nothing new after the hold. A service that answers "nothing" at once, rather than holding
-      // the request, is asked again only after a pause, never in a tight loop.
-      if (std::chrono::steady_clock::now() - asked < std::chrono::seconds(1))
+      // the request, is asked again only after a pause, never in a tight loop; the answer to a
+      // probe after failed polls comes at once by asking, and the held poll follows it.
+      if (probe)
+        pause = firstPause;
+      else if (std::chrono::steady_clock::now() - asked < std::chrono::seconds(1))
         pauseThenLonger();
       else
         pause = firstPause;

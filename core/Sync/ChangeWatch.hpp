@@ -37,13 +37,15 @@ class ChangeWatch {
     // Told on the watch's thread: a poll was answered after one that got no answer, so the
     // service is there again (none: not told).
     std::function<void()> reached;
-    // The pauses after a failed poll (1 s, doubled up to 60 s).
+    // The pauses after a failed poll (1 s, doubled up to 10 s).
     std::shared_ptr<SyncSleeper> sleeper;
     std::int64_t waitSeconds = 25;
   };
 
+  // After a poll that got no answer the next one asks for an answer at once rather than a held
+  // one, so that the service being there again is known within one pause, which stays short.
   static constexpr double firstPause = 1;
-  static constexpr double longestPause = 60;
+  static constexpr double longestPause = 10;
 
   explicit ChangeWatch(Setup setup);
   ~ChangeWatch();
@@ -57,7 +59,7 @@ class ChangeWatch {
  private:
   void run(std::stop_token stop);
   // One long poll past `after`: the answered revision, or the failure.
-  ServiceResult<std::int64_t> poll(std::int64_t after, std::stop_token stop);
+  ServiceResult<std::int64_t> poll(std::int64_t after, std::int64_t waitSeconds, std::stop_token stop);
 
   const Setup setup_;
   mutable std::mutex mutex_;

@@ -49,10 +49,11 @@ class RefusingChangeWaits final : public ServiceClient, public ObjectService {
   ServiceResult<TranscriptionAllowanceAnswer> transcriptionAllowance(const std::string&) override {
     return serviceUnreachable();
   }
-  ServiceResult<std::int64_t> awaitChanges(const std::string&, std::int64_t after, std::int64_t,
+  ServiceResult<std::int64_t> awaitChanges(const std::string&, std::int64_t after, std::int64_t waitSeconds,
                                            std::stop_token) override {
     std::lock_guard lock(mutex_);
     ++asked_;
+    waits_.push_back(waitSeconds);
     if (healed_) return after;  // nothing new, at once
     return std::unexpected(error_);
   }
@@ -64,11 +65,17 @@ class RefusingChangeWaits final : public ServiceClient, public ObjectService {
     std::lock_guard lock(mutex_);
     return asked_;
   }
+  // The hold each poll asked for, in order.
+  std::vector<std::int64_t> waits() const {
+    std::lock_guard lock(mutex_);
+    return waits_;
+  }
 
  private:
   ServiceError error_;
   mutable std::mutex mutex_;
   int asked_ = 0;
+  std::vector<std::int64_t> waits_;
   bool healed_ = false;
 };
 
@@ -213,6 +220,28 @@ TEST_F(ChangeWatchTest, AnAnswerAfterFailedPollsTellsOnceThatTheServiceIsThereAg
   ASSERT_TRUE(testsupport::eventually([&] { return cut->asked() >= 5 && sleeper->pending().size() == 1; }));
   EXPECT_EQ(reached_.load(), 1) << "told once, at the first answer";
   EXPECT_EQ(told(), 0) << "nothing changed";
+  // Each poll after one that got no answer asks for an answer at once, so the heal is known at the
+  // first poll after it rather than after a hold; the held poll comes back once one is answered.
+  const auto waits = cut->waits();
+  ASSERT_GE(waits.size(), 5u);
+  EXPECT_EQ(std::vector<std::int64_t>(waits.begin(), waits.begin() + 5), (std::vector<std::int64_t>{25, 0, 0, 0, 25}));
+}
+
+TEST_F(ChangeWatchTest, PollsThatGetNoAnswerAreAskedAgainWithinTenSecondsHoweverLongTheyFail) {
+  auto cut = std::make_shared<RefusingChangeWaits>(ServiceUnreachable{});
+  ChangeWatch watch(setupOn(cut));
+  watch.start();
+  for (double pause : {1.0, 2.0, 4.0, 8.0, 10.0, 10.0}) {
+    ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{pause}; }))
+        << pause;
+    sleeper->advanceSeconds(pause);
+  }
+  // The network comes back during the pause after the seventh failed poll.
+  ASSERT_TRUE(testsupport::eventually([&] { return sleeper->pendingSeconds() == std::vector<double>{10}; }));
+  cut->heal();
+  sleeper->advanceSeconds(10);
+  ASSERT_TRUE(testsupport::eventually([&] { return reached_.load() == 1; }))
+      << "known at the first poll after the heal";
 }
 
 }  // namespace
