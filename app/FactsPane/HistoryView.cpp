@@ -1,5 +1,6 @@
 #include "app/FactsPane/HistoryView.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,9 +37,18 @@ QWidget* historyEvent(const QString& time, const QString& words, Appearance appe
   auto* clock = factWords(time, Palette::librarySecondaryText, appearance, line, false);
   clock->setFont(Typography::subheadline());
   clock->setFixedWidth(std::max(historyClockWidth, clock->sizeHint().width()));
-  row->addWidget(clock);
-  row->addWidget(historyDot(appearance, line), 0, Qt::AlignVCenter);
-  row->addWidget(factWords(words, Palette::label, appearance, line), 1);
+  auto* said = factWords(words, Palette::label, appearance, line);
+  // Words that wrap keep their moment and dot level with their first line, where a reader starts.
+  const int firstLine = QFontMetrics(said->font()).height();
+  clock->setFixedHeight(firstLine);
+  auto* dot = new QWidget(line);
+  auto* dotColumn = new QVBoxLayout(dot);
+  dotColumn->setContentsMargins(0, std::max(0, (firstLine - 6) / 2), 0, 0);
+  dotColumn->addWidget(historyDot(appearance, dot));
+  dotColumn->addStretch(1);
+  row->addWidget(clock, 0, Qt::AlignTop);
+  row->addWidget(dot, 0, Qt::AlignTop);
+  row->addWidget(said, 1);
   line->setAccessibleName(time + " " + words);
   line->setObjectName("library.history.event");
   return line;
