@@ -15,6 +15,8 @@
 
 #include "base/Clock.hpp"
 #include "base/MainQueue.hpp"
+#include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/AccountRecoveryKey.hpp"
 #include "core/App/AppModel.hpp"
 #include "core/App/AppRecording.hpp"
 #include "core/App/EventsSenderLink.hpp"
@@ -29,6 +31,8 @@
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/Trash.hpp"
 #include "core/Secrets/MemorySecretStore.hpp"
+#include "core/ServiceDouble/FakeService.hpp"
+#include "core/ServiceRules/RulesAccounts.hpp"
 #include "core/Settings/MemoryStore.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
 #include "testsupport/Eventually.hpp"
@@ -199,6 +203,22 @@ class AppModelTest : public ::testing::Test {
       main.drain();
       return done();
     })) << "the main queue never got there";
+  }
+
+  // Makes the account of `address` on the service double through `account`'s own sign-up, with the
+  // code the double sent, and marks its recovery key kept: where every signed-in case starts.
+  void signUpOnTheDouble(tallowmere::AccountModel& account, tallowmere::FakeService& service,
+                         const std::string& address, const std::string& password) {
+    std::optional<tallowmere::AccountOutcome> outcome;
+    account.startSignUp(address, password, password, [&](tallowmere::AccountOutcome got) { outcome = got; });
+    drainUntil([&] { return outcome.has_value(); });
+    ASSERT_EQ(outcome, tallowmere::AccountOutcome::done());
+    outcome.reset();
+    account.completeSignUp(service.account().latestCode(address).value_or(""),
+                           [&](tallowmere::AccountOutcome got) { outcome = got; });
+    drainUntil([&] { return outcome.has_value(); });
+    ASSERT_EQ(outcome, tallowmere::AccountOutcome::done());
+    account.recoveryKey().confirmRecoveryKeyKept();
   }
 
   void start() {

@@ -162,15 +162,7 @@ class AppModelReportTranscriptTest : public AppModelReportsTest {
     events->removeAll();
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     auto& account = model->account();
-    std::optional<AccountOutcome> outcome;
-    account.startSignUp(email, password, password, [&](AccountOutcome got) { outcome = got; });
-    drainUntil([&] { return outcome.has_value(); });
-    ASSERT_EQ(outcome, AccountOutcome::done());
-    outcome.reset();
-    account.completeSignUp(fake->account().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
-    drainUntil([&] { return outcome.has_value(); });
-    ASSERT_EQ(outcome, AccountOutcome::done());
-    account.recoveryKey().confirmRecoveryKeyKept();
+    signUpOnTheDouble(account, *fake, email, password);
     // A report leaves only after the terms.
     ASSERT_TRUE(model->consent().acceptTerms());
     main.drain();

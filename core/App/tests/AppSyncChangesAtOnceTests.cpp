@@ -47,15 +47,7 @@ class ChangesAtOnceTest : public AppModelTest {
     auto env = environment();
     env.account.service = fake;
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
-    std::optional<AccountOutcome> outcome;
-    model->account().startSignUp(email, password, password, [&](AccountOutcome o) { outcome = o; });
-    drainUntil([&] { return outcome.has_value(); });
-    outcome.reset();
-    model->account().completeSignUp(fake->account().latestCode(email).value_or(""),
-                                    [&](AccountOutcome o) { outcome = o; });
-    drainUntil([&] { return outcome.has_value(); });
-    ASSERT_EQ(*outcome, AccountOutcome::done());
-    model->account().recoveryKey().confirmRecoveryKeyKept();
+    signUpOnTheDouble(model->account(), *fake, email, password);
     acceptTerms();
     model->sync().startSync();
     ASSERT_TRUE(probeOf(model->sync()).syncEngine());
@@ -70,7 +62,7 @@ class ChangesAtOnceTest : public AppModelTest {
     envB.files.trash = std::make_shared<FolderTrash>(root / "TrashB");
     envB.account.service = fake;
     modelB = AppModel::make(envB, main, {transcriptions, sender, nullptr, nullptr});
-    outcome.reset();
+    std::optional<AccountOutcome> outcome;
     modelB->account().signIn(email, password, [&](AccountOutcome o) { outcome = o; });
     drainUntil([&] { return outcome.has_value(); });
     ASSERT_EQ(*outcome, AccountOutcome::done());

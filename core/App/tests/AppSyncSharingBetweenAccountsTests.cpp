@@ -92,15 +92,7 @@ class AppModelSharingBetweenAccounts : public AppModelTest {
                                   .wordsVersion = std::nullopt});
     auto& account = made->account();
     const auto email = name + "@example.org";
-    std::optional<AccountOutcome> outcome;
-    account.startSignUp(email, password, password, [&](AccountOutcome got) { outcome = got; });
-    drainUntil([&] { return outcome.has_value(); });
-    EXPECT_EQ(outcome, AccountOutcome::done());
-    outcome.reset();
-    account.completeSignUp(fake->account().latestCode(email).value_or(""), [&](AccountOutcome got) { outcome = got; });
-    drainUntil([&] { return outcome.has_value(); });
-    EXPECT_EQ(outcome, AccountOutcome::done());
-    account.recoveryKey().confirmRecoveryKeyKept();
+    signUpOnTheDouble(account, *fake, email, password);
     main.drain();
     return made;
   }

@@ -97,15 +97,7 @@ class AppModelRecordingSyncTest : public AppModelTest {
     if (adjust) adjust(env);
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
     auto& account = model->account();
-    std::optional<tallowmere::AccountOutcome> outcome;
-    account.startSignUp("grace@example.org", "correct horse battery", "correct horse battery",
-                        [&](tallowmere::AccountOutcome o) { outcome = o; });
-    drainUntil([&] { return outcome.has_value(); });
-    outcome.reset();
-    account.completeSignUp(fake->account().latestCode("grace@example.org").value_or(""),
-                           [&](tallowmere::AccountOutcome o) { outcome = o; });
-    drainUntil([&] { return outcome.has_value(); });
-    account.recoveryKey().confirmRecoveryKeyKept();
+    signUpOnTheDouble(account, *fake, "grace@example.org", "correct horse battery");
     main.drain();
   }
   std::shared_ptr<tallowmere::FakeService> fake =

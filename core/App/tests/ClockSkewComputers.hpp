@@ -77,15 +77,7 @@ class ClockSkewTest : public AppModelTest {
     AppModel::Components components{transcriptions, sender, nullptr, nullptr};
     adjustA(env, components);
     model = AppModel::make(env, main, components);
-    std::optional<AccountOutcome> outcome;
-    model->account().startSignUp(email, password, password, [&](AccountOutcome o) { outcome = o; });
-    drainUntil([&] { return outcome.has_value(); });
-    outcome.reset();
-    model->account().completeSignUp(fake->account().latestCode(email).value_or(""),
-                                    [&](AccountOutcome o) { outcome = o; });
-    drainUntil([&] { return outcome.has_value(); });
-    ASSERT_EQ(*outcome, AccountOutcome::done());
-    model->account().recoveryKey().confirmRecoveryKeyKept();
+    signUpOnTheDouble(model->account(), *fake, email, password);
     acceptTerms();
     model->sync().startSync();
     ASSERT_TRUE(probeOf(model->sync()).syncEngine());
