@@ -132,9 +132,9 @@ void AppRecords::attach() {
         ->through([&] {
           auto held = weakStore.lock();
           return held ? held->folders().settledFolderStamps(settings.library().markdownCopyOn())
-                      : std::map<base::UUID, std::string>{};
+                      : std::map<base::UUID, FolderStamp::Known>{};
         })
-        .value_or(std::map<base::UUID, std::string>{});
+        .value_or(std::map<base::UUID, FolderStamp::Known>{});
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "base/Digest.hpp"
+#include "base/Files.hpp"
+#include "base/Hex.hpp"
+
 #include "core/Formats/DetailsStore.hpp"
 #include "core/Recordings/RecordFolderListing.hpp"
 #include "core/Transcript/ResultStore.hpp"
@@ -24,6 +28,20 @@ std::string folderStampDocument(const RecordFolderListing& listing, const char* 
   return FolderStamp::entry(info, false);
 }
 
+// The four documents a stamp looks at, in its order.
+constexpr const char* stampedDocuments[] = {DetailsStore::fileName, ResultStore::fileName, TranscriptStore::fileName,
+                                            SavedTranscriptFile::fileName};
+
+// Only a plain file: a document reached through a link is not the folder's own.
+std::string documentDigest(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return "-";
+  const auto bytes = base::files::readFile(file);
+  if (!bytes) return "-";
+  const auto digest = base::digest::sha256(*bytes);
+  return digest ? base::hex::encode(*digest) : "-";
+}
+
 }  // namespace
 
 std::string FolderStamp::entry(const struct ::stat& info, bool withChangeTime) {
@@ -35,10 +53,22 @@ std::string FolderStamp::entry(const struct ::stat& info, bool withChangeTime) {
 
 std::string FolderStamp::of(const RecordFolderListing& listing) {
   auto stamp = listing.ownStampEntry();
-  for (const char* name :
-       {DetailsStore::fileName, ResultStore::fileName, TranscriptStore::fileName, SavedTranscriptFile::fileName})
-    stamp += " " + folderStampDocument(listing, name);
+  for (const char* name : stampedDocuments) stamp += " " + folderStampDocument(listing, name);
   return stamp;
+}
+
+std::string FolderStamp::contents(const RecordFolderListing& listing) {
+  std::string names;
+  for (const auto& [name, kind] : listing.entries()) {
+    names += name;
+    names += '\0';
+    names += static_cast<char>('0' + static_cast<int>(kind));
+    names += '\0';
+  }
+  const auto digest = base::digest::sha256(base::viewOf(names));
+  std::string contents = digest ? base::hex::encode(*digest) : "-";
+  for (const char* name : stampedDocuments) contents += " " + documentDigest(listing.folder() / name);
+  return contents;
 }
 
 }  // namespace tallowmere

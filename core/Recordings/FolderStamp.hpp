@@ -23,6 +23,20 @@ struct FolderStamp {
   static std::string of(const RecordFolderListing& listing);
   // One entry: identity, size and modification time, and the change time when asked.
   static std::string entry(const struct ::stat& info, bool withChangeTime);
+
+  // What the folder holds: a digest of the names in it with their kinds (a track or an image
+  // folder come or gone), and one of each of the same documents ("-" for one missing or
+  // unreadable). A folder copied elsewhere (another place, another computer) has new identities
+  // and times but the same contents, so where the stamps differ these say whether anything was
+  // written. Taken, like the stamp, before the documents are read.
+  static std::string contents(const RecordFolderListing& listing);
+
+  // What a reader of the documents knew of a folder when it last read them.
+  struct Known {
+    std::string stamp;
+    std::string contents;  // empty when not taken
+    bool operator==(const Known&) const = default;
+  };
 };
 
 }  // namespace tallowmere

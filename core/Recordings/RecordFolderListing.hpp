@@ -28,6 +28,8 @@ class RecordFolderListing {
   // A plain file under that name: not a link, not a folder or pipe.
   bool hasFile(std::string_view name) const { return kindOf(name) == Kind::file; }
   bool holdsTemporaries() const;
+  // Every entry with its kind, by name.
+  const std::vector<std::pair<std::string, Kind>>& entries() const { return entries_; }
   // The folder's own part of its stamp (`FolderStamp`), taken before it was listed.
   const std::string& ownStampEntry() const { return ownStampEntry_; }
 

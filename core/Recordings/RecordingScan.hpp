@@ -30,9 +30,15 @@ struct RecordingScan {
   std::map<base::UUID, SavedTranscript> oldRecords;
   // For every readable recording, its folder's stamp, taken before its documents were read.
   std::map<base::UUID, std::string> stamps;
-  // The finished recordings whose stamp was the known one: neither `states` nor `oldRecords`
-  // has them.
+  // For the recordings whose documents' contents the scan looked at (`FolderStamp::contents`),
+  // taken with the stamp: those the scan read, and those whose stamp was not the known one.
+  std::map<base::UUID, std::string> contents;
+  // The finished recordings whose stamp was the known one, or whose contents were: neither
+  // `states` nor `oldRecords` has them.
   std::set<base::UUID> unchanged;
+  // Those of `unchanged` known by their contents alone (a folder copied or moved elsewhere):
+  // their stamp is new.
+  std::set<base::UUID> sameContents;
   // The finished recordings whose documents a scan that left them unread would have read (see
   // `RecordingStore::Documents`): neither `states` nor `oldRecords` has them.
   std::set<base::UUID> unread;

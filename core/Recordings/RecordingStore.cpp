@@ -242,7 +242,9 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
   scan.audioPresent = std::move(totals.audioPresent);
   scan.oldRecords = std::move(totals.oldRecords);
   scan.stamps = std::move(totals.stamps);
+  scan.contents = std::move(totals.contents);
   scan.unchanged = std::move(totals.unchanged);
+  scan.sameContents = std::move(totals.sameContents);
   scan.unread = std::move(totals.unread);
   scan.recovered = totals.recovered;
 
@@ -324,13 +326,24 @@ void RecordingStore::fillFacts(const RecordFolderListing& listing, const Recordi
                                const std::string& stamp, WalkTotals& totals) {
   const Path& folder = listing.folder();
   totals.stamps.insert_or_assign(details.id, stamp);
+  const bool finished = details.state == RecordingDetails::State::finished;
   const auto known = totals.known.find(details.id);
-  const bool unchanged = known != totals.known.end() && known->second == stamp;
-  if (unchanged && details.state == RecordingDetails::State::finished) {
+  const FolderStamp::Known* knew = known != totals.known.end() ? &known->second : nullptr;
+  const bool sameStamp = knew && knew->stamp == stamp;
+  // Where the stamp says nothing, the contents do; they are looked at only when something would
+  // compare them: a known folder's, or those of documents read now.
+  bool sameContents = false;
+  if (finished && !sameStamp && ((knew && !knew->contents.empty()) || totals.documents == Documents::read)) {
+    auto contents = FolderStamp::contents(listing);
+    sameContents = knew && contents == knew->contents;
+    totals.contents.insert_or_assign(details.id, std::move(contents));
+  }
+  if (finished && (sameStamp || sameContents)) {
     totals.unchanged.insert(details.id);
-  } else if (details.state == RecordingDetails::State::finished && totals.documents == Documents::leftUnread) {
+    if (sameContents) totals.sameContents.insert(details.id);
+  } else if (finished && (totals.documents == Documents::leftUnread || totals.states.size() >= documentsReadAtMost)) {
     totals.unread.insert(details.id);
-  } else if (details.state == RecordingDetails::State::finished) {
+  } else if (finished) {
     if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));
     if (transcripts_.savedTranscript) {
       if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords.insert_or_assign(details.id, *saved);

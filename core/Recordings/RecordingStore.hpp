@@ -19,6 +19,7 @@
 #include "core/Formats/RecordingDetails.hpp"
 #include "core/Recordings/FolderAccess.hpp"
 #include "core/Recordings/FolderAccessHold.hpp"
+#include "core/Recordings/FolderStamp.hpp"
 #include "core/Recordings/FoundRecording.hpp"
 #include "core/Recordings/RecordingScan.hpp"
 #include "core/Recordings/RecordingStoreLog.hpp"
@@ -70,14 +71,19 @@ class RecordingStore {
   };
 
   // The finished records whose documents the caller already holds as they were at a stamp
-  // (`FolderStamp`), by id: a folder whose stamp is still that one is listed with its details
-  // only, its transcript documents not read. Asked once per scan, on the scan's thread.
-  using KnownFolders = std::function<std::map<base::UUID, std::string>()>;
+  // (`FolderStamp`), by id: a folder whose stamp is still that one, or whose stamp differs but
+  // whose documents' contents are the known ones (a folder copied elsewhere), is listed with its
+  // details only, its transcript documents not read. Asked once per scan, on the scan's thread.
+  using KnownFolders = std::function<std::map<base::UUID, FolderStamp::Known>()>;
 
   // Whether a scan reads the transcript documents of the finished folders it must read, or lists
   // them in `Scan::unread` for whoever takes the scan to read one at a time: a library adopted
   // whole then never has every record's result and transcript in memory at once.
   enum class Documents { read, leftUnread };
+  // A scan that reads documents reads those of this many records at most and leaves the rest
+  // unread: however many folders look changed (a library copied elsewhere, written by another
+  // program), its memory stays that of a few records.
+  static constexpr std::size_t documentsReadAtMost = 32;
 
   using Scan = RecordingScan;
 
@@ -89,11 +95,13 @@ class RecordingStore {
     std::map<base::UUID, bool> audioPresent;
     std::map<base::UUID, SavedTranscript> oldRecords;
     std::map<base::UUID, std::string> stamps;
+    std::map<base::UUID, std::string> contents;
     std::set<base::UUID> unchanged;
+    std::set<base::UUID> sameContents;
     std::set<base::UUID> unread;
     Documents documents = Documents::read;
     // What the caller knows, asked when the scan began (empty for a walk of its own).
-    std::map<base::UUID, std::string> known;
+    std::map<base::UUID, FolderStamp::Known> known;
     // Record folders passed over unlisted because they hold the recording being captured: a folder
     // holding one still holds a recording.
     std::int64_t leftOut = 0;

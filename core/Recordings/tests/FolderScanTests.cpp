@@ -666,11 +666,11 @@ TEST_F(StoreTest, AFolderWrittenSinceItsKnownStampIsReadAgainAndNoOtherIs) {
   const auto first = store.scan(std::nullopt, false, ScanTrigger::launch);
   EXPECT_EQ(read.size(), cases.size());
   EXPECT_TRUE(first.unchanged.empty());
-  std::map<base::UUID, std::string> known;
+  std::map<base::UUID, FolderStamp::Known> known;
   for (const auto& [name, c] : byFolder) {
     const auto& id = detailsOf[name].id;
     ASSERT_TRUE(first.stamps.contains(id)) << c->name;
-    if (c->knownToTheCaller) known[id] = first.stamps.at(id);
+    if (c->knownToTheCaller) known[id] = {first.stamps.at(id), {}};
   }
   store.setKnownFolders([&] { return known; });
   for (const auto& [name, c] : byFolder) c->change(own_ / name, detailsOf[name]);
@@ -700,6 +700,33 @@ TEST_F(StoreTest, AFolderWrittenSinceItsKnownStampIsReadAgainAndNoOtherIs) {
     EXPECT_EQ(third.stamps.at(id), second.stamps.at(id)) << c->name;
   }
   EXPECT_TRUE(second.unread.empty());
+}
+
+// However many folders look changed, a scan that reads documents holds those of a few records:
+// the rest it leaves for its taker to read one at a time.
+TEST_F(StoreTest, AScanReadsTheDocumentsOfAFewRecordsAtMostAndLeavesTheRestUnread) {
+  const std::size_t folders = RecordingStore::documentsReadAtMost + 5;
+  std::set<base::UUID> ids;
+  for (std::size_t i = 0; i < folders; ++i) {
+    auto d = details("2024-03-05T10:00:00.000+01:00");
+    recordFolder(own_, "record-" + std::to_string(i), d);
+    ids.insert(d.id);
+  }
+  std::size_t read = 0;
+  RecordingStore::TranscriptReaders readers{[&](const Path&, const RecordingDetails&) {
+                                              ++read;
+                                              return TranscriptionState{};
+                                            },
+                                            [](const Path&) -> std::optional<SavedTranscript> { return std::nullopt; }};
+  RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
+                       readers);
+  const auto scan = store.scan(std::nullopt, false, ScanTrigger::launch, RecordingStore::Documents::read);
+  EXPECT_EQ(read, RecordingStore::documentsReadAtMost);
+  EXPECT_EQ(scan.states.size(), RecordingStore::documentsReadAtMost);
+  EXPECT_EQ(scan.unread.size(), folders - RecordingStore::documentsReadAtMost);
+  for (const auto& id : ids) EXPECT_NE(scan.states.contains(id), scan.unread.contains(id));
+  // Each has what its documents held, taken before any was read, for its taker to keep.
+  EXPECT_EQ(scan.contents.size(), folders);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class DocumentReadAhead {
     std::optional<std::vector<RecordStoreIndex::SpokenLine>> spoken = std::nullopt;
     // Those lines as the record's row of which records say which words holds them.
     std::optional<RecordWords::Row> row = std::nullopt;
+    // What the documents held (`FolderStamp::contents`), taken before they were read.
+    std::string contents = {};
   };
   // Reads the documents of entry i (0 to count - 1); called on the reading threads.
   using Read = std::function<Documents(std::size_t)>;

@@ -11,6 +11,8 @@ struct ReconcileOutcome {
   std::int64_t foundAgain = 0;
   std::int64_t revived = 0;
   std::int64_t refreshed = 0;
+  // Rows of unchanged folders found elsewhere (a data folder copied or moved), given the new place.
+  std::int64_t moved = 0;
   std::int64_t duplicates = 0;
   std::int64_t discardedRemoved = 0;
   std::int64_t peopleMade = 0;

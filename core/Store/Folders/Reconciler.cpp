@@ -6,6 +6,8 @@
 
 #include "base/Expected.hpp"
 #include "base/ReadSoon.hpp"
+#include "core/Recordings/FolderStamp.hpp"
+#include "core/Recordings/RecordFolderListing.hpp"
 #include "core/Store/Folders/DocumentReadAhead.hpp"
 #include "core/Store/Folders/ReceivedBlock.hpp"
 #include "core/Store/Folders/RecordDerivation.hpp"
@@ -96,9 +98,13 @@ struct Reconciler::Run {
     const bool rowsDeferred = writesALibrary;
     auto read = [toRead, &transcripts, rowsDeferred](std::size_t i) {
       const auto& found = *toRead[i];
+      // Before the documents, so that a write in between makes the next scan's contents differ.
+      const auto listing = RecordFolderListing::of(found.folder);
+      auto contents = listing ? FolderStamp::contents(*listing) : std::string();
       DocumentReadAhead::Documents read{
           RecordingStore::TranscriptReaders::stateIn(found.folder, found.details, transcripts),
           SavedTranscriptFile::read(found.folder)};
+      read.contents = std::move(contents);
       if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr) {
         read.spoken = RecordStoreIndex::spokenLines(*transcript, found.details.cuts, found.details.length.value);
         if (!rowsDeferred) read.row = TurnIndexKeys::rowOf(*read.spoken);
@@ -175,8 +181,11 @@ struct Reconciler::Run {
       const bool holds = existing != stored.end() && !existing->second.deletedAt &&
                          existing->second.availability == RecordRow::Availability::present;
       // A row that changed after the scan asked is left for the next scan, which reads the folder.
-      if (!holds) ++outcome.skippedStale;
-      return false;
+      if (!holds) {
+        ++outcome.skippedStale;
+        return false;
+      }
+      return keepPlace(db, existing->second, found);
     }
     RecordDerivation::Inputs in;
     in.id = id;
@@ -185,6 +194,7 @@ struct Reconciler::Run {
     if (auto old = scan.oldRecords.find(id); old != scan.oldRecords.end()) in.old = old->second;
     std::optional<std::vector<RecordStoreIndex::SpokenLine>> spoken;
     std::optional<RecordWords::Row> wordsRow;
+    std::string readContents;
     if (readIndex && documents) {
       // Left for this run to read: the record's documents are held only while it is taken.
       auto read = documents->take(*readIndex);
@@ -192,6 +202,7 @@ struct Reconciler::Run {
       in.old = std::move(read.old);
       spoken = std::move(read.spoken);
       wordsRow = std::move(read.row);
+      readContents = std::move(read.contents);
     }
     in.folder = found.folder;
     if (auto audio = scan.audioPresent.find(id); audio != scan.audioPresent.end()) in.audioPresent = audio->second;
@@ -212,7 +223,7 @@ struct Reconciler::Run {
     if (existing == stored.end()) {
       ++outcome.adopted;
       RETURN_IF_FAILED(RecordRows::insertRecord(db, row));
-      return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr));
+      return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr, readContents));
     }
     const auto& old = existing->second;
     if (old.deletedAt) {
@@ -232,10 +243,30 @@ struct Reconciler::Run {
       auto same = row;
       same.updatedAt = old.updatedAt;
       same.deviceID = old.deviceID;
-      if (same == old) return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr));
+      if (same == old)
+        return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr, readContents));
     }
     RETURN_IF_FAILED(RecordRows::updateRecord(db, row));
-    return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr));
+    return followed(follow(db, row, in, std::move(spoken), wordsRow ? &*wordsRow : nullptr, readContents));
+  }
+
+  // A folder copied or moved elsewhere holds the same documents under a new stamp and path: the
+  // row follows it there, and the new stamp is kept so the next scan knows it by that alone.
+  // Answers whether the row was written (it moved).
+  SQLResult<bool> keepPlace(SQLiteConnection& db, RecordRow& row, const FoundRecording::Readable& found) {
+    const auto& id = found.details.id;
+    if (scan.sameContents.contains(id)) {
+      const auto stamp = scan.stamps.find(id);
+      const auto contents = scan.contents.find(id);
+      if (stamp != scan.stamps.end() && contents != scan.contents.end())
+        RETURN_IF_FAILED(StoreFolders::keepFolderStamp(db, id, stamp->second, contents->second));
+    }
+    const auto folder = RecordDerivation::standardised(found.folder).string();
+    if (row.folderPath == folder) return false;
+    ++outcome.moved;
+    RETURN_IF_FAILED(db.run("UPDATE records SET folderPath = ? WHERE id = ?", {SQLValue(folder), stored::id(id)}));
+    row.folderPath = folder;
+    return true;
   }
 
   static SQLResult<bool> followed(SQLResult<void> done) {
@@ -244,14 +275,18 @@ struct Reconciler::Run {
   }
 
   // What follows a written row: its links and images, and its transcript's index entries.
-  // `spoken`: the transcript's lines, when they were laid out ahead.
+  // `spoken`: the transcript's lines, when they were laid out ahead; `readContents`: what the
+  // documents read ahead held, when the scan did not look.
   SQLResult<void> follow(SQLiteConnection& db, const RecordRow& row, const RecordDerivation::Inputs& in,
                          std::optional<std::vector<RecordStoreIndex::SpokenLine>> spoken,
-                         const RecordWords::Row* wordsRow) {
+                         const RecordWords::Row* wordsRow, const std::string& readContents) {
     const auto& details = in.details;
     const auto& state = in.state;
-    if (auto stamp = scan.stamps.find(details.id); stamp != scan.stamps.end())
-      RETURN_IF_FAILED(StoreFolders::keepFolderStamp(db, details.id, stamp->second));
+    if (auto stamp = scan.stamps.find(details.id); stamp != scan.stamps.end()) {
+      const auto contents = scan.contents.find(details.id);
+      RETURN_IF_FAILED(StoreFolders::keepFolderStamp(
+          db, details.id, stamp->second, contents != scan.contents.end() ? contents->second : readContents));
+    }
     const RecordStoreSpeakers speakers{deviceID, &appearances};
     RETURN_IF_FAILED(speakers.syncLinks(db, row, details, state, in.old, userName, now));
     RETURN_IF_FAILED(RecordStoreImages{deviceID}.syncImages(db, details.id, details, now));

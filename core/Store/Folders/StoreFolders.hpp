@@ -7,6 +7,7 @@
 
 #include "base/Locked.hpp"
 #include "base/UUID.hpp"
+#include "core/Recordings/FolderStamp.hpp"
 #include "core/Store/Folders/HoldOffs.hpp"
 #include "core/Store/StorePart.hpp"
 
@@ -22,11 +23,12 @@ class StoreFolders final : public StorePart {
   // The stamps of the folders whose documents the store holds all that is drawn from them: live,
   // present records that are transcribed or named, indexed from their transcript, not waiting on a
   // user-name rewrite and, while Markdown copies are on, with a copy state. A scan passes over
-  // the transcript documents of these folders while their stamp holds.
-  std::map<base::UUID, std::string> settledFolderStamps(bool markdownCopyOn);
-  // Inside the caller's transaction: the stamp of the folder a record was just filled from.
+  // the transcript documents of these folders while their stamp, or else their contents, hold.
+  std::map<base::UUID, FolderStamp::Known> settledFolderStamps(bool markdownCopyOn);
+  // Inside the caller's transaction: the stamp of the folder a record was just filled from, and
+  // its documents' contents when they were taken (empty: not known).
   [[nodiscard]] static SQLResult<void> keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,
-                                                       const std::string& stamp);
+                                                       const std::string& stamp, const std::string& contents = {});
 
   // ---- hold-offs: records whose files other work rewrites, kept out of reconciliation
   // Waits for the queue, so every reconciliation run after it sees the hold.

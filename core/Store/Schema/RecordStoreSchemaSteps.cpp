@@ -291,6 +291,10 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        [](Handle db) -> SQLResult<void> {
          return addColumnUnlessPresent(db, "store", "wordsWrittenThrough", "INTEGER");
        }},
+      {22,
+       "A folder copied elsewhere is known by its documents' contents: `folderStamps` keeps `contents`, absent in "
+       "every row upgraded, so those folders are read once more and then known by both.",
+       [](Handle db) -> SQLResult<void> { return addColumnUnlessPresent(db, "folderStamps", "contents", "TEXT"); }},
   };
 }
 

@@ -612,6 +612,10 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             "The folder's change times and the identity, size and modification time of its details, result and "
             "transcript files, as the scan saw them before reading them.",
             false, false},
+           {"contents", K::text, "text",
+            "A digest of each of those documents as they were then, which says whether a folder whose stamp "
+            "differs (copied elsewhere) holds the same documents. Version 23.",
+            false, false},
        },
        false},
       {"deletionMoments",

@@ -494,13 +494,13 @@ TEST_F(ReconcilerTest, OnlyRowsHoldingAllTheirFoldersSayAreSettled) {
     settled.indexedAt = at(700);
     store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
       if (auto done = RecordRows::insertRecord(db, settled); !done) return std::unexpected(done.error());
-      if (auto done = StoreFolders::keepFolderStamp(db, uuid(1), "as read"); !done)
+      if (auto done = StoreFolders::keepFolderStamp(db, uuid(1), "as read", "what it held"); !done)
         return std::unexpected(done.error());
       return false;
     });
     exec(c.change, {stored::id(uuid(1))});
     const auto stamps = store_->folders().settledFolderStamps(c.markdownCopyOn);
-    const std::map<base::UUID, std::string> asRead{{uuid(1), "as read"}};
+    const std::map<base::UUID, FolderStamp::Known> asRead{{uuid(1), {"as read", "what it held"}}};
     EXPECT_EQ(stamps, c.settled ? asRead : decltype(asRead)());
   }
 }

@@ -37,7 +37,7 @@ TEST(RecordStoreSchema, DescribesTwentyFiveTablesAndTheirColumnsInOrder) {
   for (std::size_t i = 36; i < 39; ++i) EXPECT_TRUE(statements[i].starts_with("CREATE TRIGGER ")) << i;
 
   const auto paths = RecordStoreSchema::fieldPaths();
-  ASSERT_EQ(paths.size(), 227u);
+  ASSERT_EQ(paths.size(), 228u);
   EXPECT_EQ(paths.front(), "store.deviceID");
   EXPECT_EQ(paths.back(), "partnersSeen.digest");
   EXPECT_EQ(std::ranges::count(paths, std::string("records.title")), 1);
@@ -167,7 +167,7 @@ class UpgradeSteps : public ::testing::Test {
 
 TEST_F(UpgradeSteps, OneStepPerVersionInOrder) {
   const auto& steps = RecordStoreSchema::steps();
-  ASSERT_EQ(steps.size(), 21u);
+  ASSERT_EQ(steps.size(), 22u);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(steps[i].from, static_cast<int>(i + 1));
     EXPECT_FALSE(steps[i].summary.empty());
