@@ -38,7 +38,8 @@ std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
 // The packed copy is written beside the file while searches go on reading the file itself: VACUUM
 // in place holds the file's lock for all of its rewrite (4 s for a library of 10,000 records), and
 // a key typed meanwhile waited for all of it. The copy then takes the file's name in one rename,
-// the store's connection is opened on it, and the searches' at their next read. The file as it was
+// the store's connection is opened on it, and the searches' beside their reads, warm, before
+// anything is committed to it (`SearchReader::reopen`). The file as it was
 // keeps a second name until then, so that a connection that cannot be opened on the copy leaves the
 // store on the file as it was, under its own name.
 //

@@ -1,5 +1,6 @@
 #include "core/Store/Search/SearchReader.hpp"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,15 +16,29 @@ SearchReader::~SearchReader() {
   queue_.shutdown();
 }
 
+std::unique_ptr<SQLiteConnection> SearchReader::open() const {
+  auto opened = SQLiteConnection::open(file_.string(), true);
+  if (!opened) return nullptr;
+  // The full-text tables' tokenizers and the lines' words, as the store's own connection has them.
+  if (!LineWords::attach(**opened)) return nullptr;
+  (void)(*opened)->execute("PRAGMA cache_size = -" + std::to_string(cacheKibibytes));
+  return std::move(*opened);
+}
+
+void SearchReader::warm(SQLiteConnection& connection) {
+  if (!connection.execute("BEGIN")) return;
+  RecordStoreSearch::readRecordLookups(connection);
+  // A search of a word every record says reads what any search reads, the full-text table's
+  // settings and structure among them; then the rest of that table's pages.
+  (void)RecordStoreSearch::recordsSaying(connection, "the");
+  (void)connection.scalar("SELECT count(*) FROM wordRecords_idx");
+  (void)connection.scalar("SELECT sum(length(block)) FROM wordRecords_data");
+  (void)connection.execute("COMMIT");
+}
+
 bool SearchReader::beginRead() {
-  if (!connection_) {
-    auto opened = SQLiteConnection::open(file_.string(), true);
-    if (!opened) return false;
-    // The full-text tables' tokenizers and the lines' words, as the store's own connection has them.
-    if (!LineWords::attach(**opened)) return false;
-    (void)(*opened)->execute("PRAGMA cache_size = -" + std::to_string(cacheKibibytes));
-    connection_ = std::move(*opened);
-  }
+  if (!connection_) connection_ = open();
+  if (!connection_) return false;
   // The first statement of the read takes the shared lock, waiting up to the busy timeout for a
   // write putting its pages into the file; from then on every statement of the read sees the
   // same commit.
@@ -36,7 +51,9 @@ bool SearchReader::beginRead() {
 }
 
 void SearchReader::reopen() {
-  queue_.async([this] { connection_.reset(); });
+  auto fresh = open();
+  if (fresh) warm(*fresh);
+  queue_.sync([&] { connection_ = std::move(fresh); });
 }
 
 void SearchReader::endRead() { (void)connection_->execute("COMMIT"); }

@@ -38,8 +38,12 @@ class SearchReader {
     });
   }
 
-  // The file was replaced by another of the same name: the connection is closed after the read
-  // under way, if any, and the next read opens the file anew.
+  // The file was replaced by another of the same name (its packed copy), and the caller commits
+  // nothing to it until this returns: a connection to the new file is opened on the caller's
+  // thread and given the pages every search reads, then takes the old one's place between two
+  // reads. Meanwhile searches go on through the old connection, whose file holds the same commit:
+  // a key typed as the copy took the name waited for the opening and then for those pages, read
+  // from the file a search at a time. Not opened, the next read tries again, as the first does.
   void reopen();
 
   // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter
@@ -52,6 +56,11 @@ class SearchReader {
   // the read keeps until `endRead`; false, with nothing held, when either fails.
   bool beginRead();
   void endRead();
+  // A connection to the file as searches read it; none when it cannot be opened.
+  std::unique_ptr<SQLiteConnection> open() const;
+  // Reads the pages every search reads into the connection's cache: the records' numbers and
+  // starts and the table of which records say which words (a few megabytes for 10,000 records).
+  static void warm(SQLiteConnection& connection);
 
   const std::filesystem::path file_;
   std::unique_ptr<SQLiteConnection> connection_;  // touched only on queue_

@@ -16,6 +16,7 @@
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
+#include "core/Store/Search/SearchReader.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/tests/RecordStoreProbe.hpp"
 #include "core/Store/tests/StoreFixture.hpp"
@@ -765,6 +766,49 @@ TEST_F(SearchTest, ConcurrentSearchIsAnsweredWhileTheFileIsPackedThenReadsThePac
   store_ = std::get<RecordStore::Ready>(opening).store;
   EXPECT_EQ(store_->counts().schemaVersion, RecordStoreSchema::currentVersion);
   EXPECT_EQ(store_->index().recordsSaying("budget"), (std::vector{uuid(2), uuid(1)}));
+}
+
+// The packed copy takes the file's name while a person types: the searches' connection to it is
+// opened and given the pages every search reads before the store commits anything to it, so the
+// next key neither opens the file nor reads those pages from it, and finds what was written since.
+TEST_F(SearchTest, TheSearchesConnectionToThePackedFileIsOpenAndWarmBeforeTheNextSearch) {
+  for (int n = 1; n <= 40; ++n)
+    recordWith(n, at(1000 + n * 3600), {{1, "the budget is final"}, {2, "line " + std::to_string(n)}});
+  const auto file = folder_ / "record-store.sqlite";
+  SearchReader reader(file);
+  // What a search reads of the file and how many of the pages it read were not in the
+  // connection's cache.
+  struct Read {
+    std::vector<base::UUID> records;
+    int pagesFromTheFile = -1;
+  };
+  auto search = [&](const std::string& text) {
+    return reader.read([&](SQLiteConnection& db) {
+      int pages = 0;
+      int highest = 0;
+      sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &pages, &highest, 1);
+      Read read{RecordStoreSearch::recordsSaying(db, text)};
+      sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &read.pagesFromTheFile, &highest, 0);
+      return read;
+    });
+  };
+  const auto before = search("budget");
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->records.size(), 40u);
+
+  ASSERT_TRUE(probeOf(*store_).pack([](SQLiteConnection&) {}));
+  reader.reopen();
+  for (const char* word : {"budget", "final", "line"}) {
+    SCOPED_TRACE(word);
+    const auto after = search(word);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->records.size(), 40u);
+    EXPECT_EQ(after->pagesFromTheFile, 0);
+  }
+  recordWith(41, at(1000), {{1, "budget again"}});
+  const auto written = search("again");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->records, std::vector{uuid(41)});
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
