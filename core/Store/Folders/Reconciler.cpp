@@ -498,6 +498,7 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
                  {"found", StoreLogValue::count(result.foundAgain)},
                  {"revived", StoreLogValue::count(result.revived)},
                  {"refreshed", StoreLogValue::count(result.refreshed)},
+                 {"moved", StoreLogValue::count(result.moved)},
                  {"ms", StoreLogValue::count(static_cast<std::int64_t>(std::llround(elapsed)))}}});
   if (result.discardedRemoved > 0)
     log_->record(
@@ -527,6 +528,9 @@ namespace {
 struct DeferredStep {
   std::int64_t records = 0;
   std::int64_t mergedPages = 0;
+  // Told when the last rows are written ("storage.words_written") and when the merging is done
+  // ("storage.index_merged"): the steps' ends, which the window's measurements are placed by.
+  std::shared_ptr<StoreLog> log = nullptr;
 };
 
 // One step of writing the rows a library adopted whole was listed without, and then of the merging
@@ -535,6 +539,7 @@ struct DeferredStep {
 // step leaves the rest to the next reconciliation.
 void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
   bool more = false;
+  std::optional<marlowgate::LogCode> ended;  // the line telling that a kind of step has ended
   const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto rowless = RecordWords::deferred(db);
     if (!rowless) return std::unexpected(rowless.error());
@@ -542,12 +547,14 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
       auto merging = RecordStoreIndex::mergeHeldStep(db, step.mergedPages);
       if (!merging) return std::unexpected(merging.error());
       more = *merging;
+      if (!more) ended = marlowgate::LogCode("storage.index_merged");
       return false;
     }
     // As in the run's batches: each step's rows reach each table as one segment.
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
     auto left = RecordWords::writeDeferred(db, step.records);
     if (!left) return std::unexpected(left.error());
+    if (!*left) ended = marlowgate::LogCode("storage.words_written");
     more = true;  // more rows, or the merging held back
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
     return false;  // the library's lists do not show these tables
@@ -555,6 +562,7 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
   // What the step read and wrote, and what the window freed meanwhile as it listed the library,
   // is handed back before the next: the steps run for as long as the listing took.
   store->releaseCachedPages();
+  if (outcome != RecordStore::Outcome::failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
   if (outcome != RecordStore::Outcome::failed && more) {
     store->async([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
@@ -567,7 +575,7 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
 
 void Reconciler::writeDeferredWordsLater(bool packAfterwards) {
   RecordStore* store = store_.get();  // the queue runs this before the store goes
-  const DeferredStep step{deferredWordsAStep, mergedPagesAStep};
+  const DeferredStep step{deferredWordsAStep, mergedPagesAStep, log_};
   store->async([=] { writeDeferredWords(store, step, packAfterwards); });
 }
 

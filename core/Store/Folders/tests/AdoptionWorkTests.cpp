@@ -315,7 +315,12 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
     store_->waitForWrites();
   }
   waitUntilPacked();  // the merging held back, then the packing, follow the last step
-  EXPECT_EQ(log_->count("storage.store_packed"), 1);
+  // Each kind of step says when it has ended, once, in the order they run.
+  auto ends = log_->codes();
+  std::erase_if(ends, [](const std::string& code) {
+    return code != "storage.words_written" && code != "storage.index_merged" && code != "storage.store_packed";
+  });
+  EXPECT_EQ(ends, (std::vector<std::string>{"storage.words_written", "storage.index_merged", "storage.store_packed"}));
   EXPECT_EQ(*value("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'budget'"), SQLValue(std::int64_t{30}));
   EXPECT_EQ(*value("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'quarter'"), SQLValue(std::int64_t{30}));
   for (const auto& typed : searches)
