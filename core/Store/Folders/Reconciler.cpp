@@ -185,7 +185,8 @@ struct Reconciler::Run {
         ++outcome.skippedStale;
         return false;
       }
-      return keepPlace(db, existing->second, found);
+      RETURN_IF_FAILED(keepPlace(db, existing->second, found));
+      return false;  // nothing derived
     }
     RecordDerivation::Inputs in;
     in.id = id;
@@ -251,9 +252,10 @@ struct Reconciler::Run {
   }
 
   // A folder copied or moved elsewhere holds the same documents under a new stamp and path: the
-  // row follows it there, and the new stamp is kept so the next scan knows it by that alone.
-  // Answers whether the row was written (it moved).
-  SQLResult<bool> keepPlace(SQLiteConnection& db, RecordRow& row, const FoundRecording::Readable& found) {
+  // row follows it there, and the new stamp is kept so the next scan knows it by that alone. Only
+  // the path changed, which the run's last batch publishes: a library copied whole, all of it
+  // moved, would otherwise be published as it grew, a snapshot of all of it each time.
+  SQLResult<void> keepPlace(SQLiteConnection& db, RecordRow& row, const FoundRecording::Readable& found) {
     const auto& id = found.details.id;
     if (scan.sameContents.contains(id)) {
       const auto stamp = scan.stamps.find(id);
@@ -262,11 +264,11 @@ struct Reconciler::Run {
         RETURN_IF_FAILED(StoreFolders::keepFolderStamp(db, id, stamp->second, contents->second));
     }
     const auto folder = RecordDerivation::standardised(found.folder).string();
-    if (row.folderPath == folder) return false;
+    if (row.folderPath == folder) return {};
     ++outcome.moved;
     RETURN_IF_FAILED(db.run("UPDATE records SET folderPath = ? WHERE id = ?", {SQLValue(folder), stored::id(id)}));
     row.folderPath = folder;
-    return true;
+    return {};
   }
 
   static SQLResult<bool> followed(SQLResult<void> done) {

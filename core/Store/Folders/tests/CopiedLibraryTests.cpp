@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,7 +139,13 @@ TEST_F(CopiedLibraryTest, ACopiedLibraryIsReadAgainOnlyWhereItsDocumentsDiffer) 
   std::filesystem::copy(first, copy, std::filesystem::copy_options::recursive);
   for (std::size_t i = 0; i < cases.size(); ++i) cases[i].afterTheCopy(copy / ("record-" + std::to_string(i + 1)));
 
+  std::optional<RecordStoreSnapshot> published;
+  store_->onChange([&](const RecordStoreSnapshot& snapshot) { published = snapshot; });
   const auto relaunched = launch(copy, RecordingStore::Documents::read);
+  // The window is shown where every record now lies.
+  ASSERT_TRUE(published);
+  ASSERT_EQ(published->records.size(), cases.size());
+  for (const auto& row : published->records) EXPECT_EQ(row.folder().parent_path(), copy) << row.title;
   const auto read = readBy(relaunched);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
