@@ -51,10 +51,36 @@ clickSearchField() {
   sleep 1
 }
 
+# Where a first launch is after its listing, by its log and files: writing the rows the listing
+# went without, merging its full-text tables, packing the file, or packed.
+phaseOf() {
+  if packedIn "$1"; then echo packed
+  elif [ -e "$1/data/tallowmere/record-store.packing.sqlite" ]; then echo packing
+  elif grep -q 'storage.index_merged' "$1/program.log"; then echo "merged, not yet packing"
+  elif grep -q 'storage.words_written' "$1/program.log"; then echo merging
+  else echo "writing the rows"
+  fi
+}
+
+# The records list of the library window LIBRARY scrolled by `key_to_paint --scroll` (SCROLL
+# notches, a wheel spun quickly), the pointer over the list's middle (LIST_X, LIST_Y) meanwhile;
+# the keyboard's focus stays in the search field.
+scrollList() {
+  [ "${SCROLL:-0}" -gt 0 ] || return 0
+  echo "  scrolling while $(phaseOf "$run"):"
+  xdotool mousemove --window "$1" "${LIST_X:-300}" "${LIST_Y:-500}"
+  # SHOT=1 keeps what the display shows as the scrolling begins, to check where the pointer is.
+  if [ "${SHOT:-0}" = 1 ]; then ffmpeg -y -loglevel quiet -f x11grab -i "$DISPLAY" -frames:v 1 "$data/scroll.png" || true; fi
+  "$build/bench/key_to_paint" "$1" --scroll "$SCROLL"
+  xdotool mousemove --window "$1" "${FIELD_X:-300}" "${FIELD_Y:-68}"
+}
+
 # DURING=packing: each run is a first launch instead, over the same records with no store (hard
 # links of their folders), and TEXT is typed again and again from the moment every record is
 # listed until the store is packed, while it writes the rows the listing went without, merges its
-# full-text tables and packs the file: each round says how long after the listing it began.
+# full-text tables and packs the file: each round says how long after the listing it began and
+# where the store was then (`phaseOf`), and with SCROLL=NOTCHES the list is scrolled after each
+# round's keys.
 if [ "${DURING:-}" = packing ]; then
   for n in $(seq "$runs"); do
     run=$work/run
@@ -79,14 +105,17 @@ if [ "${DURING:-}" = packing ]; then
       waitFor 3600 test -e "$run/data/tallowmere/record-store.packing.sqlite" || fail "no packing seen"
       echo "the packing begun $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing:"
       "$build/bench/key_to_paint" "$library" "$text" 1000
+      scrollList "$library"
     fi
     while ! packedIn "$run"; do
       round=$((round + 1))
-      echo "round $round, $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing:"
+      echo "round $round, $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing," \
+        "$(phaseOf "$run"):"
       "$build/bench/key_to_paint" "$library" "$text" 1000
       # The field emptied again for the next round, and its answer (every record) let settle.
       xdotool key --window "$library" ctrl+a BackSpace
       sleep 1
+      scrollList "$library"
     done
     echo "  packed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing" \
       "($(grep -o 'storage.store_packed.*' "$run/program.log"))"
