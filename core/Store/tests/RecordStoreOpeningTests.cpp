@@ -14,6 +14,7 @@
 namespace {
 
 using tallowmere::RecordStore;
+namespace RecordStoreFiles = tallowmere::RecordStoreFiles;
 using tallowmere::RecordStoreSchema;
 using tallowmere::SQLiteConnection;
 using tallowmere::SQLValue;
