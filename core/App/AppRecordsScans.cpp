@@ -42,8 +42,10 @@ void AppRecords::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
 void AppRecords::requestLaunchScan(LaunchStep step) {
   launchScanPending_ = true;
   // A new or rebuilt store reads every record's documents as it adopts it, one record at a time;
-  // a scan that read them all first would hold the whole library's transcripts at once.
-  const auto documents = pendingRebuildEvent_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::read;
+  // a scan that read them all first would hold the whole library's transcripts at once. A store
+  // that holds the library reads those of a few changed records with the scan and the rest itself.
+  const auto documents =
+      pendingRebuildEvent_ ? RecordingStore::Documents::leftUnread : RecordingStore::Documents::readAFew;
   model_.scanner().request(ScanTrigger::launch, scanDelivery(step), documents);
 }
 

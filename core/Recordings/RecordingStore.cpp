@@ -333,7 +333,7 @@ void RecordingStore::fillFacts(const RecordFolderListing& listing, const Recordi
   // Where the stamp says nothing, the contents do; they are looked at only when something would
   // compare them: a known folder's, or those of documents read now.
   bool sameContents = false;
-  if (finished && !sameStamp && ((knew && !knew->contents.empty()) || totals.documents == Documents::read)) {
+  if (finished && !sameStamp && ((knew && !knew->contents.empty()) || totals.documents != Documents::leftUnread)) {
     auto contents = FolderStamp::contents(listing);
     sameContents = knew && contents == knew->contents;
     totals.contents.insert_or_assign(details.id, std::move(contents));
@@ -341,7 +341,8 @@ void RecordingStore::fillFacts(const RecordFolderListing& listing, const Recordi
   if (finished && (sameStamp || sameContents)) {
     totals.unchanged.insert(details.id);
     if (sameContents) totals.sameContents.insert(details.id);
-  } else if (finished && (totals.documents == Documents::leftUnread || totals.states.size() >= documentsReadAtMost)) {
+  } else if (finished && (totals.documents == Documents::leftUnread ||
+                          (totals.documents == Documents::readAFew && totals.states.size() >= documentsReadAtMost))) {
     totals.unread.insert(details.id);
   } else if (finished) {
     if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));

@@ -78,11 +78,12 @@ class RecordingStore {
 
   // Whether a scan reads the transcript documents of the finished folders it must read, or lists
   // them in `Scan::unread` for whoever takes the scan to read one at a time: a library adopted
-  // whole then never has every record's result and transcript in memory at once.
-  enum class Documents { read, leftUnread };
-  // A scan that reads documents reads those of this many records at most and leaves the rest
-  // unread: however many folders look changed (a library copied elsewhere, written by another
-  // program), its memory stays that of a few records.
+  // whole then never has every record's result and transcript in memory at once. `readAFew`
+  // reads those of `documentsReadAtMost` records and lists the rest, for a taker that reads them
+  // (the store's reconciliation): however many folders look changed (a library copied elsewhere,
+  // written by another program), its memory stays that of a few records. In that order, each
+  // reads more than the one before.
+  enum class Documents { leftUnread, readAFew, read };
   static constexpr std::size_t documentsReadAtMost = 32;
 
   using Scan = RecordingScan;

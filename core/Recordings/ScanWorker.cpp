@@ -1,5 +1,6 @@
 #include "core/Recordings/ScanWorker.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -31,7 +32,7 @@ void ScanWorker::request(ScanTrigger trigger, Deliver deliver, RecordingStore::D
     delivers_.push_back(std::move(deliver));
     if (waiting_) {
       // Joins the waiting scan; its trigger is dropped, but not its wish for the documents.
-      if (documents == RecordingStore::Documents::read) waitingDocuments_ = documents;
+      waitingDocuments_ = std::max(waitingDocuments_, documents);
       return;
     }
     waiting_ = true;

@@ -31,8 +31,8 @@ class ScanWorker : public std::enable_shared_from_this<ScanWorker> {
                                           Schedule schedule = defaultSchedule());
   ~ScanWorker();  // runs the scans already queued first
 
-  // Returns at once; `deliver` is called exactly once, on the worker's queue. A scan reads the
-  // changed records' documents unless every request it serves left them unread.
+  // Returns at once; `deliver` is called exactly once, on the worker's queue. A scan reads as many
+  // of the changed records' documents as the request it serves that reads the most.
   void request(ScanTrigger trigger, Deliver deliver,
                RecordingStore::Documents documents = RecordingStore::Documents::read);
   // Waits for a scan that starts after the call. Not on the worker's queue.

@@ -720,13 +720,18 @@ TEST_F(StoreTest, AScanReadsTheDocumentsOfAFewRecordsAtMostAndLeavesTheRestUnrea
                                             [](const Path&) -> std::optional<SavedTranscript> { return std::nullopt; }};
   RecordingStore store(own_, list_, access_, log_, me, std::make_shared<tallowmere::SystemClock>(clock_), locks_,
                        readers);
-  const auto scan = store.scan(std::nullopt, false, ScanTrigger::launch, RecordingStore::Documents::read);
+  const auto scan = store.scan(std::nullopt, false, ScanTrigger::launch, RecordingStore::Documents::readAFew);
   EXPECT_EQ(read, RecordingStore::documentsReadAtMost);
   EXPECT_EQ(scan.states.size(), RecordingStore::documentsReadAtMost);
   EXPECT_EQ(scan.unread.size(), folders - RecordingStore::documentsReadAtMost);
   for (const auto& id : ids) EXPECT_NE(scan.states.contains(id), scan.unread.contains(id));
   // Each has what its documents held, taken before any was read, for its taker to keep.
   EXPECT_EQ(scan.contents.size(), folders);
+  // A scan asked to read them all still does: one without a store beside it is all there is.
+  read = 0;
+  const auto all = store.scan(std::nullopt, false, ScanTrigger::launch, RecordingStore::Documents::read);
+  EXPECT_EQ(read, folders);
+  EXPECT_TRUE(all.unread.empty());
 }
 
 }  // namespace

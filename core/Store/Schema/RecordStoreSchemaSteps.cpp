@@ -293,7 +293,7 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        }},
       {22,
        "A folder copied elsewhere is known by its documents' contents: `folderStamps` keeps `contents`, absent in "
-       "every row upgraded, so those folders are read once more and then known by both.",
+       "every row upgraded, whose folder is known by its stamp alone until it is next read.",
        [](Handle db) -> SQLResult<void> { return addColumnUnlessPresent(db, "folderStamps", "contents", "TEXT"); }},
   };
 }

@@ -141,7 +141,7 @@ TEST_F(CopiedLibraryTest, ACopiedLibraryIsReadAgainOnlyWhereItsDocumentsDiffer) 
 
   std::optional<RecordStoreSnapshot> published;
   store_->onChange([&](const RecordStoreSnapshot& snapshot) { published = snapshot; });
-  const auto relaunched = launch(copy, RecordingStore::Documents::read);
+  const auto relaunched = launch(copy, RecordingStore::Documents::readAFew);
   // The window is shown where every record now lies.
   ASSERT_TRUE(published);
   ASSERT_EQ(published->records.size(), cases.size());
@@ -162,7 +162,7 @@ TEST_F(CopiedLibraryTest, ACopiedLibraryIsReadAgainOnlyWhereItsDocumentsDiffer) 
 
   // The copy's stamps are kept: the launch after knows every folder by its stamp alone and moves
   // nothing.
-  const auto after = launch(copy, RecordingStore::Documents::read);
+  const auto after = launch(copy, RecordingStore::Documents::readAFew);
   EXPECT_TRUE(readBy(after).empty());
   EXPECT_TRUE(after.scan.sameContents.empty());
   EXPECT_EQ(after.scan.unchanged.size(), cases.size());
