@@ -1,7 +1,9 @@
 // The account's devices as the account tab lists them, and signing one of them out.
 #include "core/AccountModel/AccountApproval.hpp"
 
+#include "core/Account/AccountLocalItems.hpp"
 #include "core/AccountModel/AccountModel.hpp"
+#include "core/AccountModel/KeptDevices.hpp"
 
 namespace tallowmere {
 
@@ -18,12 +20,40 @@ void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<A
       [this, answer = std::move(answer)](ServiceResult<std::vector<AccountDevice>> listed) {
         // A failed read keeps the list read before: the card decides what to show.
         if (!listed) {
+          devicesUnreached_.set(std::holds_alternative<ServiceUnreachable>(listed.error()));
           if (answer) answer(std::nullopt);
           return;
         }
-        devices_.set(*listed);
+        // The account may have ended while the read was under way: nothing is kept for it.
+        const auto& session = model_.session();
+        if (!model_.state().signedIn || !session) {
+          if (answer) answer(std::nullopt);
+          return;
+        }
+        // Kept to the millisecond, as the kept document writes it.
+        const KeptDevices kept{session->accountID, *listed,
+                               std::chrono::floor<std::chrono::milliseconds>(model_.now())};
+        if (kept.devices != *devices_ || !*devicesReadAt_ || *devicesUnreached_)
+          if (auto document = kept.encoded()) host_.localItems().keepDevices(*document);
+        devices_.set(kept.devices);
+        devicesReadAt_.set(kept.readAt);
+        devicesUnreached_.set(false);
         if (answer) answer(std::move(*listed));
       });
+}
+
+void AccountApproval::restoreDevices(const base::UUID& accountID) {
+  auto document = host_.localItems().keptDevices();
+  auto kept = document ? KeptDevices::decoded(*document) : std::nullopt;
+  if (!kept || kept->accountID != accountID) return;
+  devices_.set(std::move(kept->devices));
+  devicesReadAt_.set(kept->readAt);
+}
+
+void AccountApproval::forgetDevices() {
+  devices_.set(std::nullopt);
+  devicesReadAt_.set(std::nullopt);
+  devicesUnreached_.set(false);
 }
 
 void AccountApproval::signOutDevice(base::UUID id, Done done) {
