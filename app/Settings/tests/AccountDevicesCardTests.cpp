@@ -250,10 +250,13 @@ TEST_P(AccountDevicesWhileDownTest, TheListReadLastStaysAndSaysWhenItWasRead) {
     programStartsAgain();
     EXPECT_EQ(account().approval().devicesReadAt(), readAt) << "the list of the last run, with its moment";
   }
-  // The tab's next read, as it comes into view again.
-  window->select(SettingsTab::general);
-  settle();
-  window->select(SettingsTab::account);
+  // The tab's next read: as the started program opens it, or as it comes into view again (a
+  // second read would take the one 503 the double answers).
+  if (!given.programStartedAgain) {
+    window->select(SettingsTab::general);
+    settle();
+    window->select(SettingsTab::account);
+  }
   ASSERT_TRUE(settleUntil([&] { return account().approval().devicesUnreached(); })) << "the read failed";
   settle();
 
