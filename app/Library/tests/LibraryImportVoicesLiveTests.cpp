@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QMenuBar>
 #include <QTest>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "app/Library/LibraryImports.hpp"
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "app/Shell/MainMenu.hpp"
