@@ -104,6 +104,9 @@ class AccountApproval {
   base::Observed<std::optional<std::vector<AccountDevice>>> devices_;
   base::Observed<std::optional<std::chrono::system_clock::time_point>> devicesReadAt_;
   base::Observed<bool> devicesUnreached_;
+  // When the kept list was last written; the list is written again once this long has passed.
+  std::optional<std::chrono::system_clock::time_point> keptAt_;
+  static constexpr std::chrono::minutes keptAtMost{5};
   std::optional<PendingRequest> approval_;
   std::stop_source approvalPoll_;
   // The pauses of the status poll, so that they never hold up the account's queue.

@@ -33,8 +33,12 @@ void AccountApproval::loadDevices(std::function<void(std::optional<std::vector<A
         // Kept to the millisecond, as the kept document writes it.
         const KeptDevices kept{session->accountID, *listed,
                                std::chrono::floor<std::chrono::milliseconds>(model_.now())};
-        if (kept.devices != *devices_ || !*devicesReadAt_ || *devicesUnreached_)
+        // Written when the list changed, else at most every few minutes while the tab reads it
+        // every ten seconds: a launch while the service is down tells the moment to within that.
+        if (kept.devices != *devices_ || !keptAt_ || kept.readAt - *keptAt_ >= keptAtMost) {
           if (auto document = kept.encoded()) host_.localItems().keepDevices(*document);
+          keptAt_ = kept.readAt;
+        }
         devices_.set(kept.devices);
         devicesReadAt_.set(kept.readAt);
         devicesUnreached_.set(false);
@@ -48,9 +52,11 @@ void AccountApproval::restoreDevices(const base::UUID& accountID) {
   if (!kept || kept->accountID != accountID) return;
   devices_.set(std::move(kept->devices));
   devicesReadAt_.set(kept->readAt);
+  keptAt_ = kept->readAt;
 }
 
 void AccountApproval::forgetDevices() {
+  keptAt_.reset();
   devices_.set(std::nullopt);
   devicesReadAt_.set(std::nullopt);
   devicesUnreached_.set(false);
