@@ -70,9 +70,17 @@ std::optional<base::UUID> AccountLocalItems::keyMark() const {
   return base::UUID::fromText(base::textOf(*bytes));
 }
 
+std::optional<base::Bytes> AccountLocalItems::keptDevices() const {
+  return readAccountItem(*secrets_, SecretAccount::accountDevices);
+}
+
+void AccountLocalItems::keepDevices(base::ByteView document) const {
+  (void)secrets_->write(document, SecretAccount::accountDevices);
+}
+
 void AccountLocalItems::removeAll() const {
   for (auto account : {SecretAccount::accountSession, SecretAccount::accountKeyMark, SecretAccount::recoveryKeyPending,
-                       SecretAccount::recoveryKeyReplacing})
+                       SecretAccount::recoveryKeyReplacing, SecretAccount::accountDevices})
     (void)secrets_->remove(account);
 }
 

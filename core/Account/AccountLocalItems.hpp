@@ -10,10 +10,10 @@
 
 namespace tallowmere {
 
-// The account's four small items in the secret store: the session document, the mark naming whose
-// account key this computer holds, a recovery key made but not yet confirmed as kept, and the flag
-// that such a key replaces an older one. Nothing here reports a failure: an item that cannot be
-// read is treated as missing (and left in place), and only `store` says whether it wrote.
+// The account's small items in the secret store: the session document, the mark naming whose
+// account key this computer holds, a recovery key made but not yet confirmed as kept, the flag
+// that such a key replaces an older one, and the account's devices as last read. Nothing here reports a failure: an
+// item that cannot be read is treated as missing (and left in place), and only `store` says whether it wrote.
 class AccountLocalItems {
  public:
   AccountLocalItems(std::shared_ptr<SecretStore> secrets, base::UUID userID)
@@ -39,7 +39,11 @@ class AccountLocalItems {
   void markKey(const base::UUID& accountID) const;
   std::optional<base::UUID> keyMark() const;
 
-  // All four items, the session first.
+  // The devices document as the account model wrote it (core/AccountModel/KeptDevices).
+  std::optional<base::Bytes> keptDevices() const;
+  void keepDevices(base::ByteView document) const;
+
+  // Every item, the session first.
   void removeAll() const;
 
  private:

@@ -38,6 +38,8 @@ AccountApproval::AccountApproval(AccountModel& model, AccountPartHost& host)
       host_(host),
       approvalStep_(model.changeNotifier()),
       devices_(model.changeNotifier()),
+      devicesReadAt_(model.changeNotifier()),
+      devicesUnreached_(model.changeNotifier(), false),
       approvalPauses_(std::make_unique<base::SerialQueue>("app.tallowmere.approval-poll")) {
   // Until the application gives one on the clock that counts through sleep: the ordinary one.
   approvalPause = [](std::chrono::nanoseconds duration, std::stop_token stop) {

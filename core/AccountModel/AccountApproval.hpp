@@ -58,18 +58,27 @@ class AccountApproval {
   std::chrono::nanoseconds approvalPollInterval = std::chrono::seconds(2);
 
   // ---- the account's devices
-  // As last read from the service, in its order; none before the first read and after the end.
+  // As last read from the service, in its order (at launch, as a launch before kept them); none
+  // before the first read and after the end.
   const std::optional<std::vector<AccountDevice>>& devices() const { return *devices_; }
-  // None without an account or when the read fails (the list read before stays).
+  // When the list shown was read from the service.
+  const std::optional<std::chrono::system_clock::time_point>& devicesReadAt() const { return *devicesReadAt_; }
+  // The last read could not reach the service (no answer, or a status of 500 or above): the list
+  // shown is the one read at `devicesReadAt`. A read that reaches it clears this.
+  bool devicesUnreached() const { return *devicesUnreached_; }
+  // None without an account or when the read fails (the list read before stays). A list read is
+  // kept in the secret store for the next launch.
   void loadDevices(std::function<void(std::optional<std::vector<AccountDevice>>)> answer);
+  // At launch, with the session restored: the list a launch before kept for this account.
+  void restoreDevices(const base::UUID& accountID);
   // Ends every session of the device; this computer's own id is passed on like any other.
   void signOutDevice(base::UUID id, Done done);
 
   // ---- what the account model tells it
   // The model's queue is closed: a pause under way ends at once, and no check starts after it.
   void endPauses();
-  // The account ended here.
-  void forgetDevices() { devices_.set(std::nullopt); }
+  // The account ended here (its kept list goes with the session's items).
+  void forgetDevices();
 
  private:
   // One status read and what follows from it; on the account's queue.
@@ -93,6 +102,11 @@ class AccountApproval {
   AccountPartHost& host_;
   base::Observed<std::optional<ApprovalStep>> approvalStep_;
   base::Observed<std::optional<std::vector<AccountDevice>>> devices_;
+  base::Observed<std::optional<std::chrono::system_clock::time_point>> devicesReadAt_;
+  base::Observed<bool> devicesUnreached_;
+  // When the kept list was last written; the list is written again once this long has passed.
+  std::optional<std::chrono::system_clock::time_point> keptAt_;
+  static constexpr std::chrono::minutes keptAtMost{5};
   std::optional<PendingRequest> approval_;
   std::stop_source approvalPoll_;
   // The pauses of the status poll, so that they never hold up the account's queue.

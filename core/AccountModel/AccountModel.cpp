@@ -135,6 +135,8 @@ void AccountModel::restore() {
     keyPresent_.set(!(*read)->empty());
     state_.set(AccountState::signedInWith(held.passwordCopyStale));
   }
+  // The devices a launch before read: listed while the service cannot be reached.
+  if (state_->signedIn && *session_) approval_->restoreDevices((*session_)->accountID);
 }
 
 const AccountKey* AccountModel::accountKey() const {

@@ -18,13 +18,14 @@ enum class SecretAccount {
   accountKeyMark,
   recoveryKeyPending,
   recoveryKeyReplacing,
+  accountDevices,
 };
 
 // Items that must never rest in the clear: they are only ever kept in a real secret store.
 constexpr bool isConfidential(SecretAccount account) {
   return account == SecretAccount::openAIKey || account == SecretAccount::accountSession ||
          account == SecretAccount::accountKeyMark || account == SecretAccount::recoveryKeyPending ||
-         account == SecretAccount::recoveryKeyReplacing;
+         account == SecretAccount::recoveryKeyReplacing || account == SecretAccount::accountDevices;
 }
 
 }  // namespace tallowmere
@@ -32,7 +33,7 @@ constexpr bool isConfidential(SecretAccount account) {
 template <>
 struct base::EnumTexts<tallowmere::SecretAccount> {
   using A = tallowmere::SecretAccount;
-  static constexpr std::array<std::pair<A, std::string_view>, 8> cases{{
+  static constexpr std::array<std::pair<A, std::string_view>, 9> cases{{
       {A::userID, "user-id"},
       {A::installID, "install-id"},
       {A::openAIKey, "openai-key"},
@@ -41,5 +42,6 @@ struct base::EnumTexts<tallowmere::SecretAccount> {
       {A::accountKeyMark, "account-key-mark"},
       {A::recoveryKeyPending, "recovery-key-pending"},
       {A::recoveryKeyReplacing, "recovery-key-replacing"},
+      {A::accountDevices, "account-devices"},
   }};
 };

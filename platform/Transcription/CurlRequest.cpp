@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 #include "base/Text.hpp"
 #include "core/Transcription/SecureAddress.hpp"
@@ -92,6 +93,35 @@ TransportTrace::Metrics metricsOf(CURL* handle, bool answered) {
   return metrics;
 }
 
+// Runs the handle to its end on a multi handle of its own, woken the moment the call is stopped.
+// (curl_easy_perform would see the stop only at its next progress call: while a server holds its
+// answer that comes once a second, and a quit would wait for it.)
+CURLcode performUntilStopped(CURL* handle, const std::stop_token& stop) {
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+  {
+    // Ends before the multi handle does: a stop from another thread never wakes a freed one.
+    std::stop_callback wake(stop, [&multi] { curl_multi_wakeup(multi.get()); });
+    for (bool done = false; !done && !stop.stop_requested();) {
+      int running = 0;
+      if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+        break;
+      }
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        code = message->data.result;
+        done = true;
+      }
+      if (!done) curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+  }
+  curl_multi_remove_handle(multi.get(), handle);
+  return code;
+}
+
 }  // namespace
 
 CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
@@ -136,7 +166,7 @@ CurlResult performCurlCall(const CurlCall& call, const CurlSettings& settings) {
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, transferInfo);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = performUntilStopped(h, call.stop);
   curl_off_t uploaded = 0;
   if (curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK)
     transfer.sent = std::max<std::int64_t>(transfer.sent, uploaded);

@@ -29,6 +29,11 @@ DevicesCard::DevicesCard(const Look& look, AccountModel& account, QWidget* paren
                              Palette::cardSecondaryText, "account.devices.heading");
   heading->setContentsMargins(2, 0, 0, 0);
   column_->addWidget(heading);
+  unreached_ =
+      plainLabel(look_, {}, Typography::callout(), Palette::cardSecondaryText, "account.devices.unreached", true);
+  unreached_->setContentsMargins(2, 0, 2, 0);
+  unreached_->hide();
+  column_->addWidget(unreached_);
   follow_.setInterval(defaultFollowEvery);
   connect(&follow_, &QTimer::timeout, this, [this] {
     // A failed read keeps the list shown; the next tick tries again.
@@ -70,11 +75,25 @@ void DevicesCard::askToSignOut(const base::UUID& id, const QString& name) {
 }
 
 void DevicesCard::update() {
+  showUnreached();
   const auto& devices = account_.approval().devices();
   if (devices == shown_ && rows_) return;
   shown_ = devices;
   setVisible(devices && !devices->empty());
   build(devices.value_or(std::vector<AccountDevice>{}));
+}
+
+void DevicesCard::showUnreached() {
+  const auto& approval = account_.approval();
+  std::optional<std::chrono::system_clock::time_point> since;
+  if (approval.devicesUnreached() && approval.devicesReadAt()) since = approval.devicesReadAt();
+  if (since == unreachedSince_) return;
+  unreachedSince_ = since;
+  unreached_->setVisible(since.has_value());
+  if (!since) return;
+  // The moment is worded again only when it changes; "today at 9:41 AM" is kept while the tab is open.
+  unreached_->setText(qText(look_.strings.fill(
+      L10n::devicesUnreachedFormat, {L10n::Argument::text("moment", look_.strings.relativeDateAndTime(*since))})));
 }
 
 void DevicesCard::build(const std::vector<AccountDevice>& devices) {

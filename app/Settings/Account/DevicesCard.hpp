@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsKit.hpp"
 #include "core/AccountModel/DeviceRows.hpp"
 
+class QLabel;
 class QMessageBox;
 class QVBoxLayout;
 
@@ -23,7 +24,8 @@ namespace tallowmere::app::settings {
 // every other one, after a question. Five or more scroll inside a fixed height. Hidden while the
 // account model has no list or an empty one; the rows are made again only when the list changes.
 // While its tab is shown it has the list read again every `followEvery`, so that a computer that
-// joined or left elsewhere shows up without the tab being opened again.
+// joined or left elsewhere shows up without the tab being opened again. While the service cannot
+// be reached the list read last stays, under a line saying so and when it was read.
 class DevicesCard : public QWidget {
   // The tests' way to its parts (app/Settings/tests/SettingsViewParts.hpp).
   friend class DevicesCardParts;
@@ -41,6 +43,8 @@ class DevicesCard : public QWidget {
 
  private:
   void build(const std::vector<AccountDevice>& devices);
+  // The line over the rows while the last read could not reach the service.
+  void showUnreached();
   QWidget* row(const DeviceRow& row, std::size_t index);
   QString nameOf(const DeviceRow::Name& name) const;
   QString lineOf(const DeviceRow& row) const;
@@ -49,7 +53,9 @@ class DevicesCard : public QWidget {
   Look look_;
   AccountModel& account_;
   std::optional<std::vector<AccountDevice>> shown_;
+  std::optional<std::chrono::system_clock::time_point> unreachedSince_;
   QVBoxLayout* column_;
+  QLabel* unreached_ = nullptr;
   QWidget* rows_ = nullptr;
   QTimer follow_;
   QPointer<QMessageBox> question_;

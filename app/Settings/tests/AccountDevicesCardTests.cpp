@@ -17,9 +17,12 @@
 #include "app/Settings/Account/DevicesCard.hpp"
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/Settings/tests/OtherDevicesOnTheDouble.hpp"
+#include "core/Account/AccountKeyStore.hpp"
 #include "core/AccountModel/AccountApproval.hpp"
 #include "core/AccountModel/ComputerName.hpp"
+#include "core/AccountModel/KeptDevices.hpp"
 #include "core/Environment/MachineFacts.hpp"
+#include "core/Secrets/SecretAccount.hpp"
 #include "core/ServiceRules/RulesState.hpp"
 
 namespace {
@@ -65,6 +68,20 @@ class AccountDevicesCardTest : public AccountViewsTest {
     settle();
   }
   DevicesCard* card() { return partsOf(window->account()).devicesCard(); }
+  // The account key stays with this computer from one launch to the next, as the keyring keeps it.
+  void keyKeptAcrossLaunches() {
+    auto keys = std::make_shared<tallowmere::LocalOnlyAccountKeyStore>();
+    environmentEdit = [keys](tallowmere::AppEnvironment& env) { env.account.accountKeys = keys; };
+  }
+  // Quit and start again on the same data, settings and keyring.
+  void programStartsAgain() {
+    closeWindow();
+    model->lifecycle().appWillTerminate();
+    model.reset();
+    main.drain();
+    openAccountTab();
+    ASSERT_TRUE(account().state().signedIn) << "the session kept";
+  }
   QString rowText(std::size_t index) {
     auto* row = card()->findChild<QWidget*>(QString("account.devices.row%1").arg(index));
     return row ? row->accessibleName() : QString("no row %1").arg(index);
@@ -190,6 +207,106 @@ TEST_F(AccountDevicesCardTest, AFailedLoadKeepsTheListShown) {
   settle();
   EXPECT_TRUE(card()->isVisibleTo(&window->account()));
   EXPECT_TRUE(rowText(1).startsWith("One"));
+}
+
+// The service down, on each road a person meets it: the list read last stays, under a line saying
+// the service cannot be reached and when the list was read; a program started while the service is
+// down lists what its last run read (kept in the keyring with the session), for this account only.
+enum class ServiceDown { stopped, answers503 };
+struct DevicesWhileDownCase {
+  const char* name;
+  ServiceDown how;
+  bool programStartedAgain;
+};
+
+class AccountDevicesWhileDownTest : public AccountDevicesCardTest,
+                                    public ::testing::WithParamInterface<DevicesWhileDownCase> {
+ protected:
+  void serviceGoesDown(ServiceDown how) {
+    if (how == ServiceDown::stopped) {
+      // The front stops listening: every call is a refused connection.
+      front.reset();
+      return;
+    }
+    fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) {
+      knobs.failsNextRequest =
+          tallowmere::DoubleFault{{"GET", "/v1/devices"}, 503, "service.unavailable", std::nullopt};
+    });
+  }
+  QLabel* unreachedLine() { return card()->findChild<QLabel*>("account.devices.unreached"); }
+};
+
+TEST_P(AccountDevicesWhileDownTest, TheListReadLastStaysAndSaysWhenItWasRead) {
+  const auto& given = GetParam();
+  keyKeptAcrossLaunches();
+  signedInWith({{"linux", "Study"}});
+  ASSERT_NE(unreachedLine(), nullptr);
+  EXPECT_FALSE(unreachedLine()->isVisibleTo(card())) << "nothing to say while the service answers";
+  const auto readAt = account().approval().devicesReadAt();
+  ASSERT_TRUE(readAt.has_value());
+
+  serviceGoesDown(given.how);
+  if (given.programStartedAgain) {
+    programStartsAgain();
+    EXPECT_EQ(account().approval().devicesReadAt(), readAt) << "the list of the last run, with its moment";
+  }
+  // The tab's next read: as the started program opens it, or as it comes into view again (a
+  // second read would take the one 503 the double answers).
+  if (!given.programStartedAgain) {
+    window->select(SettingsTab::general);
+    settle();
+    window->select(SettingsTab::account);
+  }
+  ASSERT_TRUE(settleUntil([&] { return account().approval().devicesUnreached(); })) << "the read failed";
+  settle();
+
+  ASSERT_NE(card(), nullptr);
+  EXPECT_TRUE(card()->isVisibleTo(&window->account())) << "the list stays";
+  EXPECT_TRUE(rowText(0).contains("(this computer)")) << rowText(0).toStdString();
+  EXPECT_TRUE(rowText(1).startsWith("Study")) << rowText(1).toStdString();
+  ASSERT_NE(unreachedLine(), nullptr);
+  EXPECT_TRUE(unreachedLine()->isVisibleTo(card()));
+  EXPECT_TRUE(unreachedLine()->text().startsWith("The service cannot be reached. This list was read "))
+      << unreachedLine()->text().toStdString();
+  EXPECT_EQ(account().approval().devicesReadAt(), readAt) << "the moment of the last good read";
+  screenshot(std::string("settings-account-devices-unreached-") + given.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, AccountDevicesWhileDownTest,
+    ::testing::Values(DevicesWhileDownCase{"StoppedWhileTheTabIsOpen", ServiceDown::stopped, false},
+                      DevicesWhileDownCase{"StoppedAndTheProgramStartedAgain", ServiceDown::stopped, true},
+                      DevicesWhileDownCase{"Answering503AfterAStart", ServiceDown::answers503, true}),
+    [](const ::testing::TestParamInfo<DevicesWhileDownCase>& info) { return std::string(info.param.name); });
+
+// The service back: the next read lists what it says and the line goes; a list kept for another
+// account is never shown.
+TEST_F(AccountDevicesCardTest, TheServiceBackClearsTheLineAndAnotherAccountsListIsNotShown) {
+  keyKeptAcrossLaunches();
+  signedInWith({{"linux", "Study"}});
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  bool answered = false;
+  account().approval().loadDevices([&](const auto&) { answered = true; });
+  ASSERT_TRUE(settleUntil([&] { return answered; }));
+  settle();
+  auto* line = card()->findChild<QLabel*>("account.devices.unreached");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisibleTo(card()));
+
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
+  answered = false;
+  account().approval().loadDevices([&](const auto&) { answered = true; });
+  ASSERT_TRUE(settleUntil([&] { return answered; }));
+  settle();
+  EXPECT_FALSE(account().approval().devicesUnreached());
+  EXPECT_FALSE(line->isVisibleTo(card())) << "the service answered";
+
+  const auto otherAccount = tallowmere::KeptDevices{base::UUID::random(), {}, clock->now()}.encoded();
+  ASSERT_TRUE(otherAccount.has_value());
+  ASSERT_TRUE(secretStore->write(*otherAccount, tallowmere::SecretAccount::accountDevices));
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  programStartsAgain();
+  EXPECT_EQ(account().approval().devices(), std::nullopt) << "another account's list";
 }
 
 // What the card shows for the lists a load can bring, and that a load that fails changes nothing.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -476,6 +477,75 @@ TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShows
   running.signal(SIGTERM);
   EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();
   EXPECT_TRUE(keyringHolds(computer.bus, "account-session")) << "a quit keeps the session for the next start";
+}
+
+// A tone of `seconds` as a 16 kHz mono WAV file, as a person's recording to import.
+void writeToneFile(const fs::path& file, std::uint32_t seconds) {
+  constexpr std::uint32_t rate = 16000;
+  const std::uint32_t count = seconds * rate;
+  std::ofstream out(file, std::ios::binary);
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  out << "RIFF";
+  put(36 + count * 2, 4);
+  out << "WAVEfmt ";
+  put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+  out << "data";
+  put(count * 2, 4);
+  for (std::uint32_t i = 0; i < count; ++i)
+    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(6000 * std::sin(2 * 3.14159265 * 440 * i / rate))), 2);
+}
+
+// Two recordings imported with the person's own key, the provider holding the part it was sent:
+// Quit from the keyboard ends the program, and the held request is cut as it does, not at
+// libcurl's next look at the stop (once a second while nothing moves). The quit comes a moment
+// after the part was read, past the transport's early timers, where that look is most of a second away.
+TEST_F(ProgramRoad, AQuitWhileTheProviderHoldsAnImportsPartCutsTheRequestAtOnce) {
+  ScriptedHttpsServer holding;
+  holding.answer({200, {{"Content-Type", "application/json"}}, R"({"object": "list", "data": []})"});
+  for (int part = 0; part < 4; ++part) holding.fault(ScriptedHttpsServer::Fault::stallAfterRequest);
+  const auto program = installProgram(sandbox_.root() / "program", holding.address());
+  auto& running = running_.emplace(sandbox_, std::vector<std::string>{},
+                                   environment(display_->name(), keyring_->busAddress(), holding.certificateFile()),
+                                   "quit", program.string());
+  ASSERT_TRUE(running.started());
+  focused("Welcome to Tallowmere", running);
+  ASSERT_TRUE(press(screen(), "Return"));
+  ASSERT_TRUE(waitFor([&] { return !programWindow(screen(), "Welcome to Tallowmere"); }, roadPatience))
+      << running.output();
+  auto library = focused("Library", running);
+  ASSERT_TRUE(clickIn(screen(), library.id, 42, library.height - 22));
+  auto settings = focused("General", running);
+  ASSERT_TRUE(clickIn(screen(), settings.id, 115, 14));
+  settings = focused("Transcription", running);
+  ASSERT_TRUE(clickIn(screen(), settings.id, 300, 160));
+  ASSERT_TRUE(type(screen(), "sk-road-test-0123456789abcdef"));
+  ASSERT_TRUE(holding.waitForServed(1)) << running.output();
+  ASSERT_TRUE(press(screen(), "ctrl+w"));
+
+  // File ▸ Import Audio Files… with two files named in the chooser.
+  const auto first = sandbox_.root() / "Standup.wav", second = sandbox_.root() / "Review.wav";
+  writeToneFile(first, 20);
+  writeToneFile(second, 20);
+  focused("Library", running);
+  ASSERT_TRUE(press(screen(), "ctrl+shift+i"));
+  focused("Choose audio files to import", running);
+  ASSERT_TRUE(type(screen(), "\"" + first.string() + "\" \"" + second.string() + "\""));
+  ASSERT_TRUE(press(screen(), "Return"));
+  ASSERT_TRUE(holding.waitForRequests(2)) << "a part sent\n" << running.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  focused("Library", running);
+  keepPictureOf(screen(), "program-quit-while-a-part-is-held");
+  const auto quit = std::chrono::steady_clock::now();
+  ASSERT_TRUE(press(screen(), "ctrl+q"));
+  ASSERT_TRUE(holding.waitForServed(2)) << "the held request was closed by the program\n" << running.output();
+  const auto cut = std::chrono::steady_clock::now() - quit;
+  EXPECT_EQ(running.waitForExit(roadPatience), 0) << running.output();
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(cut).count(), 500)
+      << "the quit waited for the held request";
+  EXPECT_EQ(holding.requests().size(), 2u) << "nothing more was sent as the program ended";
 }
 
 // A second computer of the person's signs in to the account the first one made: its own home,

@@ -138,10 +138,11 @@ TEST(AccountLocalItems, RemoveAllTakesEveryItemAndIsHarmlessOnNone) {
   items.markKey(storedSession().accountID);
   items.holdPendingRecoveryKey(RecoveryKey::make());
   items.markPendingKeyAsReplacement();
+  items.keepDevices(base::bytesOf("{}"));
   ASSERT_TRUE(secrets->write(base::bytesOf("kept"), SecretAccount::openAIKey));
   items.removeAll();
   for (auto account : {SecretAccount::accountSession, SecretAccount::accountKeyMark, SecretAccount::recoveryKeyPending,
-                       SecretAccount::recoveryKeyReplacing})
+                       SecretAccount::recoveryKeyReplacing, SecretAccount::accountDevices})
     EXPECT_EQ(secrets->read(account).value(), std::nullopt);
   EXPECT_EQ(secrets->read(SecretAccount::openAIKey).value(), base::bytesOf("kept"));
 }

@@ -53,7 +53,7 @@ TEST(MemorySecretStore, MissingItemsReadAsNoneAndLastWriteWins) {
 TEST(SecretAccount, RawNamesAreExact) {
   EXPECT_EQ(base::fromText<SecretAccount>("openai-key"), SecretAccount::openAIKey);
   EXPECT_FALSE(base::fromText<SecretAccount>("OpenAI-Key"));
-  EXPECT_EQ(base::allCases<SecretAccount>().size(), 8u);
+  EXPECT_EQ(base::allCases<SecretAccount>().size(), 9u);
   for (auto account : base::allCases<SecretAccount>())
     EXPECT_EQ(base::fromText<SecretAccount>(base::toText(account)), account);
 }

@@ -4,7 +4,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "base/UUID.hpp"
 #include "core/Formats/PlainFileName.hpp"
@@ -60,6 +62,20 @@ void removeOldClip(const std::optional<std::string>& clip, const std::filesystem
   std::filesystem::remove(voicesFolder / *clip, ignored);
 }
 
+// The label the route gave the voice when it already reads as a reference's name ("Speaker 0",
+// "Speaker 2"): a route that numbers its speakers so labels them that way in every part, and a
+// later part's "Speaker 1" then means the voice it called so, never the one that spoke most.
+std::optional<std::string> referenceNamedLabel(const TranscriptionResult::Voice& voice) {
+  constexpr std::string_view prefix = "Speaker ";
+  for (const auto& member : voice.members) {
+    const std::string_view label = member.rawLabel;
+    if (!label.starts_with(prefix) || label.size() == prefix.size() || label.size() > prefix.size() + 9) continue;
+    if (std::ranges::all_of(label.substr(prefix.size()), [](char c) { return c >= '0' && c <= '9'; }))
+      return member.rawLabel;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<double> ReferenceClips::knownLength(const std::string& clipName) {
@@ -96,16 +112,26 @@ void ReferenceClips::cutClips(TranscriptionResult& result, RecordingSource sourc
 
 void ReferenceClips::chooseReferences(TranscriptionResult& result, RecordingSource source, const OpenAIModels& models) {
   std::vector<const TranscriptionResult::Voice*> candidates;
+  // The names the route itself gave voices of this track: no other voice's reference may take one.
+  std::set<std::string> usedNames;
   for (const auto& voice : result.voices) {
-    if (voice.source == source && voice.clip) candidates.push_back(&voice);
+    if (voice.source != source) continue;
+    if (voice.clip) candidates.push_back(&voice);
+    if (auto own = referenceNamedLabel(voice)) usedNames.insert(*own);
   }
   std::ranges::stable_sort(candidates,
                            [](const auto* a, const auto* b) { return a->secondsSpoken > b->secondsSpoken; });
   auto taken = std::min<std::int64_t>(std::max<std::int64_t>(models.maxReferences, 0),
                                       static_cast<std::int64_t>(candidates.size()));
   std::vector<TranscriptionResult::Reference> chosen;
+  std::int64_t next = 1;
   for (std::int64_t i = 0; i < taken; ++i) {
-    chosen.push_back({source, candidates[i]->id, "Speaker " + std::to_string(i + 1)});
+    auto name = referenceNamedLabel(*candidates[i]);
+    while (!name) {
+      auto numbered = "Speaker " + std::to_string(next++);
+      if (!usedNames.contains(numbered)) name = std::move(numbered);
+    }
+    chosen.push_back({source, candidates[i]->id, std::move(*name)});
   }
   result.references.insert(result.references.end(), chosen.begin(), chosen.end());
 }

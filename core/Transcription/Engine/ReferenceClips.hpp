@@ -24,7 +24,8 @@ void cutClips(TranscriptionResult& result, RecordingSource source, std::int64_t 
               const Timestamp& at);
 
 // Makes the voices of `source` with a clip that spoke most (equal times keep their order) the
-// track's references, at most `models.maxReferences` of them.
+// track's references, at most `models.maxReferences` of them, named "Speaker 1", "Speaker 2", …;
+// a voice the route labelled in that form itself keeps its label, and no other takes it.
 void chooseReferences(TranscriptionResult& result, RecordingSource source, const OpenAIModels& models);
 
 // Whether the answer just stored for `source` is the moment to choose its references: the track

@@ -4,7 +4,9 @@
 // written into the record's folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -169,6 +171,40 @@ TEST_F(TranscriptionStopTest, DeletingARecordDuringAPartStopsItsTranscriptionAnd
   EXPECT_FALSE(fs::exists(first)) << "the folder was not made again";
   for (const auto& shown : notifier->shown())
     EXPECT_FALSE(std::holds_alternative<AppNotification::TranscriptionFailed>(shown.value)) << "a stop is no failure";
+}
+
+// A quit while the service holds a part of each of two records (the second record waits behind the
+// first): the requests in flight are cut as the model ends, without waiting for the transport's
+// next look at the stop (libcurl's progress call comes once a second while nothing moves; the quit
+// comes a moment after the requests were read, past the transport's early timers, so a wait for
+// that call would take most of a second).
+TEST_F(TranscriptionStopTest, AQuitWhileTheServiceHoldsPartsCutsTheRequestsWithoutWaitingForTheNextTick) {
+  auto first = addRecord("2026-12-17 090000", 0);
+  addRecord("2026-12-17 100000", 60);
+  Server server;
+  server.answer(diarized());
+  server.answer(diarized());
+  server.fault(Server::Fault::stallAfterRequest);
+  server.fault(Server::Fault::stallAfterRequest);
+  launchAgainst(server);
+  drainUntil([&] { return server.requests().size() == 4 && model->transcriptions().isTranscribing(); });
+  ASSERT_TRUE(server.waitForRequests(4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const auto quit = std::chrono::steady_clock::now();
+  model->lifecycle().appWillTerminate();
+  model.reset();
+  main.drain();
+  const auto ended = std::chrono::steady_clock::now() - quit;
+
+  EXPECT_TRUE(server.waitForServed(4)) << "both held requests were closed by the program";
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count(), 500)
+      << "the model's end waited for the held requests";
+  auto atQuit = resultIn(first).value();
+  EXPECT_EQ(atQuit.doneParts(), 2) << "the answered parts were kept";
+  std::int64_t sent = 0;
+  for (const auto& [source, part] : atQuit.allParts()) sent += part.state == TranscriptionResult::PartState::sent;
+  EXPECT_EQ(sent, 2) << "the cut parts stay sent, to be sent again at the next launch";
 }
 
 // A quit while the service holds two parts: the model goes at once, the parts stay "sent", and

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <numbers>
 #include <set>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -410,6 +415,148 @@ TEST_F(OpenAITranscriberTest, AShareIsToldOnlyOnceTheServiceReceivedTheAudio) {
     EngineParts engine(c.transport());
     (void)transcribe(*engine.transcriber(), recording.job("https://speech.example/"));
     EXPECT_EQ(engine.sharedSeconds, c.shared) << c.shows;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An imported file as the engine meets it: one track of source "file", 25 s of tone at 16 kHz,
+// cut into parts of 10 s (three parts).
+class ImportedRecording {
+ public:
+  ImportedRecording() {
+    char pattern[] = "/tmp/tallowmere-import-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    folder = root_ / "2026-12-17 101500";
+    std::filesystem::create_directories(folder);
+    auto writer = CAFWriter::create(folder / trackFileName(RecordingDetails::Source::file), rate).value();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<std::int16_t>(6000 * std::sin(2 * std::numbers::pi * 440 * double(i) / rate));
+    (void)writer->append(samples);
+    (void)writer->finish();
+    details.id = base::UUID::random();
+    details.createdAt = details.updatedAt = details.startedAt =
+        Timestamp::fromText("2026-12-17T10:15:00.000+01:00").value();
+    details.state = RecordingDetails::State::finished;
+    details.endReason = RecordingDetails::EndReason::finished;
+    details.source = RecordingDetails::Origin::file;
+    details.sourcesAtStart = {RecordingDetails::Source::file};
+    details.length = Seconds(seconds);
+    RecordingDetails::Track track;
+    track.source = RecordingDetails::Source::file;
+    track.sampleRate = static_cast<std::int64_t>(rate);
+    track.length = Seconds(seconds);
+    details.tracks.push_back(track);
+  }
+  ~ImportedRecording() { std::filesystem::remove_all(root_); }
+  ImportedRecording(const ImportedRecording&) = delete;
+
+  TranscriptionJob job() const {
+    OpenAIModels models = OpenAIModels::builtIn();
+    models.baseURL = "https://transcribe.example/";
+    models.partSeconds = models.importPartSeconds = 10;
+    return TranscriptionJob{details.id, folder, details, models};
+  }
+
+  static constexpr double seconds = 25;
+  static constexpr double rate = 16000;
+  std::filesystem::path folder;
+  RecordingDetails details;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// A route of speech to text with a style of speaker labels of its own. In every part the first
+// voice opens and speaks most, the second answers once. A part sent without known speakers is
+// labelled in the route's style; one sent with them is labelled with their names (the first name
+// for the voice that spoke most) when the route honours them, else in its own style again.
+class LabellingRoute final : public TranscriptionTransport {
+ public:
+  LabellingRoute(std::string first, std::string second, bool honoursNames)
+      : first_(std::move(first)), second_(std::move(second)), honoursNames_(honoursNames) {}
+
+  TransportOutcome send(const TransportRequest& request, const Progress& progress, std::stop_token) override {
+    const std::string body(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+    auto names = honoursNames_ ? knownNames(body) : std::vector<std::string>{};
+    const auto& first = names.size() > 0 ? names[0] : first_;
+    const auto& second = names.size() > 1 ? names[1] : second_;
+    if (progress) progress(1.0);
+    const std::string answer = R"({"segments": [{"speaker": ")" + first +
+                               R"(", "start": 0.0, "end": 5.5, "text": "The first voice opens"},
+        {"speaker": ")" + second +
+                               R"(", "start": 5.5, "end": 9.0, "text": "The second voice answers"},
+        {"speaker": ")" + first +
+                               R"(", "start": 9.0, "end": 10.0, "text": "The first voice goes on"}]})";
+    return TransportReply{200, base::bytesOf(answer), {}, std::nullopt};
+  }
+
+ private:
+  static std::vector<std::string> knownNames(const std::string& body) {
+    std::vector<std::string> names;
+    const std::string field = "name=\"known_speaker_names[]\"";
+    for (auto at = body.find(field); at != std::string::npos; at = body.find(field, at + 1)) {
+      const auto start = body.find("\r\n\r\n", at);
+      const auto end = start == std::string::npos ? start : body.find("\r\n", start + 4);
+      if (end != std::string::npos) names.push_back(body.substr(start + 4, end - start - 4));
+    }
+    return names;
+  }
+
+  std::string first_, second_;
+  bool honoursNames_;
+};
+
+// The voices of an import across its parts, for every style of labels a route may give: the
+// voice that opens and speaks most is one voice in every part and "Speaker 1"; the other is
+// another voice in every part and "Speaker 2". A route whose own labels read as the references'
+// names ("Speaker 2" for the first voice) keeps them in the later parts, where they must still
+// mean the voice it called so.
+TEST_F(OpenAITranscriberTest, TheFirstVoiceOfAnImportIsSpeakerOneInEveryRoutesLabelStyle) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool honoursNames;
+  };
+  const std::vector<Case> cases{
+      {"letters, later parts by the names sent", "A", "B", true},
+      {"numbered from zero, later parts by the names sent", "SPEAKER_00", "SPEAKER_01", true},
+      {"numbered from one, later parts by the names sent", "SPEAKER_01", "SPEAKER_02", true},
+      {"named as the references are, by the names sent", "Speaker 1", "Speaker 2", true},
+      {"named as the references are, its own labels kept", "Speaker 1", "Speaker 2", false},
+      {"named from zero, its own labels kept", "Speaker 0", "Speaker 1", false},
+      {"named from zero, by the names sent", "Speaker 0", "Speaker 1", true},
+      {"the first voice named second, its own labels kept", "Speaker 2", "Speaker 1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportedRecording imported;
+    EngineParts engine(std::make_shared<LabellingRoute>(c.first, c.second, c.honoursNames));
+    auto transcriber = engine.transcriber();
+    const auto run = transcribe(*transcriber, imported.job());
+    ASSERT_FALSE(run.failure.has_value());
+    const auto result = resultIn(imported.folder).value();
+    ASSERT_EQ(result.state, TranscriptionResult::State::complete);
+
+    // Which voice said each line, part by part.
+    std::map<std::string, std::set<base::UUID>> voicesOf;
+    for (const auto& track : result.tracks)
+      for (const auto& part : track.parts)
+        for (const auto& segment : part.segments)
+          for (const auto& voice : result.voices)
+            if (voice.hasMember(part.index, segment.rawLabel)) voicesOf[segment.text].insert(voice.id);
+    EXPECT_EQ(voicesOf["The first voice opens"].size(), 1u) << "the first voice is one voice in every part";
+    EXPECT_EQ(voicesOf["The second voice answers"].size(), 1u) << "the second voice too";
+    EXPECT_EQ(voicesOf["The first voice goes on"], voicesOf["The first voice opens"]);
+    EXPECT_EQ(result.voices.size(), 2u);
+    for (const auto& voice : result.voices) {
+      const bool first = voicesOf["The first voice opens"].contains(voice.id);
+      EXPECT_EQ(voice.number, first ? 1 : 2) << (first ? "the first voice" : "the second voice");
+    }
   }
 }
 
