@@ -190,8 +190,26 @@ long durableClientWrites(HttpsServiceClient& client, const std::string& token, D
   return written;
 }
 
-// The program's objects a second with this many clients, each on its own account; -1 on a failure.
-double durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients) {
+// What one stretch of writes through the program came to.
+struct DurableStretch {
+  double perSecond = -1;  // objects acknowledged a second; -1 after a call that failed
+  long objects = 0;
+};
+
+// The bytes the process has had written to the disk so far (its own writes and the log's, not the
+// page cache's), or -1 where the kernel does not count them.
+long durableBytesWritten(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    long count = 0;
+    if (!(io >> count)) break;
+    if (name == "write_bytes:") return count;
+  }
+  return -1;
+}
+
+// The program's objects a second with this many clients, each on its own account.
+DurableStretch durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients) {
   std::vector<std::shared_ptr<HttpsServiceClient>> connected;
   for (int n = 0; n < clients; ++n) connected.push_back(program.client());
   std::barrier together(clients + 1);
@@ -212,7 +230,8 @@ double durableServiceRate(const DurableProgram& program, const std::vector<std::
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(DurableClock::now() - began).count();
-  return failed ? -1 : double(total) / elapsed;
+  if (failed) return {};
+  return {double(total) / elapsed, total.load()};
 }
 
 // The command's standard output, or empty when it did not run.
@@ -331,8 +350,11 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
   for (auto _ : state) {
     bool met = true;
     for (const int clients : {1, durableMostClients}) {
-      const double objects = durableServiceRate(program, tokens, clients);
-      const double unflushed = durableServiceRate(*bound.program, bound.tokens, clients);
+      const long writtenBefore = durableBytesWritten(program.pid());
+      const auto stretch = durableServiceRate(program, tokens, clients);
+      const long written = durableBytesWritten(program.pid()) - writtenBefore;
+      const double objects = stretch.perSecond;
+      const double unflushed = durableServiceRate(*bound.program, bound.tokens, clients).perSecond;
       const double rows = anchor(clients);
       if (objects < 0 || unflushed < 0) return state.SkipWithError("a write through the service failed");
       if (rows <= 0) return state.SkipWithError("the anchor did not run");
@@ -340,6 +362,9 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["objectsPerSecond" + named] = objects;
       state.counters["anchorRowsPerSecond" + named] = rows;
       state.counters["ratio" + named] = objects / rows;
+      // What an object costs the disk: the log, the checkpoints and any body file, all of it.
+      if (writtenBefore >= 0 && stretch.objects > 0)
+        state.counters["diskBytesPerObject" + named] = double(written) / double(stretch.objects);
       // What bounds a write that is not the disk: the program on memory, and its own ratio.
       state.counters["boundObjectsPerSecond" + named] = unflushed;
       state.counters["boundRatio" + named] = unflushed / rows;
