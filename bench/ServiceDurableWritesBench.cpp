@@ -8,7 +8,8 @@
 // them, a file on the same file system as the service's data folder); on PostgreSQL, pgbench with a
 // script inserting one row, on the same private server the service keeps its rows in (set as the
 // service's tests set theirs: bench/PrivatePostgres.hpp). The figures: objects a second, the
-// anchor's rows a second, and their ratio. Goal with 8 clients: at least half the anchor's. Beside
+// anchor's rows a second, their ratio, and the bytes the program had written to the disk an object
+// (diskBytesPerObject: its log, its checkpoints and its files). Goal with 8 clients: at least half the anchor's. Beside
 // them, the bound a write meets that is not the disk's: the same program with its SQLite store in
 // a folder of memory (tmpfs), where every flush returns at once, written by as many clients.
 //
