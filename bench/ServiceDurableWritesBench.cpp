@@ -8,8 +8,11 @@
 // them, a file on the same file system as the service's data folder); on PostgreSQL, pgbench with a
 // script inserting one row, on the same private server the service keeps its rows in (set as the
 // service's tests set theirs: bench/PrivatePostgres.hpp). The figures: objects a second, the
-// anchor's rows a second, and their ratio. Goal with 8 clients: at least half the anchor's. Beside
-// them, the bound a write meets that is not the disk's: the same program with its SQLite store in
+// anchor's rows a second, and their ratio; what an object cost: the bytes the program wrote to the
+// disk (diskBytesPerObject: its log, its checkpoints and its files), the program's CPU
+// (serviceCpuMicrosPerObject: TLS, the rules, the commits) and the clients' own (clientCpu…, this
+// process: the program's client, curl and TLS). Goal with 8 clients: at least half the anchor's.
+// Beside them, the bound a write meets that is not the disk's: the same program with its SQLite store in
 // a folder of memory (tmpfs), where every flush returns at once, written by as many clients.
 //
 // BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
@@ -19,6 +22,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,8 +195,51 @@ long durableClientWrites(HttpsServiceClient& client, const std::string& token, D
   return written;
 }
 
-// The program's objects a second with this many clients, each on its own account; -1 on a failure.
-double durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients) {
+// What one stretch of writes through the program came to, and what each object cost.
+struct DurableStretch {
+  double perSecond = -1;  // objects acknowledged a second; -1 after a call that failed
+  long objects = 0;
+  double diskBytesPerObject = -1;  // -1 where the kernel does not count them
+  double serviceCpuMicrosPerObject = -1;
+  double clientCpuMicrosPerObject = -1;
+};
+
+// What the program and this process had spent so far.
+struct DurableSpent {
+  long bytesWritten = -1;         // the program's, to the disk (not the page cache's), or -1
+  double serviceCpuSeconds = -1;  // the program's, every thread of it, or -1
+  double clientCpuSeconds = 0;    // this process's: its clients'
+};
+
+DurableSpent durableSpent(pid_t pid) {
+  DurableSpent spent;
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    long count = 0;
+    if (!(io >> count)) break;
+    if (name == "write_bytes:") spent.bytesWritten = count;
+  }
+  // utime and stime, the 14th and 15th fields, counted after the name's closing parenthesis.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  if (const auto named = line.rfind(')'); named != std::string::npos) {
+    std::istringstream fields(line.substr(named + 2));
+    std::string field;
+    for (int i = 3; i < 14 && fields >> field; ++i) {
+    }
+    long user = 0, system = 0;
+    if (fields >> user >> system) spent.serviceCpuSeconds = double(user + system) / double(::sysconf(_SC_CLK_TCK));
+  }
+  rusage own{};
+  ::getrusage(RUSAGE_SELF, &own);
+  spent.clientCpuSeconds =
+      double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) + double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
+  return spent;
+}
+
+// The program's objects a second with this many clients, each on its own account.
+DurableStretch durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients) {
   std::vector<std::shared_ptr<HttpsServiceClient>> connected;
   for (int n = 0; n < clients; ++n) connected.push_back(program.client());
   std::barrier together(clients + 1);
@@ -208,11 +256,22 @@ double durableServiceRate(const DurableProgram& program, const std::vector<std::
       if (written < 0) failed = true;
       total += written;
     });
+  const auto before = durableSpent(program.pid());
   began = DurableClock::now();
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(DurableClock::now() - began).count();
-  return failed ? -1 : double(total) / elapsed;
+  const auto after = durableSpent(program.pid());
+  if (failed) return {};
+  DurableStretch stretch{double(total) / elapsed, total.load()};
+  if (stretch.objects == 0) return stretch;
+  const double objects = double(stretch.objects);
+  if (before.bytesWritten >= 0 && after.bytesWritten >= 0)
+    stretch.diskBytesPerObject = double(after.bytesWritten - before.bytesWritten) / objects;
+  if (before.serviceCpuSeconds >= 0 && after.serviceCpuSeconds >= 0)
+    stretch.serviceCpuMicrosPerObject = (after.serviceCpuSeconds - before.serviceCpuSeconds) * 1e6 / objects;
+  stretch.clientCpuMicrosPerObject = (after.clientCpuSeconds - before.clientCpuSeconds) * 1e6 / objects;
+  return stretch;
 }
 
 // The command's standard output, or empty when it did not run.
@@ -331,8 +390,10 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
   for (auto _ : state) {
     bool met = true;
     for (const int clients : {1, durableMostClients}) {
-      const double objects = durableServiceRate(program, tokens, clients);
-      const double unflushed = durableServiceRate(*bound.program, bound.tokens, clients);
+      const auto stretch = durableServiceRate(program, tokens, clients);
+      const auto boundStretch = durableServiceRate(*bound.program, bound.tokens, clients);
+      const double objects = stretch.perSecond;
+      const double unflushed = boundStretch.perSecond;
       const double rows = anchor(clients);
       if (objects < 0 || unflushed < 0) return state.SkipWithError("a write through the service failed");
       if (rows <= 0) return state.SkipWithError("the anchor did not run");
@@ -340,9 +401,15 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["objectsPerSecond" + named] = objects;
       state.counters["anchorRowsPerSecond" + named] = rows;
       state.counters["ratio" + named] = objects / rows;
-      // What bounds a write that is not the disk: the program on memory, and its own ratio.
+      // What an object costs: the disk (the log, the checkpoints and any body file) and the CPU.
+      state.counters["diskBytesPerObject" + named] = stretch.diskBytesPerObject;
+      state.counters["serviceCpuMicrosPerObject" + named] = stretch.serviceCpuMicrosPerObject;
+      state.counters["clientCpuMicrosPerObject" + named] = stretch.clientCpuMicrosPerObject;
+      // What bounds a write that is not the disk: the program on memory, its own ratio and its CPU.
       state.counters["boundObjectsPerSecond" + named] = unflushed;
       state.counters["boundRatio" + named] = unflushed / rows;
+      state.counters["boundServiceCpuMicrosPerObject" + named] = boundStretch.serviceCpuMicrosPerObject;
+      state.counters["boundClientCpuMicrosPerObject" + named] = boundStretch.clientCpuMicrosPerObject;
       if (clients == durableMostClients) met = objects / rows >= durableGoal;
     }
     char label[96];

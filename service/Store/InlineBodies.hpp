@@ -32,13 +32,13 @@ class InlineBodies final : public SharedBytes::Keeper, public std::enable_shared
   static constexpr std::size_t largest = 64 * 1024;
   // Connections kept at most for reads at once: more readers wait for one.
   static constexpr std::size_t mostConnections = 4;
-  // The table, made by the store when it opens, and the index a start reads the sizes from: a
-  // body's size is found without reading its row's page (a row of 4 KiB fills one), so that a
-  // start reads what the digests and sizes weigh, never the bodies.
+  // The table, made by the store when it opens. Its one index holds the digest and the size
+  // together: a start finds a body's size without reading its row's page (a row of 4 KiB fills
+  // one), and a body written costs a page of one index, not of two (the same digest is the same
+  // bytes, so the pair is as unique as the digest).
   static constexpr const char* table =
-      "CREATE TABLE IF NOT EXISTS bodies (digest TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, "
-      "bytes BLOB NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS bodySizes ON bodies (digest, size)";
+      "CREATE TABLE IF NOT EXISTS bodies (digest TEXT NOT NULL, size INTEGER NOT NULL, bytes BLOB NOT NULL, "
+      "PRIMARY KEY (digest, size))";
 
   // Reads from the database file through read-only connections, opened once asked for.
   static std::shared_ptr<InlineBodies> in(std::filesystem::path database);

@@ -30,6 +30,28 @@ SQLResult<void> sqliteTransaction(SQLiteConnection& db, const std::function<SQLR
   return result;
 }
 
+// A store of schema 3 made every small body cost a page of two indexes: its table is rebuilt in
+// the form kept now, whole or not at all, before anything is read from it. Found by its form, not
+// its mark: a start stopped after the rebuild and before the mark finds nothing left to do.
+SQLResult<void> sqliteBodiesInCurrentForm(SQLiteConnection& db) {
+  // That form's second index, of digest and size, which the current form's one index replaces.
+  auto older = db.scalar("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = 'bodySizes'");
+  if (!older) return std::unexpected(older.error());
+  if (!*older) return {};
+  return db.transaction([](SQLiteConnection& moving) -> SQLResult<void> {
+    // The current form's own words, under another name until the older table is gone.
+    const std::string table = InlineBodies::table;
+    const std::string made = "CREATE TABLE bodiesMoved" + table.substr(table.find(" ("));
+    for (const std::string& step :
+         {made,
+          std::string("INSERT INTO bodiesMoved (digest, size, bytes) SELECT digest, size, "
+                      "bytes FROM bodies"),
+          std::string("DROP TABLE bodies"), std::string("ALTER TABLE bodiesMoved RENAME TO bodies")})
+      if (auto done = moving.execute(step); !done) return done;
+    return {};
+  });
+}
+
 }  // namespace
 
 SQLiteServiceStore::SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies,
@@ -67,6 +89,8 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
   if (!schema) return std::unexpected(schema.error());
   if (*schema > storeSchema::current)
     return std::unexpected(StoreFailure{storeSchema::newerRefusal(file.string(), *schema)});
+  if (auto moved = sqliteBodiesInCurrentForm(*store->database_); !moved)
+    return std::unexpected(sqliteStoreFailure("the bodies table cannot be brought to its current form", moved.error()));
   return store;
 }
 
@@ -156,8 +180,8 @@ StoreResult<void> SQLiteServiceStore::flushLevelFor(const ServiceChange& change)
 }
 
 StoreResult<std::optional<std::size_t>> SQLiteServiceStore::inlineSize(const std::string& digest) {
-  // From the index alone: the row's page is not read.
-  auto size = database_->scalar("SELECT size FROM bodies INDEXED BY bodySizes WHERE digest = ?", {digest});
+  // From the index of digests and sizes alone: the row's page is not read.
+  auto size = database_->scalar("SELECT size FROM bodies WHERE digest = ?", {digest});
   if (!size) return std::unexpected(sqliteStoreFailure("the bodies table cannot be read", size.error()));
   if (!*size) return std::nullopt;
   return static_cast<std::size_t>((*size)->integer().value_or(0));

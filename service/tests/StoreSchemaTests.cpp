@@ -2,7 +2,8 @@
 // PostgreSQL's table service_schema). A store without the mark, written while tokens were kept in
 // clear, is migrated at start (the people signed in stay signed in) and marked; a store marked by
 // a newer program is refused by name, and left as it was; a store of the form before small bodies
-// were kept beside the rows is served with its bodies where they lie.
+// were kept beside the rows is served with its bodies where they lie, and one whose small bodies
+// lay under two indexes is brought to one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -91,6 +92,47 @@ class StoreSchema : public ::testing::TestWithParam<SchemaStore> {
     return count && *count ? static_cast<std::size_t>((*count)->integer().value_or(0)) : 0;
   }
 
+  // One object of these bytes through the service: its record, or none when a call failed.
+  std::optional<base::UUID> store(const std::string& accessToken, const base::Bytes& bytes) {
+    const auto record = base::UUID::random();
+    const auto now = Wire::momentText(std::chrono::system_clock::now());
+    auto& objects = service->client().objects();
+    auto started = objects.startUpload(
+        accessToken, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
+    if (!started || !objects.putObject(bytes, started->url) || !objects.commitUpload(accessToken, started->uploadID))
+      return std::nullopt;
+    return record;
+  }
+  // The object's bytes as the service serves them.
+  std::optional<base::Bytes> served(const std::string& accessToken, const base::UUID& record) {
+    auto row = service->client().objects().object(accessToken, SyncObjectKind::details, record);
+    if (!row || !row->downloadURL) return std::nullopt;
+    auto body = service->client().objects().getObject(*row->downloadURL);
+    return body ? *body : std::nullopt;
+  }
+  // An object of each size a store keeps apart: nothing, a small body in the database, and a file.
+  std::map<base::UUID, base::Bytes> storeEachSize(const std::string& accessToken) {
+    std::map<base::UUID, base::Bytes> written;
+    for (const std::size_t size : {std::size_t(0), std::size_t(4096), InlineBodies::largest + 1}) {
+      base::Bytes bytes(size);
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + size);
+      auto record = store(accessToken, bytes);
+      EXPECT_TRUE(record) << size;
+      if (record) written.emplace(*record, std::move(bytes));
+    }
+    return written;
+  }
+  // The SQLite database's indexes of its table of bodies, by name.
+  std::set<std::string> bodiesIndexes() {
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
+    std::set<std::string> names;
+    EXPECT_TRUE(database &&
+                (*database)->each("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = "
+                                  "'bodies'",
+                                  {}, [&](const SQLiteRow& row) { names.emplace(row[0].text().value_or("")); }));
+    return names;
+  }
+
   testsupport::TemporaryFolder folder{"tallowmere-schema"};
   const std::filesystem::path root = folder.path();
   std::string connection;
@@ -170,31 +212,8 @@ TEST_P(StoreSchema, AStoreWhoseBodiesAreAllFilesIsUpgradedInPlaceAndServedByteFo
   ASSERT_TRUE(service->start()) << service->failure;
   auto session = service->signUp("ada@example.org", base::bytesOf("first secret"), schemaLaptop, base::UUID::random());
   ASSERT_TRUE(session);
-  const auto store = [&](const base::Bytes& bytes) -> std::optional<base::UUID> {
-    const auto record = base::UUID::random();
-    const auto now = Wire::momentText(std::chrono::system_clock::now());
-    auto& objects = service->client().objects();
-    auto started = objects.startUpload(session->accessToken, SyncUpload{SyncObjectKind::details, record, record, now,
-                                                                        now, "sealed", 1, std::ssize(bytes), 0});
-    if (!started || !objects.putObject(bytes, started->url) ||
-        !objects.commitUpload(session->accessToken, started->uploadID))
-      return std::nullopt;
-    return record;
-  };
-  const auto served = [&](const base::UUID& record) -> std::optional<base::Bytes> {
-    auto row = service->client().objects().object(session->accessToken, SyncObjectKind::details, record);
-    if (!row || !row->downloadURL) return std::nullopt;
-    auto body = service->client().objects().getObject(*row->downloadURL);
-    return body ? *body : std::nullopt;
-  };
-  std::map<base::UUID, base::Bytes> written;
-  for (const std::size_t size : {std::size_t(0), std::size_t(4096), InlineBodies::largest + 1}) {
-    base::Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + size);
-    auto record = store(bytes);
-    ASSERT_TRUE(record) << size;
-    written.emplace(*record, std::move(bytes));
-  }
+  const auto written = storeEachSize(session->accessToken);
+  ASSERT_EQ(written.size(), 3u);
   ASSERT_EQ(service->stop(), 0);
 
   // The store as the program before kept it: each small body moved out into its file, the table gone.
@@ -217,9 +236,10 @@ TEST_P(StoreSchema, AStoreWhoseBodiesAreAllFilesIsUpgradedInPlaceAndServedByteFo
   setMark(2);
 
   ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
-  for (const auto& [record, bytes] : written) EXPECT_EQ(served(record), std::optional(bytes)) << bytes.size();
+  for (const auto& [record, bytes] : written)
+    EXPECT_EQ(served(session->accessToken, record), std::optional(bytes)) << bytes.size();
   const base::Bytes later(300, 0x5a);
-  const auto laterRecord = store(later);
+  const auto laterRecord = store(session->accessToken, later);
   ASSERT_TRUE(laterRecord);
   ASSERT_EQ(service->stop(), 0);
   EXPECT_EQ(mark(), storeSchema::current);
@@ -233,8 +253,61 @@ TEST_P(StoreSchema, AStoreWhoseBodiesAreAllFilesIsUpgradedInPlaceAndServedByteFo
     EXPECT_EQ((*kept)->integer(), std::optional<std::int64_t>(1)) << "only the body written after the upgrade";
   }
   ASSERT_TRUE(service->start()) << service->failure;
-  for (const auto& [record, bytes] : written) EXPECT_EQ(served(record), std::optional(bytes)) << bytes.size();
-  EXPECT_EQ(served(*laterRecord), std::optional(later));
+  for (const auto& [record, bytes] : written)
+    EXPECT_EQ(served(session->accessToken, record), std::optional(bytes)) << bytes.size();
+  EXPECT_EQ(served(session->accessToken, *laterRecord), std::optional(later));
+}
+
+// A store of the form whose small bodies lay under two indexes (the digest's own, and digest with
+// size for a start to read) is brought to one index of digest and size as it opens, so that each
+// body written costs a page of one index: every body it kept is served byte for byte, the rows are
+// untouched, and the store is marked current. On PostgreSQL, whose bodies never had that table,
+// the start only marks it.
+TEST_P(StoreSchema, AStoreWithTwoIndexesOfBodiesIsMigratedToOneAndServedByteForByte) {
+  ASSERT_TRUE(service->start()) << service->failure;
+  auto session = service->signUp("ada@example.org", base::bytesOf("first secret"), schemaLaptop, base::UUID::random());
+  ASSERT_TRUE(session);
+  const auto written = storeEachSize(session->accessToken);
+  ASSERT_EQ(written.size(), 3u);
+  ASSERT_EQ(service->stop(), 0);
+  const auto rows = rowCount();
+
+  // The table of bodies as the program before made it, holding the same bodies.
+  if (!GetParam().postgres) {
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), false);
+    ASSERT_TRUE(database);
+    for (const char* step :
+         {"ALTER TABLE bodies RENAME TO bodiesNow", "DROP INDEX IF EXISTS bodySizes",
+          "CREATE TABLE bodies (digest TEXT PRIMARY KEY NOT NULL, size INTEGER NOT NULL, bytes BLOB NOT NULL)",
+          "CREATE INDEX bodySizes ON bodies (digest, size)",
+          "INSERT INTO bodies (digest, size, bytes) SELECT digest, size, bytes FROM bodiesNow", "DROP TABLE bodiesNow"})
+      ASSERT_TRUE((*database)->execute(step)) << step;
+    ASSERT_EQ(bodiesIndexes(), (std::set<std::string>{"bodySizes", "sqlite_autoindex_bodies_1"}));
+  }
+  setMark(3);
+
+  ASSERT_TRUE(service->start()) << service->failure << "\n" << service->printed();
+  for (const auto& [record, bytes] : written)
+    EXPECT_EQ(served(session->accessToken, record), std::optional(bytes)) << bytes.size();
+  const base::Bytes later(300, 0x6b);
+  const auto laterRecord = store(session->accessToken, later);
+  ASSERT_TRUE(laterRecord);
+  ASSERT_EQ(service->stop(), 0);
+  EXPECT_EQ(mark(), storeSchema::current);
+  EXPECT_GT(rowCount(), rows) << "the rows kept before are kept, the later object's beside them";
+  if (!GetParam().postgres) {
+    EXPECT_EQ(bodiesIndexes(), (std::set<std::string>{"sqlite_autoindex_bodies_1"}));
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
+    ASSERT_TRUE(database);
+    auto kept = (*database)->scalar("SELECT count(*) FROM bodies");
+    ASSERT_TRUE(kept && *kept);
+    EXPECT_EQ((*kept)->integer(), std::optional<std::int64_t>(3)) << "the empty body, the small one, the later one";
+  }
+  // Marked, the next start serves the same.
+  ASSERT_TRUE(service->start()) << service->failure;
+  for (const auto& [record, bytes] : written)
+    EXPECT_EQ(served(session->accessToken, record), std::optional(bytes)) << bytes.size();
+  EXPECT_EQ(served(session->accessToken, *laterRecord), std::optional(later));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachStore, StoreSchema,
