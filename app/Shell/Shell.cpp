@@ -16,6 +16,7 @@
 #include "app/Settings/SettingsWindow.hpp"
 #include "app/Settings/SettingsWindows.hpp"
 #include "app/Shell/ApprovalWindows.hpp"
+#include "app/Shell/DesktopAnnouncer.hpp"
 #include "app/Shell/HeldDeletionQuestions.hpp"
 #include "app/Shell/LoginItemRegistration.hpp"
 #include "app/Shell/MainMenu.hpp"

@@ -19,33 +19,9 @@ std::optional<bool> accountSettingsAnswer(base::ByteView body) {
   });
 }
 
-JSONObject eventsBody(const EventBatch& batch) {
-  JSONArray events(batch.events.begin(), batch.events.end());
-  return {{"sentAt", momentText(batch.sentAt)}, {"events", std::move(events)}};
-}
+JSONObject eventsBody(const EventBatch& batch) { return fieldsObject(batch); }
 
-std::optional<EventsAnswer> eventsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<EventsAnswer> {
-    auto* accepted = in.array("accepted");
-    auto* rejected = in.array("rejected");
-    EventsAnswer answer;
-    answer.usageReporting = in.optionalFlag("usageReporting");
-    if (in.failed()) return std::nullopt;
-    for (const auto& value : *accepted) {
-      if (!value.string()) return std::nullopt;
-      if (auto eventID = id(*value.string())) answer.accepted.push_back(*eventID);
-    }
-    for (const auto& value : *rejected) {
-      if (!value.object()) return std::nullopt;
-      Reader entry(*value.object());
-      auto eventID = entry.text("eventID");
-      auto reason = entry.text("reason");
-      if (entry.failed()) return std::nullopt;
-      if (auto readID = id(eventID)) answer.rejected.push_back({*readID, std::move(reason)});
-    }
-    return answer;
-  });
-}
+std::optional<EventsAnswer> eventsAnswer(base::ByteView body) { return recordAnswer<EventsAnswer>(body); }
 
 std::optional<JSONObject> diagnosticsBody(const CrashReport& report) {
   auto value = marlowgate::toJSON(report);

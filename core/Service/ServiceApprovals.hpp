@@ -92,17 +92,25 @@ struct ApprovalStatus {
   std::optional<std::string> email;
   bool operator==(const ApprovalStatus&) const = default;
 
-  // Beside these go the offer (as "salt", "srpB" and "approverPublicKey"), the session, and the
-  // account as one object of "id" and "email".
-  static constexpr std::tuple wireFields{Wire::wireField("state", &ApprovalStatus::state),
-                                         Wire::wireField("wrongCodes", &ApprovalStatus::wrongCodes),
-                                         Wire::wireField("endedReason", &ApprovalStatus::endedReason),
-                                         Wire::wireField("deviceKind", &ApprovalStatus::deviceKind),
-                                         Wire::wireField("deviceModel", &ApprovalStatus::deviceModel),
-                                         Wire::wireField("srpA", &ApprovalStatus::srpA),
-                                         Wire::wireField("publicKey", &ApprovalStatus::publicKey),
-                                         Wire::wireField("srpM1", &ApprovalStatus::srpM1),
-                                         Wire::wireField("grant", &ApprovalStatus::grant, Wire::flattened)};
+  // The offer's public key is the approver's, beside the new computer's own; a session that does
+  // not read is absent.
+  static constexpr std::tuple wireFields{
+      Wire::wireField("state", &ApprovalStatus::state),
+      Wire::wireField("wrongCodes", &ApprovalStatus::wrongCodes),
+      Wire::wireField("endedReason", &ApprovalStatus::endedReason),
+      Wire::wireField("deviceKind", &ApprovalStatus::deviceKind),
+      Wire::wireField("deviceModel", &ApprovalStatus::deviceModel),
+      Wire::wireField("srpA", &ApprovalStatus::srpA),
+      Wire::wireField("publicKey", &ApprovalStatus::publicKey),
+      Wire::wireField("srpM1", &ApprovalStatus::srpM1),
+      Wire::wireField("grant", &ApprovalStatus::grant, Wire::flattened),
+      Wire::wireField("offer", &ApprovalStatus::offer,
+                      Wire::flattenedAs(Wire::wireField("salt", &ApprovalOffer::salt),
+                                        Wire::wireField("srpB", &ApprovalOffer::srpB),
+                                        Wire::wireField("approverPublicKey", &ApprovalOffer::publicKey))),
+      Wire::wireField("session", &ApprovalStatus::session, Wire::absentWhenUnread),
+      Wire::optionalWireGroup("account", Wire::wireField("id", &ApprovalStatus::accountID),
+                              Wire::wireField("email", &ApprovalStatus::email))};
 };
 
 }  // namespace tallowmere

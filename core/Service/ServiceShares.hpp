@@ -70,6 +70,26 @@ struct SharePartAddress {
                                          Wire::wireField("url", &SharePartAddress::url, Wire::storageAddressOnly)};
 };
 
+// Where the service takes one part of a new share: its name and a signed storage address.
+struct SharePartUpload {
+  std::string name;
+  std::string url;  // https only: a part under another address is left out
+  bool operator==(const SharePartUpload&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("name", &SharePartUpload::name),
+                                         Wire::wireField("url", &SharePartUpload::url, Wire::storageAddressOnly)};
+};
+
+// The answer to a share's creation: where each part goes, and until when (which nobody reads).
+struct ShareUploads {
+  std::vector<SharePartUpload> uploads;
+  std::string expiresAt;
+  bool operator==(const ShareUploads&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("uploads", &ShareUploads::uploads, Wire::leftOutWhenUnread),
+                                         Wire::wireField("expiresAt", &ShareUploads::expiresAt)};
+};
+
 struct ShareOpenedAnswer {
   ShareServiceState state = ShareServiceState::waiting;
   std::vector<SharePartAddress> parts;

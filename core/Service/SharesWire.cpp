@@ -26,27 +26,18 @@ JSONObject shareClaim(const base::UUID& recordID, ShareAnswerWord answer, const 
 }
 
 std::optional<std::vector<SharePartAddress>> shareCreateAnswer(base::ByteView body, const ShareRequest& request) {
-  return readAnswer(body, [&](Reader& in) -> std::optional<std::vector<SharePartAddress>> {
-    auto* uploads = in.array("uploads");
-    (void)in.text("expiresAt");  // required, and not used
-    if (in.failed()) return std::nullopt;
-    std::map<std::string, std::int64_t, std::less<>> sizes;
-    for (const auto& part : request.parts) sizes.emplace(part.name, part.size);  // the first of a name wins
-    std::vector<SharePartAddress> addresses;
-    for (const auto& element : *uploads) {
-      if (!element.object()) return std::nullopt;
-      Reader upload(*element.object());
-      auto name = upload.text("name");
-      auto url = upload.text("url");
-      if (upload.failed()) return std::nullopt;
-      auto address = storageAddress(url);
-      if (!address) continue;  // dropped; the count below decides
-      auto size = sizes.find(name);
-      addresses.push_back({name, size == sizes.end() ? 0 : size->second, std::move(*address)});
-    }
-    if (addresses.size() != request.parts.size()) return std::nullopt;
-    return addresses;
-  });
+  auto answer = recordAnswer<ShareUploads>(body);
+  if (!answer) return std::nullopt;
+  std::map<std::string, std::int64_t, std::less<>> sizes;
+  for (const auto& part : request.parts) sizes.emplace(part.name, part.size);  // the first of a name wins
+  std::vector<SharePartAddress> addresses;
+  for (auto& upload : answer->uploads) {
+    auto size = sizes.find(upload.name);
+    addresses.push_back({upload.name, size == sizes.end() ? 0 : size->second, std::move(upload.url)});
+  }
+  // A part left out (under an address that is not https) leaves the answer unusable.
+  if (addresses.size() != request.parts.size()) return std::nullopt;
+  return addresses;
 }
 
 bool shareCommitAnswer(base::ByteView body) {

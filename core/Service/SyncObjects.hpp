@@ -124,6 +124,20 @@ struct AccountDeletionSeal {
                                          Wire::wireField("seal", &AccountDeletionSeal::seal)};
 };
 
+// The account's deletion, proved by the current password's secret; with partners, the seals of
+// the agreements it ends and the moment they were sealed at, which go only together.
+struct AccountDeleteRequest {
+  base::Bytes currentSignInSecret;
+  std::vector<AccountDeletionSeal> accountSeals;
+  std::optional<std::string> sealedAt;
+  bool operator==(const AccountDeleteRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("currentSignInSecret", &AccountDeleteRequest::currentSignInSecret),
+      Wire::wireField("accountSeals", &AccountDeleteRequest::accountSeals, Wire::omittedWhenEmpty),
+      Wire::wireField("sealedAt", &AccountDeleteRequest::sealedAt)};
+};
+
 struct MomentSeal {
   base::Bytes seal;
   std::string sealedAt;

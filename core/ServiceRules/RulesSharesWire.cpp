@@ -68,9 +68,9 @@ JSONObject accountTermsAnswer(const AccountTerms& terms) { return Wire::fieldsOb
 JSONObject partnersAnswer(const PartnersRow& row) { return Wire::fieldsObject(row); }
 
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
-  JSONArray out;
-  for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});
-  return {{"uploads", std::move(out)}, {"expiresAt", "9999-12-31T23:59:59.999Z"}};
+  ShareUploads answer{{}, "9999-12-31T23:59:59.999Z"};  // the service keeps no deadline of its own
+  for (const auto& upload : uploads) answer.uploads.push_back({upload.name, upload.url});
+  return Wire::fieldsObject(answer);
 }
 
 JSONObject shareCommitAnswer(ShareMoment committedAt) { return {{"committedAt", Wire::momentText(committedAt)}}; }

@@ -42,28 +42,6 @@ class RulesWireIn {
     if (!text) return std::nullopt;
     return idOf(*text);
   }
-  KDFParameters kdf(std::string_view key) {
-    const JSONObject* object = in_.object(key);
-    if (!object) return {};
-    auto read = marlowgate::fromJSON<KDFParameters>(JSONValue(*object));
-    if (!read) in_.fail();
-    return read.value_or(KDFParameters{});
-  }
-  KeyCopy copy(std::string_view key) { return copyOf(in_.object(key)); }
-  KeyCopy copyOf(const JSONObject* object) { return readObject(object, Wire::keyCopy); }
-  SealedBytes sealed(std::string_view key) { return readObject(in_.object(key), Wire::sealedBytes); }
-  ServiceDevice device(std::string_view key) {
-    const JSONObject* object = in_.object(key);
-    if (!object) return {};
-    Wire::Reader inner(*object);
-    ServiceDevice read;
-    Wire::readRequestFields(inner, read);
-    if (inner.failed()) in_.fail();
-    return read;
-  }
-  NewPassword newPassword() {
-    return NewPassword{bytes("newSignInSecret"), bytes("newPasswordSalt"), kdf("kdf"), copy("passwordCopy")};
-  }
   const JSONObject* object(std::string_view key) { return in_.object(key); }
   const JSONArray* array(std::string_view key) { return in_.array(key); }
   const JSONArray* optionalArray(std::string_view key) { return in_.optionalArray(key); }
@@ -79,17 +57,6 @@ class RulesWireIn {
     if (!read) in_.fail();
     return read.value_or(base::UUID{});
   }
-  // A key copy or sealed value read by `read` (`Wire::keyCopy`, `Wire::sealedBytes`): one that
-  // does not read fails the body.
-  template <typename Value>
-  Value readObject(const JSONObject* object, std::optional<Value> (*read)(const JSONObject&, bool&)) {
-    if (!object) return {};
-    bool unreadable = false;
-    auto value = read(*object, unreadable);
-    if (!value) in_.fail();
-    return value.value_or(Value{});
-  }
-
   Wire::Reader in_;
 };
 
@@ -101,19 +68,6 @@ auto rulesWireRead(base::ByteView body, Read read) {
 
 JSONValue rulesWireSession(const ServiceSession& session) { return Wire::fieldsObject(session); }
 
-// The answer's words for the copies: the stored word of the recovery-key copy differs.
-std::string rulesWireCopyWord(KeyCopyKind kind) {
-  switch (kind) {
-    case KeyCopyKind::password:
-      return "password";
-    case KeyCopyKind::recovery:
-      return "recovery";
-    case KeyCopyKind::recoveryKey:
-      return "recoveryKey";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::optional<std::string> emailOf(base::ByteView body) {
@@ -124,20 +78,7 @@ std::optional<base::UUID> challengeOf(base::ByteView body) {
   return rulesWireRead(body, [](RulesWireIn& in) { return in.id("challengeId"); });
 }
 
-std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    SignUpRequest read;
-    Wire::readRequestFields(in.reader(), read);
-    read.kdf = in.kdf("kdf");
-    if (const JSONObject* copies = in.object("keyCopies")) {
-      Wire::Reader keyCopies(*copies);
-      read.passwordCopy = in.copyOf(keyCopies.object("password"));
-      read.recoveryCopy = in.copyOf(keyCopies.object("recovery"));
-      if (keyCopies.failed()) in.fail();
-    }
-    return read;
-  });
-}
+std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) { return requestRecord<SignUpRequest>(body); }
 
 namespace {
 
@@ -158,100 +99,43 @@ std::optional<std::string> refreshOf(base::ByteView body) {
   return rulesWireRead(body, [](RulesWireIn& in) { return in.text("refreshToken"); });
 }
 
-std::optional<PasswordRequest> keysPasswordOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    PasswordRequest read;
-    read.password = in.newPassword();
-    read.recoveryToken = in.optionalText("recoveryToken");
-    read.currentSignInSecret = in.optionalBytes("currentSignInSecret");
-    return read;
-  });
-}
+std::optional<PasswordRequest> keysPasswordOf(base::ByteView body) { return requestRecord<PasswordRequest>(body); }
 
 std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body) {
   return withPlausibleEmail(requestRecord<RecoveryOpenRequest>(body));
 }
 
 std::optional<RecoveryCompleteRequest> recoveryCompleteOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    RecoveryCompleteRequest read;
-    read.recoveryToken = in.text("recoveryToken");
-    read.password = in.newPassword();
-    read.device = in.device("device");
-    return read;
-  });
+  return requestRecord<RecoveryCompleteRequest>(body);
 }
 
 std::optional<ResetCompleteRequest> resetCompleteOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    ResetCompleteRequest read;
-    read.challengeID = in.id("challengeId");
-    read.code = in.text("code");
-    read.signInSecret = in.bytes("newSignInSecret");
-    read.salt = in.bytes("newPasswordSalt");
-    read.kdf = in.kdf("kdf");
-    return read;
-  });
+  return requestRecord<ResetCompleteRequest>(body);
 }
 
 std::optional<base::Bytes> passwordProofOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.bytes("currentSignInSecret"); });
+  auto proof = requestRecord<PasswordProof>(body);
+  if (!proof) return std::nullopt;
+  return proof->currentSignInSecret;
 }
 
-std::optional<DeleteRequest> accountDeleteOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    DeleteRequest read;
-    read.currentSignInSecret = in.bytes("currentSignInSecret");
-    read.sealedAt = in.optionalText("sealedAt");
-    if (const JSONArray* seals = in.optionalArray("accountSeals")) {
-      for (const auto& value : *seals) {
-        if (!value.object()) {
-          in.fail();
-          break;
-        }
-        Wire::Reader one(*value.object());
-        AccountDeletionSeal seal;
-        Wire::readRequestFields(one, seal);
-        if (one.failed()) in.fail();
-        read.accountSeals.push_back(std::move(seal));
-      }
-    }
-    return read;
-  });
+std::optional<AccountDeleteRequest> accountDeleteOf(base::ByteView body) {
+  return requestRecord<AccountDeleteRequest>(body);
 }
 
-std::optional<NewRecoveryKey> keysRecoveryOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    return NewRecoveryKey{in.bytes("recoverySecret"), in.copy("recoveryCopy"), in.sealed("recoveryKeyCopy")};
-  });
-}
+std::optional<NewRecoveryKey> keysRecoveryOf(base::ByteView body) { return requestRecord<NewRecoveryKey>(body); }
 
 std::optional<SealedBytes> keysRecoveryKeyCopyOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.sealed("recoveryKeyCopy"); });
+  auto request = requestRecord<RecoveryKeyCopyRequest>(body);
+  if (!request) return std::nullopt;
+  return request->recoveryKeyCopy;
 }
 
 std::optional<bool> accountSettingsOf(base::ByteView body) {
   return rulesWireRead(body, [](RulesWireIn& in) { return in.flag("usageReporting"); });
 }
 
-std::optional<EventBatch> eventsOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
-    EventBatch read;
-    auto sentAt = Wire::moment(in.text("sentAt"));
-    if (!sentAt) in.fail();
-    read.sentAt = sentAt.value_or(EventBatch{}.sentAt);
-    if (const JSONArray* events = in.array("events")) {
-      for (const auto& event : *events) {
-        if (!event.object()) {
-          in.fail();
-          break;
-        }
-        read.events.push_back(*event.object());
-      }
-    }
-    return read;
-  });
-}
+std::optional<EventBatch> eventsOf(base::ByteView body) { return requestRecord<EventBatch>(body); }
 
 std::optional<CrashReport> diagnosticsOf(base::ByteView body) {
   return rulesWireRead(body, [](RulesWireIn& in) {
@@ -267,54 +151,21 @@ JSONObject challengeAnswer(const base::UUID& challengeID) { return Wire::challen
 
 JSONObject sessionAnswer(const ServiceSession& session) { return {{"session", rulesWireSession(session)}}; }
 
-JSONObject paramsAnswer(const SignInParameters& parameters) {
-  auto kdf = marlowgate::toJSON(parameters.kdf);
-  return {{"passwordSalt", Wire::base64url(parameters.salt)}, {"kdf", kdf ? std::move(*kdf) : JSONValue()}};
-}
+JSONObject paramsAnswer(const SignInParameters& parameters) { return Wire::fieldsObject(parameters); }
 
-JSONObject signInAnswer(const SignedIn& signedIn) {
-  return {{"session", rulesWireSession(signedIn.session)},
-          {"account", JSONObject{{"id", Wire::idText(signedIn.accountID)},
-                                 {"email", signedIn.email},
-                                 {"passwordCopyStale", signedIn.passwordCopyStale}}}};
-}
+JSONObject signInAnswer(const SignedIn& signedIn) { return Wire::fieldsObject(signedIn); }
 
-JSONObject keysAnswer(const ServiceKeys& keys) {
-  JSONObject out{{"passwordCopyStale", keys.passwordCopyStale}};
-  if (keys.passwordCopy) out.emplace("passwordCopy", Wire::copy(*keys.passwordCopy));
-  if (keys.recoveryCopy) out.emplace("recoveryCopy", Wire::copy(*keys.recoveryCopy));
-  Wire::putOptional(out, "publicKey", keys.publicKey);
-  if (keys.privateKeyCopy) out.emplace("privateKeyCopy", Wire::sealed(*keys.privateKeyCopy));
-  if (keys.recoveryKeyCopy) out.emplace("recoveryKeyCopy", Wire::sealed(*keys.recoveryKeyCopy));
-  Wire::putOptional(out, "recoveryKeyMadeAt", keys.recoveryKeyMadeAt);
-  if (keys.copies) {
-    JSONArray words;
-    for (auto kind : *keys.copies) words.emplace_back(rulesWireCopyWord(kind));
-    out.emplace("copies", std::move(words));
-  }
-  return out;
-}
+JSONObject keysAnswer(const ServiceKeys& keys) { return Wire::fieldsObject(keys); }
 
-JSONObject recoveryOpenAnswer(const RecoveryOpened& opened) {
-  return {{"recoveryCopy", Wire::copy(opened.recoveryCopy)}, {"recoveryToken", opened.recoveryToken}};
-}
+JSONObject recoveryOpenAnswer(const RecoveryOpened& opened) { return Wire::fieldsObject(opened); }
 
 JSONObject keysRecoveryAnswer(std::chrono::system_clock::time_point madeAt) {
-  return {{"recoveryKeyMadeAt", Wire::momentText(madeAt)}};
+  return Wire::fieldsObject(RecoveryKeyMade{madeAt});
 }
 
 JSONObject accountSettingsAnswer(bool usageReporting) { return {{"usageReporting", usageReporting}}; }
 
-JSONObject eventsAnswer(const EventsAnswer& answer) {
-  JSONArray accepted;
-  for (const auto& id : answer.accepted) accepted.emplace_back(Wire::idText(id));
-  JSONArray rejected;
-  for (const auto& event : answer.rejected)
-    rejected.emplace_back(JSONObject{{"eventID", Wire::idText(event.eventID)}, {"reason", event.reason}});
-  JSONObject out{{"accepted", std::move(accepted)}, {"rejected", std::move(rejected)}};
-  Wire::putOptional(out, "usageReporting", answer.usageReporting);
-  return out;
-}
+JSONObject eventsAnswer(const EventsAnswer& answer) { return Wire::fieldsObject(answer); }
 
 JSONObject diagnosticsAnswer(const DiagnosticsAnswer& answer) { return Wire::fieldsObject(answer); }
 
@@ -350,18 +201,7 @@ JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
   return {{"requests", Wire::fieldsArray(pending)}};
 }
 
-JSONObject approvalAnswer(const ApprovalStatus& status) {
-  auto out = Wire::fieldsObject(status);
-  if (status.offer) {
-    out.emplace("salt", Wire::base64url(status.offer->salt));
-    out.emplace("srpB", Wire::base64url(status.offer->srpB));
-    out.emplace("approverPublicKey", Wire::base64url(status.offer->publicKey));
-  }
-  if (status.session) out.emplace("session", rulesWireSession(*status.session));
-  if (status.accountID && status.email)
-    out.emplace("account", JSONObject{{"id", Wire::idText(*status.accountID)}, {"email", *status.email}});
-  return out;
-}
+JSONObject approvalAnswer(const ApprovalStatus& status) { return Wire::fieldsObject(status); }
 
 JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wrongCodes}}; }
 

@@ -614,10 +614,10 @@ TEST(WireRoundTrip, PartnersFilesReadBackAsWritten) {
 }
 
 TEST(WireRoundTrip, AnAccountsDeletionReadsBackAsTheClientWroteIt) {
-  auto remove = [](const RulesWire::DeleteRequest& d) {
+  auto remove = [](const AccountDeleteRequest& d) {
     return Wire::accountDelete(d.currentSignInSecret, d.accountSeals, d.sealedAt);
   };
-  expectRoundTrips<RulesWire::DeleteRequest>(
+  expectRoundTrips<AccountDeleteRequest>(
       {{"without partners", {{1}, {}, std::nullopt}, R"({"currentSignInSecret":"AQ"})"},
        {"with the seals for two partners",
         {{1}, {{roundTripFirst, {2}}, {roundTripSecond, {3}}}, "2026-03-02T10:00:00Z"},
