@@ -383,6 +383,15 @@ bool readEntry(Reader& in, Record& record, const Entry& entry, Unconverted uncon
   if constexpr (IsWireGroup<Entry>::value || IsOptionalWireGroup<Entry>::value) {
     const auto* object = IsWireGroup<Entry>::value ? in.object(entry.key) : in.optionalObject(entry.key);
     if (!object) return true;  // absent, or `in` has failed
+    if constexpr (IsOptionalWireGroup<Entry>::value) {
+      // There, the group is whole: each of its members is required.
+      const bool whole = std::apply(
+          [&](const auto&... field) {
+            return ((object->contains(field.key) && !object->find(field.key)->second.isNull()) && ...);
+          },
+          entry.fields);
+      if (!whole) in.fail();
+    }
     Reader inner(*object);
     bool read = true;
     std::apply(

@@ -86,7 +86,8 @@ constexpr WireGroup<std::tuple<Field...>> wireGroup(std::string_view key, Field.
 }
 
 // The same for optional members that only mean something together: the object is written when
-// every one is there, and may be absent (an approval's account).
+// every one is there, and may be absent; when it is there, every member is required (an
+// approval's account).
 template <typename Fields>
 struct OptionalWireGroup {
   std::string_view key;
