@@ -51,9 +51,9 @@ std::optional<ServiceSession> session(const JSONObject& object) {
   return read;
 }
 
-JSONObject email(const std::string& email) { return {{"email", email}}; }
+JSONObject email(const std::string& email) { return fieldsObject(EmailRequest{email}); }
 
-JSONObject challenge(const base::UUID& challengeID) { return {{"challengeId", idText(challengeID)}}; }
+JSONObject challenge(const base::UUID& challengeID) { return fieldsObject(ChallengeRequest{challengeID}); }
 
 JSONObject signUpComplete(const SignUpRequest& request) { return fieldsObject(request); }
 
@@ -61,16 +61,18 @@ JSONObject signIn(const std::string& email, const base::Bytes& signInSecret, con
   return fieldsObject(SignInRequest{email, signInSecret, device});
 }
 
-JSONObject refresh(const std::string& refreshToken) { return {{"refreshToken", refreshToken}}; }
+JSONObject refresh(const std::string& refreshToken) { return fieldsObject(RefreshRequest{refreshToken}); }
 
-std::optional<base::UUID> challengeAnswer(base::ByteView body) { return idAnswer(body, "challengeId"); }
+std::optional<base::UUID> challengeAnswer(base::ByteView body) {
+  auto answer = recordAnswer<ChallengeRequest>(body);
+  if (!answer) return std::nullopt;
+  return answer->challengeID;
+}
 
 std::optional<ServiceSession> sessionAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<ServiceSession> {
-    auto* inner = in.object("session");
-    if (in.failed()) return std::nullopt;
-    return session(*inner);
-  });
+  auto answer = recordAnswer<SessionAnswer>(body);
+  if (!answer) return std::nullopt;
+  return answer->session;
 }
 
 std::optional<SignInParameters> paramsAnswer(base::ByteView body) { return recordAnswer<SignInParameters>(body); }

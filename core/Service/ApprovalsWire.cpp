@@ -17,26 +17,28 @@ JSONObject approvalRequest(const base::UUID& challengeID, const std::string& cod
 
 JSONObject approvalOffer(const ApprovalOffer& offer) { return fieldsObject(offer); }
 
-JSONObject approvalProve(const base::Bytes& srpM1) { return {{"srpM1", base64url(srpM1)}}; }
+JSONObject approvalProve(const base::Bytes& srpM1) { return fieldsObject(ApprovalProof{srpM1}); }
 
-JSONObject approvalRetry(const base::Bytes& srpA) { return {{"srpA", base64url(srpA)}}; }
+JSONObject approvalRetry(const base::Bytes& srpA) { return fieldsObject(ApprovalRetry{srpA}); }
 
 JSONObject approvalApprove(const ApprovalGrant& grant) { return fieldsObject(grant); }
 
-JSONObject approvalEnd(ApprovalEndReason reason) { return {{"reason", std::string(base::toText(reason))}}; }
+JSONObject approvalEnd(ApprovalEndReason reason) { return fieldsObject(ApprovalEnd{reason}); }
 
 std::optional<ApprovalTicket> approvalTicketAnswer(base::ByteView body) { return recordAnswer<ApprovalTicket>(body); }
 
 std::optional<std::vector<PendingApproval>> pendingAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<PendingApproval>> {
-    const auto* items = in.array("requests");
-    if (!items) return std::nullopt;
-    return readableRecords<PendingApproval>(*items);
-  });
+  auto answer = recordAnswer<PendingApprovals>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->requests);
 }
 
 std::optional<ApprovalStatus> approvalAnswer(base::ByteView body) { return recordAnswer<ApprovalStatus>(body); }
 
-std::optional<std::int64_t> wrongCodesAnswer(base::ByteView body) { return integerAnswer(body, "wrongCodes"); }
+std::optional<std::int64_t> wrongCodesAnswer(base::ByteView body) {
+  auto answer = recordAnswer<WrongCodes>(body);
+  if (!answer) return std::nullopt;
+  return answer->wrongCodes;
+}
 
 }  // namespace tallowmere::Wire

@@ -9,14 +9,12 @@ namespace tallowmere::Wire {
 using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
-JSONObject accountSettings(bool usageReporting) { return {{"usageReporting", usageReporting}}; }
+JSONObject accountSettings(bool usageReporting) { return fieldsObject(UsageReportingSetting{usageReporting}); }
 
 std::optional<bool> accountSettingsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<bool> {
-    auto on = in.flag("usageReporting");
-    if (in.failed()) return std::nullopt;
-    return on;
-  });
+  auto answer = recordAnswer<UsageReportingSetting>(body);
+  if (!answer) return std::nullopt;
+  return answer->usageReporting;
 }
 
 JSONObject eventsBody(const EventBatch& batch) { return fieldsObject(batch); }

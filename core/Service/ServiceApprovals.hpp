@@ -113,6 +113,40 @@ struct ApprovalStatus {
                               Wire::wireField("email", &ApprovalStatus::email))};
 };
 
+// The requests a signed-in computer is asked to approve; one that does not read is left out.
+struct PendingApprovals {
+  std::vector<PendingApproval> requests;
+  bool operator==(const PendingApprovals&) const = default;
+  static constexpr std::tuple wireFields{
+      Wire::wireField("requests", &PendingApprovals::requests, Wire::leftOutWhenUnread)};
+};
+
+// The new computer's proof (M1), its A again after a wrong code, why it ends the approval, and how
+// many wrong codes were tried.
+struct ApprovalProof {
+  base::Bytes srpM1;
+  bool operator==(const ApprovalProof&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("srpM1", &ApprovalProof::srpM1)};
+};
+
+struct ApprovalRetry {
+  base::Bytes srpA;
+  bool operator==(const ApprovalRetry&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("srpA", &ApprovalRetry::srpA)};
+};
+
+struct ApprovalEnd {
+  ApprovalEndReason reason = ApprovalEndReason::cancelled;
+  bool operator==(const ApprovalEnd&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("reason", &ApprovalEnd::reason)};
+};
+
+struct WrongCodes {
+  std::int64_t wrongCodes = 0;
+  bool operator==(const WrongCodes&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("wrongCodes", &WrongCodes::wrongCodes)};
+};
+
 }  // namespace tallowmere
 
 // The approver's offer and grant as their requests carry them; a status carries the grant

@@ -91,4 +91,11 @@ struct TranscriptionAllowanceAnswer {
   bool operator==(const TranscriptionAllowanceAnswer&) const = default;
 };
 
+// The account's switch for usage reporting, as set and as answered.
+struct UsageReportingSetting {
+  bool usageReporting = false;
+  bool operator==(const UsageReportingSetting&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("usageReporting", &UsageReportingSetting::usageReporting)};
+};
+
 }  // namespace tallowmere

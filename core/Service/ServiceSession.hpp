@@ -130,4 +130,30 @@ struct RecoveryOpened {
                                          Wire::wireField("recoveryToken", &RecoveryOpened::recoveryToken)};
 };
 
+// The one-member bodies of the account's calls: an address to send a code to, the challenge the
+// code belongs to, a refresh of a session, and a session given.
+struct EmailRequest {
+  std::string email;
+  bool operator==(const EmailRequest&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("email", &EmailRequest::email)};
+};
+
+struct ChallengeRequest {
+  base::UUID challengeID;
+  bool operator==(const ChallengeRequest&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("challengeId", &ChallengeRequest::challengeID)};
+};
+
+struct RefreshRequest {
+  std::string refreshToken;
+  bool operator==(const RefreshRequest&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("refreshToken", &RefreshRequest::refreshToken)};
+};
+
+struct SessionAnswer {
+  ServiceSession session;
+  bool operator==(const SessionAnswer&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("session", &SessionAnswer::session)};
+};
+
 }  // namespace tallowmere

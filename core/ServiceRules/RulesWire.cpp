@@ -12,70 +12,30 @@
 
 namespace tallowmere::RulesWire {
 
-using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 using marlowgate::JSONValue;
 
 namespace {
 
-// The members of one request object, read by the service's rules; any member that does not read
-// fails the whole body.
-class RulesWireIn {
- public:
-  explicit RulesWireIn(const JSONObject& object) : in_(object) {}
-
-  std::string text(std::string_view key) { return in_.text(key); }
-  // An address the service could mail: anything else fails the body before any rule sees it.
-  std::string email(std::string_view key) {
-    std::string read = in_.text(key);
-    if (!plausibleEmail(read)) in_.fail();
-    return read;
-  }
-  std::optional<std::string> optionalText(std::string_view key) { return in_.optionalText(key); }
-  bool flag(std::string_view key) { return in_.flag(key); }
-
-  base::Bytes bytes(std::string_view key) { return readBytes(in_, in_.text(key)); }
-  std::optional<base::Bytes> optionalBytes(std::string_view key) { return readOptionalBytes(in_, key); }
-  base::UUID id(std::string_view key) { return readID(in_, key); }
-  std::optional<base::UUID> optionalID(std::string_view key) {
-    auto text = in_.optionalText(key);
-    if (!text) return std::nullopt;
-    return idOf(*text);
-  }
-  const JSONObject* object(std::string_view key) { return in_.object(key); }
-  const JSONArray* array(std::string_view key) { return in_.array(key); }
-  const JSONArray* optionalArray(std::string_view key) { return in_.optionalArray(key); }
-
-  void fail() { in_.fail(); }
-  bool failed() const { return in_.failed(); }
-  // For the members a body lists (`Wire::readRequestFields`).
-  Wire::Reader& reader() { return in_; }
-
- private:
-  base::UUID idOf(const std::string& text) {
-    auto read = Wire::id(text);
-    if (!read) in_.fail();
-    return read.value_or(base::UUID{});
-  }
-  Wire::Reader in_;
-};
-
-// Reads the body as one object with `read`; none when it is not one or a member fails.
-template <typename Read>
-auto rulesWireRead(base::ByteView body, Read read) {
-  return readBody<RulesWireIn>(body, read);
+// A request of one member: none when the body is not that record.
+template <typename Request, typename Member>
+std::optional<Member> rulesWireOne(base::ByteView body, Member Request::*member) {
+  auto request = requestRecord<Request>(body);
+  if (!request) return std::nullopt;
+  return std::move(*request.*member);
 }
-
-JSONValue rulesWireSession(const ServiceSession& session) { return Wire::fieldsObject(session); }
 
 }  // namespace
 
 std::optional<std::string> emailOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.email("email"); });
+  auto email = rulesWireOne(body, &EmailRequest::email);
+  // An address the service could not mail fails the body before any rule sees it.
+  if (email && !plausibleEmail(*email)) return std::nullopt;
+  return email;
 }
 
 std::optional<base::UUID> challengeOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.id("challengeId"); });
+  return rulesWireOne(body, &ChallengeRequest::challengeID);
 }
 
 std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body) { return requestRecord<SignUpRequest>(body); }
@@ -95,9 +55,7 @@ std::optional<SignInRequest> signInOf(base::ByteView body) {
   return withPlausibleEmail(requestRecord<SignInRequest>(body));
 }
 
-std::optional<std::string> refreshOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.text("refreshToken"); });
-}
+std::optional<std::string> refreshOf(base::ByteView body) { return rulesWireOne(body, &RefreshRequest::refreshToken); }
 
 std::optional<PasswordRequest> keysPasswordOf(base::ByteView body) { return requestRecord<PasswordRequest>(body); }
 
@@ -114,9 +72,7 @@ std::optional<ResetCompleteRequest> resetCompleteOf(base::ByteView body) {
 }
 
 std::optional<base::Bytes> passwordProofOf(base::ByteView body) {
-  auto proof = requestRecord<PasswordProof>(body);
-  if (!proof) return std::nullopt;
-  return proof->currentSignInSecret;
+  return rulesWireOne(body, &PasswordProof::currentSignInSecret);
 }
 
 std::optional<AccountDeleteRequest> accountDeleteOf(base::ByteView body) {
@@ -126,19 +82,17 @@ std::optional<AccountDeleteRequest> accountDeleteOf(base::ByteView body) {
 std::optional<NewRecoveryKey> keysRecoveryOf(base::ByteView body) { return requestRecord<NewRecoveryKey>(body); }
 
 std::optional<SealedBytes> keysRecoveryKeyCopyOf(base::ByteView body) {
-  auto request = requestRecord<RecoveryKeyCopyRequest>(body);
-  if (!request) return std::nullopt;
-  return request->recoveryKeyCopy;
+  return rulesWireOne(body, &RecoveryKeyCopyRequest::recoveryKeyCopy);
 }
 
 std::optional<bool> accountSettingsOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.flag("usageReporting"); });
+  return rulesWireOne(body, &UsageReportingSetting::usageReporting);
 }
 
 std::optional<EventBatch> eventsOf(base::ByteView body) { return requestRecord<EventBatch>(body); }
 
 std::optional<CrashReport> diagnosticsOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) {
+  return readBody(body, [](Wire::Reader& in) {
     const JSONObject* report = in.object("report");
     if (!report) return CrashReport{};
     auto read = marlowgate::fromJSON<CrashReport>(JSONValue(*report));
@@ -149,7 +103,7 @@ std::optional<CrashReport> diagnosticsOf(base::ByteView body) {
 
 JSONObject challengeAnswer(const base::UUID& challengeID) { return Wire::challenge(challengeID); }
 
-JSONObject sessionAnswer(const ServiceSession& session) { return {{"session", rulesWireSession(session)}}; }
+JSONObject sessionAnswer(const ServiceSession& session) { return Wire::fieldsObject(SessionAnswer{session}); }
 
 JSONObject paramsAnswer(const SignInParameters& parameters) { return Wire::fieldsObject(parameters); }
 
@@ -163,7 +117,9 @@ JSONObject keysRecoveryAnswer(std::chrono::system_clock::time_point madeAt) {
   return Wire::fieldsObject(RecoveryKeyMade{madeAt});
 }
 
-JSONObject accountSettingsAnswer(bool usageReporting) { return {{"usageReporting", usageReporting}}; }
+JSONObject accountSettingsAnswer(bool usageReporting) {
+  return Wire::fieldsObject(UsageReportingSetting{usageReporting});
+}
 
 JSONObject eventsAnswer(const EventsAnswer& answer) { return Wire::fieldsObject(answer); }
 
@@ -177,40 +133,32 @@ std::optional<ApprovalRequestBody> approvalRequestOf(base::ByteView body) {
 
 std::optional<ApprovalOffer> approvalOfferOf(base::ByteView body) { return requestRecord<ApprovalOffer>(body); }
 
-std::optional<base::Bytes> approvalProveOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.bytes("srpM1"); });
-}
+std::optional<base::Bytes> approvalProveOf(base::ByteView body) { return rulesWireOne(body, &ApprovalProof::srpM1); }
 
-std::optional<base::Bytes> approvalRetryOf(base::ByteView body) {
-  return rulesWireRead(body, [](RulesWireIn& in) { return in.bytes("srpA"); });
-}
+std::optional<base::Bytes> approvalRetryOf(base::ByteView body) { return rulesWireOne(body, &ApprovalRetry::srpA); }
 
 std::optional<ApprovalGrant> approvalApproveOf(base::ByteView body) { return requestRecord<ApprovalGrant>(body); }
 
-std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body) {
-  auto reason = rulesWireRead(body, [](RulesWireIn& in) { return in.text("reason"); });
-  if (!reason) return std::nullopt;
-  return base::fromText<ApprovalEndReason>(*reason);
-}
+std::optional<ApprovalEndReason> approvalEndOf(base::ByteView body) { return rulesWireOne(body, &ApprovalEnd::reason); }
 
 std::optional<HandoverRequest> handoverMakeOf(base::ByteView body) { return requestRecord<HandoverRequest>(body); }
 
 JSONObject approvalTicketAnswer(const ApprovalTicket& ticket) { return Wire::fieldsObject(ticket); }
 
 JSONObject pendingAnswer(const std::vector<PendingApproval>& pending) {
-  return {{"requests", Wire::fieldsArray(pending)}};
+  return Wire::fieldsObject(PendingApprovals{pending});
 }
 
 JSONObject approvalAnswer(const ApprovalStatus& status) { return Wire::fieldsObject(status); }
 
-JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return {{"wrongCodes", wrongCodes}}; }
+JSONObject wrongCodesAnswer(std::int64_t wrongCodes) { return Wire::fieldsObject(WrongCodes{wrongCodes}); }
 
 JSONObject devicesAnswer(const std::vector<AccountDevice>& devices) {
-  return {{"devices", Wire::fieldsArray(devices)}};
+  return Wire::fieldsObject(DevicesAnswer{devices});
 }
 
 JSONObject handoverAnswer(const std::string& code, std::chrono::system_clock::time_point expiresAt) {
-  return {{"code", code}, {"expiresAt", Wire::momentText(expiresAt)}};
+  return Wire::fieldsObject(HandoverCode{code, Wire::momentText(expiresAt)});
 }
 
 }  // namespace tallowmere::RulesWire
