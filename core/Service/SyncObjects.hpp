@@ -93,9 +93,26 @@ struct StartedUpload {
   std::string url;
   bool operator==(const StartedUpload&) const = default;
 
-  // Beside these goes "expiresAt", which the client requires and does not use.
   static constexpr std::tuple wireFields{Wire::wireField("uploadId", &StartedUpload::uploadID),
                                          Wire::wireField("url", &StartedUpload::url, Wire::storageAddressOnly)};
+};
+
+// A started upload as answered, with an expiry the client requires and does not use.
+struct StartedUploadAnswer {
+  StartedUpload started;
+  std::string expiresAt;
+  bool operator==(const StartedUploadAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("started", &StartedUploadAnswer::started, Wire::flattened),
+                                         Wire::wireField("expiresAt", &StartedUploadAnswer::expiresAt)};
+};
+
+// An object's revision after a write.
+struct RevisionAnswer {
+  std::int64_t revision = 0;
+  bool operator==(const RevisionAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("revision", &RevisionAnswer::revision)};
 };
 
 // One page of the change feed, in the service's order.
@@ -104,6 +121,11 @@ struct SyncChangesPage {
   std::int64_t nextAfter = 0;
   bool hasMore = false;
   bool operator==(const SyncChangesPage&) const = default;
+
+  // A row that does not read leaves the whole page unread: no page is taken in part.
+  static constexpr std::tuple wireFields{Wire::wireField("changes", &SyncChangesPage::changes),
+                                         Wire::wireField("nextAfter", &SyncChangesPage::nextAfter),
+                                         Wire::wireField("hasMore", &SyncChangesPage::hasMore)};
 };
 
 struct ShareDeletionSeal {

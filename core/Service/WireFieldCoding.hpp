@@ -148,6 +148,22 @@ void putFields(marlowgate::JSONObject& out, const Record& record) {
   std::apply([&](const auto&... entry) { (fieldCoding::putEntry(out, record, entry), ...); }, wireFieldsOf<Record>());
 }
 
+// The key a listed member goes under; empty for a member the list does not name.
+template <ListsWireFields Record, typename Value>
+constexpr std::string_view keyOf(Value Record::*member) {
+  std::string_view key;
+  std::apply(
+      [&](const auto&... field) {
+        auto match = [&](const auto& each) {
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(each.member)>, Value Record::*>)
+            if (each.member == member) key = each.key;
+        };
+        (match(field), ...);
+      },
+      wireFieldsOf<Record>());
+  return key;
+}
+
 template <ListsWireFields Record>
 marlowgate::JSONObject fieldsObject(const Record& record) {
   marlowgate::JSONObject out;
