@@ -93,11 +93,12 @@ struct ShareUploads {
 struct ShareOpenedAnswer {
   ShareServiceState state = ShareServiceState::waiting;
   std::vector<SharePartAddress> parts;
+  std::string kind = "link";  // the only kind a link opens
   bool operator==(const ShareOpenedAnswer&) const = default;
 
-  // Beside these goes "kind", always "link".
   static constexpr std::tuple wireFields{Wire::wireField("state", &ShareOpenedAnswer::state),
-                                         Wire::wireField("parts", &ShareOpenedAnswer::parts, Wire::mayBeAbsent)};
+                                         Wire::wireField("parts", &ShareOpenedAnswer::parts, Wire::mayBeAbsent),
+                                         Wire::wireField("kind", &ShareOpenedAnswer::kind)};
 };
 
 // The other side's proof that it deleted its copy of a shared record, relayed unchanged.
@@ -223,10 +224,37 @@ struct ShareClaimRequest {
                                          Wire::wireField("agreeProof", &ShareClaimRequest::agreeProof)};
 };
 
+// The account's shares, sent and claimed; one that does not read leaves the lists unread.
 struct AccountShares {
   std::vector<SentShare> sent;
   std::vector<ClaimedShare> claimed;
   bool operator==(const AccountShares&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sent", &AccountShares::sent),
+                                         Wire::wireField("claimed", &AccountShares::claimed)};
+};
+
+// The shares offered to the account; one that does not read leaves the list unread.
+struct IncomingShares {
+  std::vector<IncomingShare> shares;
+  bool operator==(const IncomingShares&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("shares", &IncomingShares::shares)};
+};
+
+// When a share was committed (the client only checks it is said) and when it was claimed.
+struct ShareCommitted {
+  std::string committedAt;
+  bool operator==(const ShareCommitted&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("committedAt", &ShareCommitted::committedAt)};
+};
+
+struct ShareClaimed {
+  ShareMoment claimedAt;
+  bool operator==(const ShareClaimed&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("claimedAt", &ShareClaimed::claimedAt)};
 };
 
 }  // namespace tallowmere

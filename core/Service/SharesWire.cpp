@@ -40,13 +40,7 @@ std::optional<std::vector<SharePartAddress>> shareCreateAnswer(base::ByteView bo
   return addresses;
 }
 
-bool shareCommitAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return false;
-  Reader in(*object);
-  (void)in.text("committedAt");
-  return !in.failed();
-}
+bool shareCommitAnswer(base::ByteView body) { return recordAnswer<ShareCommitted>(body).has_value(); }
 
 std::optional<SentShare> sentShare(const JSONObject& row) { return answerRecord<SentShare>(row); }
 
@@ -54,30 +48,22 @@ std::optional<ClaimedShare> claimedShare(const JSONObject& row) { return answerR
 
 std::optional<IncomingShare> incomingShare(const JSONObject& row) { return answerRecord<IncomingShare>(row); }
 
-std::optional<AccountShares> sharesListAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<AccountShares> {
-    auto* sent = in.array("sent");
-    auto* claimed = in.array("claimed");
-    if (in.failed()) return std::nullopt;
-    auto sentShares = everyObject(*sent, sentShare);
-    auto claimedShares = everyObject(*claimed, claimedShare);
-    if (!sentShares || !claimedShares) return std::nullopt;
-    return AccountShares{std::move(*sentShares), std::move(*claimedShares)};
-  });
+std::optional<AccountShares> sharesListAnswer(base::ByteView body) { return recordAnswer<AccountShares>(body); }
+
+std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) {
+  auto answer = recordAnswer<ShareClaimed>(body);
+  if (!answer) return std::nullopt;
+  return answer->claimedAt;
 }
 
-std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) { return momentAnswer(body, "claimedAt"); }
-
 std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<IncomingShare>> {
-    auto* rows = in.array("shares");
-    if (in.failed()) return std::nullopt;
-    return everyObject(*rows, incomingShare);
-  });
+  auto answer = recordAnswer<IncomingShares>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->shares);
 }
 
 std::optional<ShareOpenedAnswer> shareOpenedAnswer(base::ByteView body) {
-  return recordAnswerBeside<ShareOpenedAnswer>(body, "kind");  // required, and not carried
+  return recordAnswer<ShareOpenedAnswer>(body);
 }
 
 }  // namespace tallowmere::Wire
