@@ -93,12 +93,20 @@ struct ShareUploads {
 struct ShareOpenedAnswer {
   ShareServiceState state = ShareServiceState::waiting;
   std::vector<SharePartAddress> parts;
-  std::string kind = "link";  // the only kind a link opens
   bool operator==(const ShareOpenedAnswer&) const = default;
 
   static constexpr std::tuple wireFields{Wire::wireField("state", &ShareOpenedAnswer::state),
-                                         Wire::wireField("parts", &ShareOpenedAnswer::parts, Wire::mayBeAbsent),
-                                         Wire::wireField("kind", &ShareOpenedAnswer::kind)};
+                                         Wire::wireField("parts", &ShareOpenedAnswer::parts, Wire::mayBeAbsent)};
+};
+
+// An opened share as answered, beside the kind it was opened as: always a link's, required.
+struct OpenedShareAnswer {
+  ShareOpenedAnswer opened;
+  std::string kind = "link";
+  bool operator==(const OpenedShareAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("opened", &OpenedShareAnswer::opened, Wire::flattened),
+                                         Wire::wireField("kind", &OpenedShareAnswer::kind)};
 };
 
 // The other side's proof that it deleted its copy of a shared record, relayed unchanged.

@@ -63,7 +63,9 @@ std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView bo
 }
 
 std::optional<ShareOpenedAnswer> shareOpenedAnswer(base::ByteView body) {
-  return recordAnswer<ShareOpenedAnswer>(body);
+  auto answer = recordAnswer<OpenedShareAnswer>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->opened);
 }
 
 }  // namespace tallowmere::Wire

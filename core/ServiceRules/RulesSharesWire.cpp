@@ -72,6 +72,10 @@ JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
   return Wire::fieldsObject(IncomingShares{shares});
 }
 
-JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) { return Wire::fieldsObject(opened); }
+JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {
+  OpenedShareAnswer answer;
+  answer.opened = opened;
+  return Wire::fieldsObject(answer);
+}
 
 }  // namespace tallowmere::RulesWire
