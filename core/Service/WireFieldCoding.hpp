@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ struct IsTextList<std::vector<T>> : std::bool_constant<isTextValue<T>> {};
 // Objects a body carries as they are (queued events, in their own form).
 template <typename T>
 inline constexpr bool isObjectList = std::is_same_v<T, std::vector<marlowgate::JSONObject>>;
+
+// Texts by name, as one object (the headers an upload is sent with).
+template <typename T>
+inline constexpr bool isTextMap = std::is_same_v<T, std::map<std::string, std::string>>;
 
 template <typename T>
 struct IsOptionalWireGroup : std::false_type {};
@@ -211,6 +216,10 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
     out.emplace(key, fieldsObject(value));
   } else if constexpr (isObjectList<Value>) {
     out.emplace(key, marlowgate::JSONArray(value.begin(), value.end()));
+  } else if constexpr (isTextMap<Value>) {
+    marlowgate::JSONObject texts;
+    for (const auto& [name, text] : value) texts.emplace(name, text);
+    out.emplace(key, std::move(texts));
   } else if constexpr (IsTextList<Value>::value) {
     marlowgate::JSONArray list;
     for (const auto& each : value) list.emplace_back(wireValue(each));
@@ -304,6 +313,18 @@ bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule,
     return readList<typename Value::value_type, Rule>(in, key, value, unconverted);
   } else if constexpr (isObjectList<Value> || IsTextList<Value>::value) {
     return readValues(in, key, value);
+  } else if constexpr (isTextMap<Value>) {
+    const auto* object = in.object(key);
+    value.clear();
+    if (!object) return true;  // `in` has failed
+    for (const auto& [name, text] : *object) {
+      if (!text.string()) {
+        in.fail();
+        return true;
+      }
+      value.emplace(name, *text.string());
+    }
+    return true;
   } else if constexpr (ListsWireFields<Value>) {
     const auto* object = std::is_same_v<Rule, MayBeAbsent> ? in.optionalObject(key) : in.object(key);
     if (!object) return true;  // absent: the defaults, or `in` has failed
