@@ -160,8 +160,9 @@ constexpr std::string_view keyOf(Value Record::*member) {
   std::apply(
       [&](const auto&... field) {
         auto match = [&](const auto& each) {
-          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(each.member)>, Value Record::*>)
-            if (each.member == member) key = each.key;
+          if constexpr (requires { each.member; })
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(each.member)>, Value Record::*>)
+              if (each.member == member) key = each.key;
         };
         (match(field), ...);
       },
