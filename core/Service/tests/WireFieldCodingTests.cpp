@@ -84,13 +84,14 @@ std::optional<FieldCodingRecord> fieldCodingRequest(const std::string& text) {
 }
 
 FieldCodingRecord fieldCodingWith(void (*change)(FieldCodingRecord&)) {
-  FieldCodingRecord record{.id = fieldCodingID};
+  FieldCodingRecord record;
+  record.id = fieldCodingID;
   change(record);
   return record;
 }
 
 TEST(WireFieldCoding, EachRuleReadsAnAnswerLenientlyAndARequestStrictly) {
-  const FieldCodingRecord plain{.id = fieldCodingID};
+  const auto plain = fieldCodingWith([](FieldCodingRecord&) {});
   const std::optional<FieldCodingRecord> none;
   struct Case {
     std::string name;
@@ -154,7 +155,7 @@ TEST(WireFieldCoding, AbsentOptionalsAndEmptyListsAreLeftOutFlattenedMembersSitB
   };
   for (
       const auto& c : std::vector<Case>{
-          {{.id = fieldCodingID},
+          {fieldCodingWith([](FieldCodingRecord&) {}),
            R"({"id":"6b29fc40-ca47-1067-b31d-00dd010662da","nested":{"innerId":"00000000-0000-0000-0000-000000000000"},)"
            R"("word":"plain"})"},
           {{fieldCodingID,
@@ -322,8 +323,9 @@ TEST(WireFieldCoding, EachShapeIsWrittenAsItIsRead) {
     auto body = Wire::encode(Wire::fieldsObject(c.shapes));
     ASSERT_TRUE(body) << c.name;
     EXPECT_EQ(base::textOf(*body), c.text) << c.name;
-    if (c.shapes.left.has_value() == c.shapes.right.has_value())
+    if (c.shapes.left.has_value() == c.shapes.right.has_value()) {
       EXPECT_EQ(Wire::recordAnswer<FieldCodingShapes>(*body), std::optional(c.shapes)) << c.name;
+    }
   }
   EXPECT_EQ(Wire::keyOf(&FieldCodingShapes::ids), "ids");
   EXPECT_EQ(Wire::keyOf(&FieldCodingShapes::name), "") << "a grouped member has no key of the outer record";
