@@ -2,7 +2,6 @@
 
 #include "core/Service/WireFieldCoding.hpp"
 #include "core/Service/WireReader.hpp"
-#include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::Wire {
 
@@ -22,9 +21,11 @@ JSONObject eventsBody(const EventBatch& batch) { return fieldsObject(batch); }
 std::optional<EventsAnswer> eventsAnswer(base::ByteView body) { return recordAnswer<EventsAnswer>(body); }
 
 std::optional<JSONObject> diagnosticsBody(const CrashReport& report) {
-  auto value = marlowgate::toJSON(report);
-  if (!value) return std::nullopt;
-  return JSONObject{{"report", std::move(*value)}};
+  auto body = fieldsObject(DiagnosticsRequest{report});
+  // A report that cannot be written is never sent.
+  const auto written = body.find(keyOf(&DiagnosticsRequest::report));
+  if (written == body.end() || written->second.isNull()) return std::nullopt;
+  return body;
 }
 
 std::optional<DiagnosticsAnswer> diagnosticsAnswer(base::ByteView body) {

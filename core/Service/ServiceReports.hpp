@@ -10,6 +10,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/WireFields.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -45,6 +46,14 @@ struct EventsAnswer {
   static constexpr std::tuple wireFields{Wire::wireField("accepted", &EventsAnswer::accepted),
                                          Wire::wireField("rejected", &EventsAnswer::rejected, Wire::leftOutWhenUnread),
                                          Wire::wireField("usageReporting", &EventsAnswer::usageReporting)};
+};
+
+// One crash report as sent, in the diagnostics file's own form.
+struct DiagnosticsRequest {
+  CrashReport report;
+  bool operator==(const DiagnosticsRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("report", &DiagnosticsRequest::report, Wire::formatsCoded)};
 };
 
 // What the service did with one crash report.

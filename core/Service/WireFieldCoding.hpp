@@ -15,6 +15,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/Service/WireFields.hpp"
 #include "core/Service/WireReader.hpp"
+#include "packages/formats/JSONCoding.hpp"
 #include "packages/formats/JSONValue.hpp"
 
 // Writes and reads a record by its `wireFields` (WireFields.hpp): the writer through `put` and
@@ -201,6 +202,9 @@ void putField(marlowgate::JSONObject& out, std::string_view key, const Value& va
     if (value) putFields(out, *value);
   } else if constexpr (std::is_same_v<Rule, Flattened>) {
     putFields(out, value);
+  } else if constexpr (std::is_same_v<Rule, FormatsCoded>) {
+    auto json = marlowgate::toJSON(value);
+    out.emplace(key, json ? std::move(*json) : marlowgate::JSONValue());
   } else if constexpr (IsOptional<Value>::value && std::is_same_v<Rule, NullWhenAbsent>) {
     if (value)
       putField(out, key, *value, AsTyped{});
@@ -314,6 +318,15 @@ bool readValue(Reader& in, std::string_view key, Value& value, const Rule& rule,
     return readList<typename Value::value_type, Rule>(in, key, value, unconverted);
   } else if constexpr (isObjectList<Value> || IsTextList<Value>::value) {
     return readValues(in, key, value);
+  } else if constexpr (std::is_same_v<Rule, FormatsCoded>) {
+    const auto* object = in.object(key);
+    if (!object) return true;  // `in` has failed
+    auto read = marlowgate::fromJSON<Value>(marlowgate::JSONValue(*object));
+    if (read)
+      value = std::move(*read);
+    else
+      in.fail();
+    return true;
   } else if constexpr (isTextMap<Value>) {
     const auto* object = in.object(key);
     value.clear();

@@ -43,6 +43,10 @@ struct NullWhenAbsent {};
 // An optional record that does not convert in an answer is absent, and the record around it still
 // reads (a key copy the keys answer holds).
 struct AbsentWhenUnread {};
+// A record of a lower area that the formats package codes (its `encode` and `decode`, as a crash
+// report's), carried as that object; one that cannot be written is written as null, which no
+// reader takes.
+struct FormatsCoded {};
 // A list of closed-list words, spelled on the wire as `words` has them (where that differs from
 // the stored word); a word the reader does not know is left out, an element that is not a text
 // fails the body.
@@ -59,6 +63,7 @@ inline constexpr LeftOutWhenUnread leftOutWhenUnread{};
 inline constexpr StorageAddress storageAddressOnly{};
 inline constexpr NullWhenAbsent nullWhenAbsent{};
 inline constexpr AbsentWhenUnread absentWhenUnread{};
+inline constexpr FormatsCoded formatsCoded{};
 
 template <typename Record, typename Value, typename Rule = AsTyped>
 struct WireField {

@@ -8,12 +8,10 @@
 #include "core/Service/WireReader.hpp"
 #include "core/ServiceRules/AccountRules.hpp"
 #include "core/ServiceRules/RulesWireReading.hpp"
-#include "packages/formats/JSONCoding.hpp"
 
 namespace tallowmere::RulesWire {
 
 using marlowgate::JSONObject;
-using marlowgate::JSONValue;
 
 namespace {
 
@@ -92,13 +90,7 @@ std::optional<bool> accountSettingsOf(base::ByteView body) {
 std::optional<EventBatch> eventsOf(base::ByteView body) { return requestRecord<EventBatch>(body); }
 
 std::optional<CrashReport> diagnosticsOf(base::ByteView body) {
-  return readBody(body, [](Wire::Reader& in) {
-    const JSONObject* report = in.object("report");
-    if (!report) return CrashReport{};
-    auto read = marlowgate::fromJSON<CrashReport>(JSONValue(*report));
-    if (!read) in.fail();
-    return read.value_or(CrashReport{});
-  });
+  return rulesWireOne(body, &DiagnosticsRequest::report);
 }
 
 JSONObject challengeAnswer(const base::UUID& challengeID) { return Wire::challenge(challengeID); }
