@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,6 @@
 #include "base/ChangeNotifier.hpp"
 #include "core/App/LaunchKind.hpp"
 #include "core/App/QuitCoordinator.hpp"
-#include "core/Environment/AppNotification.hpp"
-#include "core/Library/OpenSource.hpp"
 #include "core/Secrets/Identifiers.hpp"
 
 namespace base {
@@ -32,41 +31,33 @@ class Strings;
 namespace platform {
 class FileManagerReveal;
 class ProgramWatch;
-class ShutdownWatch;
 class WebOpener;
-class SystemEvents;
-class TerminationSignals;
 }  // namespace platform
 }  // namespace tallowmere
 
 namespace tallowmere::app {
 
 class ApprovalWindows;
-class FirstRunWindow;
 class HeldDeletionQuestions;
-class ShareLinkOpening;
-class LibraryWindow;
-struct LibraryActions;
+class LimitWindow;
 class MeetingWindowController;
-class PanelFollower;
+class NotificationClicks;
+class RecordingCommands;
+class RecordingPumpTimer;
+class ShareLinkOpening;
+class ShellLibrary;
+class ShellReports;
+class ShellUpdates;
+class StatusPanel;
+class SystemWatchers;
+class TermsWindowShowing;
 class WindowKeeper;
-class PanelHost;
+struct PanelActions;
 namespace settings {
 class SettingsWindow;
 class SettingsWindows;
 enum class SettingsTab;
 }  // namespace settings
-class LimitWindow;
-class ShellReportModels;
-namespace reports {
-class MyReportsWindowController;
-class ReportWindowController;
-class WindowOrder;
-}  // namespace reports
-struct PanelActions;
-class RecordingPumpTimer;
-class StatusItem;
-class ShellUpdates;
 
 // The one object that holds the running program together: the application model, the status item
 // with its panel, the recording pump, the quit coordinator and the watchers of the system's
@@ -98,61 +89,42 @@ class Shell {
   Shell(base::MainQueue& mainQueue, std::filesystem::path executable);
   void build(const Options& options);
   void buildMenu();
-  void buildTerms();
-  void showTermsAtLaunch();
   std::string words(std::string_view key) const;
-  void notificationClicked(const AppNotification::Click::Action& action);
-  void revealCopy(const base::UUID& recordID);
   PanelActions panelActions();
   void buildPanel();
-  void askToDiscard();
-  void finishAndTranscribe();
-  void openMeetingDetails();
-  // Opens the panel by the program's own choice (a notification, another launch, no tray).
-  void showPanel();
-  void openPanel(QRect item);
   void closePanel();
-  void openLibrary(bool byLaunch);
+  // The command, run after the panel closes.
+  std::function<void()> closingPanel(std::function<void()> command);
   // Closes the panel and shows the settings window, at a tab or at its current one.
   void openSettings(std::optional<settings::SettingsTab> tab);
   // The settings window, with the menu's key equivalents once it is made.
   settings::SettingsWindow& settingsWindow();
-  void openLibraryOn(const base::UUID& recordID, std::optional<OpenSource> from);
-  void openLibraryOnPeopleSharing();
-  void publishDisplay();
   void terminate();
-  // ShellReports.cpp: the problem-report and My Reports windows and their models.
-  void buildReports();
-  void openReportWindow();
-  void openMyReports(std::optional<base::UUID> report);
 
   base::MainQueue& mainQueue_;
   std::unique_ptr<L10n::Strings> strings_;
   std::shared_ptr<StatusItemDisplay> display_;
   std::shared_ptr<AppModel> model_;
-  std::unique_ptr<PanelHost> panel_;
-  std::unique_ptr<StatusItem> statusItem_;
-  std::unique_ptr<PanelFollower> follower_;
+  std::unique_ptr<StatusPanel> panel_;
+  std::unique_ptr<RecordingCommands> recording_;
   std::unique_ptr<WindowKeeper> keeper_;  // without a tray only
-  // The menu bar, held here until the library window, which shows it, takes it.
-  std::unique_ptr<QMenuBar> menuHeld_;
+  // The menu bar, which the library window owns once it is made.
   QMenuBar* menu_ = nullptr;
   bool settingsHasKeys_ = false;
-  std::unique_ptr<FirstRunWindow> firstRun_;
-  std::unique_ptr<LibraryWindow> library_;
+  std::unique_ptr<TermsWindowShowing> terms_;
+  std::unique_ptr<ShellLibrary> library_;
   std::unique_ptr<MeetingWindowController> meetingWindow_;
   std::unique_ptr<settings::SettingsWindows> settings_;
   std::unique_ptr<LimitWindow> limit_;
   std::unique_ptr<RecordingPumpTimer> pump_;
   std::unique_ptr<QuitCoordinator> quit_;
-  std::unique_ptr<platform::TerminationSignals> signals_;
-  std::unique_ptr<platform::ShutdownWatch> shutdown_;
-  std::unique_ptr<platform::SystemEvents> systemEvents_;
+  std::unique_ptr<SystemWatchers> system_;
   std::unique_ptr<ApprovalWindows> approvalWindows_;
   // The question about deletions from the service held back on this computer.
   std::unique_ptr<HeldDeletionQuestions> heldDeletions_;
   std::unique_ptr<ShareLinkOpening> shareLinks_;
   std::unique_ptr<platform::FileManagerReveal> files_;
+  std::unique_ptr<NotificationClicks> clicks_;
   std::unique_ptr<platform::WebOpener> webOpener_;
   // Crashes, hangs and stalls, watched from before the model is made to the end of the run.
   std::unique_ptr<platform::ProgramWatch> watch_;
@@ -161,14 +133,8 @@ class Shell {
   // Software updates: the model the application model was given, and the shell's part of them.
   std::shared_ptr<UpdatesModel> updates_;
   std::unique_ptr<ShellUpdates> updating_;
-  // The report windows: the windows in the order they were last active (for screenshots), the
-  // report models, and the two window controllers.
-  std::unique_ptr<reports::WindowOrder> windowOrder_;
-  std::shared_ptr<ShellReportModels> reportModels_;
-  std::unique_ptr<reports::ReportWindowController> reportWindow_;
-  std::unique_ptr<reports::MyReportsWindowController> myReports_;
+  std::unique_ptr<ShellReports> reports_;
   QTimer dailyState_;
-  QString publishedScreen_;
 };
 
 }  // namespace tallowmere::app

@@ -1,5 +1,4 @@
-// The shell's part of the problem-report and My Reports windows: their models, the order of the
-// program's windows for screenshots, and the hooks between the two windows and the rest.
+#include "app/Shell/ShellReports.hpp"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -7,13 +6,9 @@
 #include "app/Reports/MyReportsWindowController.hpp"
 #include "app/Reports/ReportScreenshot.hpp"
 #include "app/Reports/ReportWindowController.hpp"
-#include "app/Settings/SettingsWindow.hpp"
-#include "app/Shell/PanelHost.hpp"
-#include "app/Shell/Shell.hpp"
 #include "app/Shell/ShellReportModels.hpp"
-#include "app/Shell/ShellUpdates.hpp"
-#include "app/Updates/UpdateWindows.hpp"
 #include "core/App/AppModel.hpp"
+#include "core/App/AppSenders.hpp"
 #include "core/Consent/LegalDocuments.hpp"
 #include "core/Service/ServiceClient.hpp"
 #include "core/Updates/UpdatesModel.hpp"
@@ -36,12 +31,25 @@ std::optional<std::vector<float>> reportDecode(base::ByteView bytes, int rate) {
 
 }  // namespace
 
-void Shell::buildReports() {
+ShellReports::ShellReports(std::shared_ptr<AppModel> model, std::shared_ptr<UpdatesModel> updates,
+                           const L10n::Strings& strings, Hooks hooks)
+    : model_(std::move(model)), updates_(std::move(updates)), strings_(strings), hooks_(std::move(hooks)) {
   windowOrder_ = std::make_unique<reports::WindowOrder>();
   windowOrder_->install();
-  reportModels_ = std::make_shared<ShellReportModels>(model_->held(model_->senders()));
-  const reports::Look look{*strings_, platform::currentDesktopLook().appearance};
+  models_ = std::make_shared<ShellReportModels>(model_->held(model_->senders()));
+  // A build without a service sends nothing: the windows say so rather than offer a sign-in.
+  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
+  makeReportWindow(noService);
+  makeMyReports(noService);
+}
 
+ShellReports::~ShellReports() {
+  reportWindow_.reset();
+  myReports_.reset();
+  models_.reset();
+}
+
+void ShellReports::makeReportWindow(bool noService) {
   reports::ReportWindowController::Services services;
   services.record = [weak = std::weak_ptr(model_)](const TallowmereEvent& event) {
     if (auto held = weak.lock()) held->environment().record(event);
@@ -56,41 +64,41 @@ void Shell::buildReports() {
   services.showTerms = [this] {
     if (model_->showTerms) model_->showTerms(false);
   };
-  reportWindow_ = std::make_unique<reports::ReportWindowController>(reportModels_, &model_->account(), look, services);
-  // A build without a service sends nothing: the windows say so rather than offer a sign-in.
-  const bool noService = std::dynamic_pointer_cast<NoService>(model_->environment().account.service) != nullptr;
+  const reports::Look look{strings_, platform::currentDesktopLook().appearance};
+  reportWindow_ = std::make_unique<reports::ReportWindowController>(models_, &model_->account(), look, services);
   reportWindow_->noService = noService;
-  // Making an account, and the account itself, live in the settings window's account tab.
   reportWindow_->makeAccount = [this] {
-    closePanel();
-    settingsWindow().showCreateAccount();
+    hooks_.closePanel();
+    hooks_.makeAccount();
   };
   reportWindow_->showInMyReports = [this](std::optional<base::UUID> report) { openMyReports(report); };
   reportWindow_->excludedFromScreenshot = [this](const QWidget& window) {
-    if (panel_ && &window == static_cast<const QWidget*>(panel_.get())) return true;
+    if (hooks_.isPanel(window)) return true;
     if (myReports_ && &window == myReports_->window()) return true;
     // Approval windows and account sheets may show a live code.
     return window.objectName().startsWith("approval.window") || window.objectName().startsWith("account.sheet");
   };
+}
 
+void ShellReports::makeMyReports(bool noService) {
   myReports_ = std::make_unique<reports::MyReportsWindowController>(
-      reportModels_, &model_->account(), look,
+      models_, &model_->account(), reports::Look{strings_, platform::currentDesktopLook().appearance},
       reports::MyReportsWindowController::Services{reportSink, reportDecode, [updates = std::weak_ptr(updates_)] {
                                                      if (auto held = updates.lock()) held->installNow();
                                                    }});
   myReports_->noService = noService;
   myReports_->reportBug = [this] { openReportWindow(); };
-  myReports_->openAccount = [this] { openSettings(settings::SettingsTab::account); };
-  myReports_->whatsNew = [this] { updating_->updateWindows().showReleaseNotes(); };
+  myReports_->openAccount = [this] { hooks_.openAccount(); };
+  myReports_->whatsNew = [this] { hooks_.showReleaseNotes(); };
 }
 
-void Shell::openReportWindow() {
-  closePanel();
+void ShellReports::openReportWindow() {
+  hooks_.closePanel();
   reportWindow_->show();
 }
 
-void Shell::openMyReports(std::optional<base::UUID> report) {
-  closePanel();
+void ShellReports::openMyReports(std::optional<base::UUID> report) {
+  hooks_.closePanel();
   myReports_->show(report);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
@@ -48,6 +49,22 @@ struct HandoverRequest {
   static constexpr std::tuple wireFields{Wire::wireField("sealedAccountKey", &HandoverRequest::sealedAccountKey),
                                          Wire::wireField("nonce", &HandoverRequest::nonce),
                                          Wire::wireField("recordId", &HandoverRequest::recordID)};
+};
+
+// The account's devices, as listed; one that names no device or no moments is left out.
+struct DevicesAnswer {
+  std::vector<AccountDevice> devices;
+  bool operator==(const DevicesAnswer&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("devices", &DevicesAnswer::devices, Wire::leftOutWhenUnread)};
+};
+
+// The one-time code a hand-over is left under, and an expiry the client only checks is there.
+struct HandoverCode {
+  std::string code;
+  std::string expiresAt;
+  bool operator==(const HandoverCode&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("code", &HandoverCode::code),
+                                         Wire::wireField("expiresAt", &HandoverCode::expiresAt)};
 };
 
 }  // namespace tallowmere

@@ -7,12 +7,9 @@
 namespace tallowmere::Wire {
 
 std::optional<std::vector<AccountDevice>> devicesAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<AccountDevice>> {
-    const auto* items = in.array("devices");
-    if (!items) return std::nullopt;
-    // An item that names no device or no moments is dropped, not the list.
-    return readableRecords<AccountDevice>(*items);
-  });
+  auto answer = recordAnswer<DevicesAnswer>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->devices);
 }
 
 marlowgate::JSONObject handoverMake(const base::Bytes& sealedAccountKey, const base::Bytes& nonce,
@@ -21,12 +18,9 @@ marlowgate::JSONObject handoverMake(const base::Bytes& sealedAccountKey, const b
 }
 
 std::optional<std::string> handoverAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::string> {
-    auto code = in.text("code");
-    (void)in.text("expiresAt");
-    if (in.failed()) return std::nullopt;
-    return code;
-  });
+  auto answer = recordAnswer<HandoverCode>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->code);
 }
 
 }  // namespace tallowmere::Wire

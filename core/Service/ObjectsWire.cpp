@@ -18,10 +18,16 @@ std::optional<std::string> storageAddress(std::string_view text) {
 JSONObject uploadStart(const SyncUpload& upload) { return fieldsObject(upload); }
 
 std::optional<StartedUpload> uploadAnswer(base::ByteView body) {
-  return recordAnswerBeside<StartedUpload>(body, "expiresAt");  // required, and not used
+  auto answer = recordAnswer<StartedUploadAnswer>(body);
+  if (!answer) return std::nullopt;
+  return answer->started;
 }
 
-std::optional<std::int64_t> revisionAnswer(base::ByteView body) { return integerAnswer(body, "revision"); }
+std::optional<std::int64_t> revisionAnswer(base::ByteView body) {
+  auto answer = recordAnswer<RevisionAnswer>(body);
+  if (!answer) return std::nullopt;
+  return answer->revision;
+}
 
 std::optional<SyncObjectRow> row(const JSONObject& object) { return answerRecord<SyncObjectRow>(object); }
 
@@ -31,19 +37,7 @@ std::optional<SyncObjectRow> rowAnswer(base::ByteView body) {
   return row(*object);
 }
 
-std::optional<SyncChangesPage> changesAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<SyncChangesPage> {
-    auto* changes = in.array("changes");
-    SyncChangesPage page;
-    page.nextAfter = in.integer("nextAfter");
-    page.hasMore = in.flag("hasMore");
-    if (in.failed()) return std::nullopt;
-    auto rows = everyObject(*changes, row);  // no partial page
-    if (!rows) return std::nullopt;
-    page.changes = std::move(*rows);
-    return page;
-  });
-}
+std::optional<SyncChangesPage> changesAnswer(base::ByteView body) { return recordAnswer<SyncChangesPage>(body); }
 
 JSONObject tombstone(const base::UUID& recordID, std::int64_t baseRevision, const std::string& deletedAt,
                      const std::optional<base::Bytes>& seal, const std::vector<ShareDeletionSeal>& shareSeals) {
@@ -57,30 +51,23 @@ JSONObject deletionSeal(const base::Bytes& seal, const std::string& deletedAt) {
 JSONObject recordingUploadStart(const RecordingUpload& upload) { return fieldsObject(upload); }
 
 std::optional<base::UUID> recordingUploadAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<base::UUID> {
-    auto uploadID = in.text("uploadId");
-    (void)in.text("expiresAt");  // required, and not used
-    if (in.failed()) return std::nullopt;
-    return id(uploadID);
-  });
+  auto answer = recordAnswer<RecordingUploadAnswer>(body);
+  if (!answer) return std::nullopt;
+  return answer->uploadID;
 }
 
 JSONObject partRange(std::int64_t from, std::int64_t to) { return fieldsObject(PartRange{from, to}); }
 
 std::optional<std::vector<UploadPartAddress>> partAddressesAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadPartAddress>> {
-    auto* parts = in.array("parts");
-    if (in.failed()) return std::nullopt;
-    return everyObject(*parts, answerRecord<UploadPartAddress>);
-  });
+  auto answer = recordAnswer<PartAddresses>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->parts);
 }
 
 std::optional<std::vector<UploadedPart>> uploadedPartsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<UploadedPart>> {
-    auto* parts = in.array("parts");
-    if (in.failed()) return std::nullopt;
-    return everyObject(*parts, answerRecord<UploadedPart>);
-  });
+  auto answer = recordAnswer<UploadedParts>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->parts);
 }
 
 }  // namespace tallowmere::Wire

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/UUID.hpp"
 #include "core/Account/ByteRange.hpp"
@@ -54,6 +55,32 @@ struct UploadedPart {
 
   static constexpr std::tuple wireFields{Wire::wireField("part", &UploadedPart::part),
                                          Wire::wireField("size", &UploadedPart::size)};
+};
+
+// A recording upload as started, with an expiry the client requires and does not use.
+struct RecordingUploadAnswer {
+  base::UUID uploadID;
+  std::string expiresAt;
+  bool operator==(const RecordingUploadAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("uploadId", &RecordingUploadAnswer::uploadID),
+                                         Wire::wireField("expiresAt", &RecordingUploadAnswer::expiresAt)};
+};
+
+// Where the asked parts go, and the parts the service holds: a part that does not read leaves the
+// whole list unread.
+struct PartAddresses {
+  std::vector<UploadPartAddress> parts;
+  bool operator==(const PartAddresses&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("parts", &PartAddresses::parts)};
+};
+
+struct UploadedParts {
+  std::vector<UploadedPart> parts;
+  bool operator==(const UploadedParts&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("parts", &UploadedParts::parts)};
 };
 
 // The parts whose addresses a recording upload asks for.

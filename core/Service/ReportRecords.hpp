@@ -32,6 +32,12 @@ enum class ReportAuthor { you, tallowmere };
 
 enum class ReportChange { reply, status };
 
+// Whether the service holds an attachment's bytes yet.
+enum class ReportAttachmentState { stored, pending };
+
+// How the person's report transcript is given: attached, or not to be had.
+enum class ReportTranscriptGiven { attached, unavailable };
+
 }  // namespace tallowmere
 
 template <>
@@ -56,6 +62,18 @@ struct base::EnumTexts<tallowmere::ReportAuthor> {
   using A = tallowmere::ReportAuthor;
   static constexpr std::array<std::pair<A, std::string_view>, 2> cases{
       {{A::you, "you"}, {A::tallowmere, "tallowmere"}}};
+};
+template <>
+struct base::EnumTexts<tallowmere::ReportAttachmentState> {
+  using S = tallowmere::ReportAttachmentState;
+  static constexpr std::array<std::pair<S, std::string_view>, 2> cases{
+      {{S::stored, "stored"}, {S::pending, "pending"}}};
+};
+template <>
+struct base::EnumTexts<tallowmere::ReportTranscriptGiven> {
+  using S = tallowmere::ReportTranscriptGiven;
+  static constexpr std::array<std::pair<S, std::string_view>, 2> cases{
+      {{S::attached, "attached"}, {S::unavailable, "unavailable"}}};
 };
 template <>
 struct base::EnumTexts<tallowmere::ReportChange> {
@@ -268,6 +286,140 @@ struct ReportMessagesPage {
   std::vector<ReportMessage> messages;
   bool older = false;
   bool operator==(const ReportMessagesPage&) const = default;
+};
+
+// The wire's rows of the report documents, which carry a few members in their own form: an
+// attachment's state as a word, a change's author as the person's or the maker's.
+
+// The transcript sent after a report: its text when attached.
+struct ReportTranscriptBody {
+  ReportTranscriptGiven state = ReportTranscriptGiven::unavailable;
+  std::optional<std::string> text;
+  bool operator==(const ReportTranscriptBody&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("state", &ReportTranscriptBody::state),
+                                         Wire::wireField("text", &ReportTranscriptBody::text)};
+};
+
+// Whether replies to reports are mailed; the answer says the usage-reporting switch beside it.
+struct ReportEmailsSetting {
+  std::optional<bool> usageReporting;
+  bool reportEmails = false;
+  bool operator==(const ReportEmailsSetting&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("usageReporting", &ReportEmailsSetting::usageReporting),
+                                         Wire::wireField("reportEmails", &ReportEmailsSetting::reportEmails)};
+};
+
+// Where a new report's attachment is uploaded; an empty address is no upload.
+struct ReportUploadRow {
+  std::string url;
+  std::map<std::string, std::string> headers;
+  bool operator==(const ReportUploadRow&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("url", &ReportUploadRow::url),
+                                         Wire::wireField("headers", &ReportUploadRow::headers)};
+};
+
+struct ReportCreatedAttachmentRow {
+  base::UUID id;
+  ReportAttachmentKind kind = ReportAttachmentKind::image;
+  std::int64_t ordinal = 0;
+  ReportAttachmentState state = ReportAttachmentState::pending;
+  std::optional<ReportUploadRow> upload;
+  bool operator==(const ReportCreatedAttachmentRow&) const = default;
+
+  // Any state but "stored" is one to upload.
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &ReportCreatedAttachmentRow::id),
+      Wire::wireField("kind", &ReportCreatedAttachmentRow::kind),
+      Wire::wireField("ordinal", &ReportCreatedAttachmentRow::ordinal),
+      Wire::wireField("state", &ReportCreatedAttachmentRow::state, Wire::UnknownAs{ReportAttachmentState::pending}),
+      Wire::wireField("upload", &ReportCreatedAttachmentRow::upload)};
+};
+
+// A created report as answered; an attachment that does not read leaves the answer unread.
+struct ReportCreatedAnswer {
+  base::UUID id;
+  std::string supportID;
+  ReportStatus status = ReportStatus::received;
+  std::vector<ReportCreatedAttachmentRow> attachments;
+  bool operator==(const ReportCreatedAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("id", &ReportCreatedAnswer::id),
+                                         Wire::wireField("supportId", &ReportCreatedAnswer::supportID),
+                                         Wire::wireField("status", &ReportCreatedAnswer::status),
+                                         Wire::wireField("attachments", &ReportCreatedAnswer::attachments)};
+};
+
+// A report page's attachment with its state ("stored" with an address, else "pending"), and one
+// change of its history; a row that does not convert is left out of the page.
+struct ReportAttachmentRow {
+  ReportDetail::Attachment attachment;
+  ReportAttachmentState state = ReportAttachmentState::pending;
+  bool operator==(const ReportAttachmentRow&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("attachment", &ReportAttachmentRow::attachment, Wire::flattened),
+      Wire::wireField("state", &ReportAttachmentRow::state, Wire::UnknownAs{ReportAttachmentState::pending})};
+};
+
+struct ReportChangeRow {
+  ReportStatus status = ReportStatus::received;
+  ReportAuthor by = ReportAuthor::tallowmere;  // any but "you" is the maker's
+  ReportMoment at;
+  bool operator==(const ReportChangeRow&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("status", &ReportChangeRow::status),
+      Wire::wireField("by", &ReportChangeRow::by, Wire::UnknownAs{ReportAuthor::tallowmere}),
+      Wire::wireField("at", &ReportChangeRow::at)};
+};
+
+struct ReportDetailAnswer {
+  ReportDetail detail;
+  std::vector<ReportAttachmentRow> attachments;
+  std::vector<ReportMessage> messages;
+  std::vector<ReportChangeRow> history;
+  bool operator==(const ReportDetailAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("detail", &ReportDetailAnswer::detail, Wire::flattened),
+      Wire::wireField("attachments", &ReportDetailAnswer::attachments, Wire::leftOutWhenUnread),
+      Wire::wireField("messages", &ReportDetailAnswer::messages, Wire::leftOutWhenUnread),
+      Wire::wireField("history", &ReportDetailAnswer::history, Wire::leftOutWhenUnread)};
+};
+
+// The report list's page, a page of older messages, and the unseen changes with their count;
+// rows that do not convert are left out.
+struct ReportListAnswer {
+  std::vector<ReportSummary> reports;
+  std::int64_t unseen = 0;
+  bool operator==(const ReportListAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("reports", &ReportListAnswer::reports, Wire::leftOutWhenUnread),
+      Wire::wireField("unseen", &ReportListAnswer::unseen)};
+};
+
+struct ReportMessagesAnswer {
+  std::vector<ReportMessage> messages;
+  bool olderMessages = false;
+  bool operator==(const ReportMessagesAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("messages", &ReportMessagesAnswer::messages, Wire::leftOutWhenUnread),
+      Wire::wireField("olderMessages", &ReportMessagesAnswer::olderMessages)};
+};
+
+struct UnseenReportsAnswer {
+  std::int64_t count = 0;
+  std::vector<UnseenReport> reports;
+  bool operator==(const UnseenReportsAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("count", &UnseenReportsAnswer::count),
+      Wire::wireField("reports", &UnseenReportsAnswer::reports, Wire::leftOutWhenUnread)};
 };
 
 // The readable name of a report. The program shows support ids as the service sends them and never

@@ -92,17 +92,59 @@ struct ApprovalStatus {
   std::optional<std::string> email;
   bool operator==(const ApprovalStatus&) const = default;
 
-  // Beside these go the offer (as "salt", "srpB" and "approverPublicKey"), the session, and the
-  // account as one object of "id" and "email".
-  static constexpr std::tuple wireFields{Wire::wireField("state", &ApprovalStatus::state),
-                                         Wire::wireField("wrongCodes", &ApprovalStatus::wrongCodes),
-                                         Wire::wireField("endedReason", &ApprovalStatus::endedReason),
-                                         Wire::wireField("deviceKind", &ApprovalStatus::deviceKind),
-                                         Wire::wireField("deviceModel", &ApprovalStatus::deviceModel),
-                                         Wire::wireField("srpA", &ApprovalStatus::srpA),
-                                         Wire::wireField("publicKey", &ApprovalStatus::publicKey),
-                                         Wire::wireField("srpM1", &ApprovalStatus::srpM1),
-                                         Wire::wireField("grant", &ApprovalStatus::grant, Wire::flattened)};
+  // The offer's public key is the approver's, beside the new computer's own; a session that does
+  // not read is absent.
+  static constexpr std::tuple wireFields{
+      Wire::wireField("state", &ApprovalStatus::state),
+      Wire::wireField("wrongCodes", &ApprovalStatus::wrongCodes),
+      Wire::wireField("endedReason", &ApprovalStatus::endedReason),
+      Wire::wireField("deviceKind", &ApprovalStatus::deviceKind),
+      Wire::wireField("deviceModel", &ApprovalStatus::deviceModel),
+      Wire::wireField("srpA", &ApprovalStatus::srpA),
+      Wire::wireField("publicKey", &ApprovalStatus::publicKey),
+      Wire::wireField("srpM1", &ApprovalStatus::srpM1),
+      Wire::wireField("grant", &ApprovalStatus::grant, Wire::flattened),
+      Wire::wireField("offer", &ApprovalStatus::offer,
+                      Wire::flattenedAs(Wire::wireField("salt", &ApprovalOffer::salt),
+                                        Wire::wireField("srpB", &ApprovalOffer::srpB),
+                                        Wire::wireField("approverPublicKey", &ApprovalOffer::publicKey))),
+      Wire::wireField("session", &ApprovalStatus::session, Wire::absentWhenUnread),
+      Wire::optionalWireGroup("account", Wire::wireField("id", &ApprovalStatus::accountID),
+                              Wire::wireField("email", &ApprovalStatus::email))};
+};
+
+// The requests a signed-in computer is asked to approve; one that does not read is left out.
+struct PendingApprovals {
+  std::vector<PendingApproval> requests;
+  bool operator==(const PendingApprovals&) const = default;
+  static constexpr std::tuple wireFields{
+      Wire::wireField("requests", &PendingApprovals::requests, Wire::leftOutWhenUnread)};
+};
+
+// The new computer's proof (M1), its A again after a wrong code, why it ends the approval, and how
+// many wrong codes were tried.
+struct ApprovalProof {
+  base::Bytes srpM1;
+  bool operator==(const ApprovalProof&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("srpM1", &ApprovalProof::srpM1)};
+};
+
+struct ApprovalRetry {
+  base::Bytes srpA;
+  bool operator==(const ApprovalRetry&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("srpA", &ApprovalRetry::srpA)};
+};
+
+struct ApprovalEnd {
+  ApprovalEndReason reason = ApprovalEndReason::cancelled;
+  bool operator==(const ApprovalEnd&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("reason", &ApprovalEnd::reason)};
+};
+
+struct WrongCodes {
+  std::int64_t wrongCodes = 0;
+  bool operator==(const WrongCodes&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("wrongCodes", &WrongCodes::wrongCodes)};
 };
 
 }  // namespace tallowmere

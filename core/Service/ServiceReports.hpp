@@ -10,6 +10,7 @@
 
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
+#include "core/Diagnostics/CrashReport.hpp"
 #include "core/Service/WireFields.hpp"
 #include "packages/formats/JSONValue.hpp"
 
@@ -21,20 +22,38 @@ struct EventBatch {
   std::chrono::system_clock::time_point sentAt;
   std::vector<marlowgate::JSONObject> events;
   bool operator==(const EventBatch&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sentAt", &EventBatch::sentAt),
+                                         Wire::wireField("events", &EventBatch::events)};
 };
 
 struct RejectedEvent {
   base::UUID eventID;
   std::string reason;
   bool operator==(const RejectedEvent&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("eventID", &RejectedEvent::eventID),
+                                         Wire::wireField("reason", &RejectedEvent::reason)};
 };
 
-// What the service did with a batch of events.
+// What the service did with a batch of events; an event whose id does not read is left out.
 struct EventsAnswer {
   std::vector<base::UUID> accepted;
   std::vector<RejectedEvent> rejected;
   std::optional<bool> usageReporting;  // the account's switch on the service, when it says
   bool operator==(const EventsAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("accepted", &EventsAnswer::accepted),
+                                         Wire::wireField("rejected", &EventsAnswer::rejected, Wire::leftOutWhenUnread),
+                                         Wire::wireField("usageReporting", &EventsAnswer::usageReporting)};
+};
+
+// One crash report as sent, in the diagnostics file's own form.
+struct DiagnosticsRequest {
+  CrashReport report;
+  bool operator==(const DiagnosticsRequest&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("report", &DiagnosticsRequest::report, Wire::formatsCoded)};
 };
 
 // What the service did with one crash report.
@@ -79,6 +98,13 @@ struct TranscriptionAllowanceAnswer {
   }
 
   bool operator==(const TranscriptionAllowanceAnswer&) const = default;
+};
+
+// The account's switch for usage reporting, as set and as answered.
+struct UsageReportingSetting {
+  bool usageReporting = false;
+  bool operator==(const UsageReportingSetting&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("usageReporting", &UsageReportingSetting::usageReporting)};
 };
 
 }  // namespace tallowmere

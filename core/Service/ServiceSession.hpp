@@ -10,6 +10,7 @@
 #include "core/Account/KDFParameters.hpp"
 #include "core/Account/KeyCopy.hpp"
 #include "core/Account/SealedBytes.hpp"
+#include "core/Service/KeyCopyWireFields.hpp"
 #include "core/Service/SealedBytesWireFields.hpp"
 #include "core/Service/WireFields.hpp"
 
@@ -64,17 +65,20 @@ struct SignUpRequest {
 
   bool operator==(const SignUpRequest&) const = default;
 
-  // Beside these go "kdf" and "keyCopies" (the password and recovery copies), in their own forms.
-  static constexpr std::tuple wireFields{Wire::wireField("challengeId", &SignUpRequest::challengeID),
-                                         Wire::wireField("code", &SignUpRequest::code),
-                                         Wire::wireField("accountId", &SignUpRequest::accountID),
-                                         Wire::wireField("passwordSalt", &SignUpRequest::passwordSalt),
-                                         Wire::wireField("signInSecret", &SignUpRequest::signInSecret),
-                                         Wire::wireField("recoverySecret", &SignUpRequest::recoverySecret),
-                                         Wire::wireField("publicKey", &SignUpRequest::publicKey),
-                                         Wire::wireField("privateKeyCopy", &SignUpRequest::privateKeyCopy),
-                                         Wire::wireField("device", &SignUpRequest::device),
-                                         Wire::wireField("recoveryKeyCopy", &SignUpRequest::recoveryKeyCopy)};
+  static constexpr std::tuple wireFields{
+      Wire::wireField("challengeId", &SignUpRequest::challengeID),
+      Wire::wireField("code", &SignUpRequest::code),
+      Wire::wireField("accountId", &SignUpRequest::accountID),
+      Wire::wireField("passwordSalt", &SignUpRequest::passwordSalt),
+      Wire::wireField("kdf", &SignUpRequest::kdf),
+      Wire::wireGroup("keyCopies", Wire::wireField("password", &SignUpRequest::passwordCopy),
+                      Wire::wireField("recovery", &SignUpRequest::recoveryCopy)),
+      Wire::wireField("signInSecret", &SignUpRequest::signInSecret),
+      Wire::wireField("recoverySecret", &SignUpRequest::recoverySecret),
+      Wire::wireField("publicKey", &SignUpRequest::publicKey),
+      Wire::wireField("privateKeyCopy", &SignUpRequest::privateKeyCopy),
+      Wire::wireField("device", &SignUpRequest::device),
+      Wire::wireField("recoveryKeyCopy", &SignUpRequest::recoveryKeyCopy)};
 };
 
 // What a computer sends to sign in.
@@ -95,6 +99,9 @@ struct SignInParameters {
   base::Bytes salt;
   KDFParameters kdf;
   bool operator==(const SignInParameters&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("passwordSalt", &SignInParameters::salt),
+                                         Wire::wireField("kdf", &SignInParameters::kdf)};
 };
 
 // A completed sign-in: the session and the account as the service keeps it.
@@ -104,6 +111,12 @@ struct SignedIn {
   std::string email;  // the service's form of the address, not necessarily the one typed
   bool passwordCopyStale = false;
   bool operator==(const SignedIn&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("session", &SignedIn::session),
+      Wire::wireGroup("account", Wire::wireField("id", &SignedIn::accountID),
+                      Wire::wireField("email", &SignedIn::email),
+                      Wire::wireField("passwordCopyStale", &SignedIn::passwordCopyStale))};
 };
 
 // The first step of recovery: the account key sealed under the recovery key, and the token that
@@ -112,6 +125,35 @@ struct RecoveryOpened {
   KeyCopy recoveryCopy;
   std::string recoveryToken;
   bool operator==(const RecoveryOpened&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("recoveryCopy", &RecoveryOpened::recoveryCopy),
+                                         Wire::wireField("recoveryToken", &RecoveryOpened::recoveryToken)};
+};
+
+// The one-member bodies of the account's calls: an address to send a code to, the challenge the
+// code belongs to, a refresh of a session, and a session given.
+struct EmailRequest {
+  std::string email;
+  bool operator==(const EmailRequest&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("email", &EmailRequest::email)};
+};
+
+struct ChallengeRequest {
+  base::UUID challengeID;
+  bool operator==(const ChallengeRequest&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("challengeId", &ChallengeRequest::challengeID)};
+};
+
+struct RefreshRequest {
+  std::string refreshToken;
+  bool operator==(const RefreshRequest&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("refreshToken", &RefreshRequest::refreshToken)};
+};
+
+struct SessionAnswer {
+  ServiceSession session;
+  bool operator==(const SessionAnswer&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("session", &SessionAnswer::session)};
 };
 
 }  // namespace tallowmere

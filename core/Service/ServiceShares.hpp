@@ -70,14 +70,43 @@ struct SharePartAddress {
                                          Wire::wireField("url", &SharePartAddress::url, Wire::storageAddressOnly)};
 };
 
+// Where the service takes one part of a new share: its name and a signed storage address.
+struct SharePartUpload {
+  std::string name;
+  std::string url;  // https only: a part under another address is left out
+  bool operator==(const SharePartUpload&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("name", &SharePartUpload::name),
+                                         Wire::wireField("url", &SharePartUpload::url, Wire::storageAddressOnly)};
+};
+
+// The answer to a share's creation: where each part goes, and until when (which nobody reads).
+struct ShareUploads {
+  std::vector<SharePartUpload> uploads;
+  std::string expiresAt;
+  bool operator==(const ShareUploads&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("uploads", &ShareUploads::uploads, Wire::leftOutWhenUnread),
+                                         Wire::wireField("expiresAt", &ShareUploads::expiresAt)};
+};
+
 struct ShareOpenedAnswer {
   ShareServiceState state = ShareServiceState::waiting;
   std::vector<SharePartAddress> parts;
   bool operator==(const ShareOpenedAnswer&) const = default;
 
-  // Beside these goes "kind", always "link".
   static constexpr std::tuple wireFields{Wire::wireField("state", &ShareOpenedAnswer::state),
                                          Wire::wireField("parts", &ShareOpenedAnswer::parts, Wire::mayBeAbsent)};
+};
+
+// An opened share as answered, beside the kind it was opened as: always a link's, required.
+struct OpenedShareAnswer {
+  ShareOpenedAnswer opened;
+  std::string kind = "link";
+  bool operator==(const OpenedShareAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("opened", &OpenedShareAnswer::opened, Wire::flattened),
+                                         Wire::wireField("kind", &OpenedShareAnswer::kind)};
 };
 
 // The other side's proof that it deleted its copy of a shared record, relayed unchanged.
@@ -203,10 +232,37 @@ struct ShareClaimRequest {
                                          Wire::wireField("agreeProof", &ShareClaimRequest::agreeProof)};
 };
 
+// The account's shares, sent and claimed; one that does not read leaves the lists unread.
 struct AccountShares {
   std::vector<SentShare> sent;
   std::vector<ClaimedShare> claimed;
   bool operator==(const AccountShares&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("sent", &AccountShares::sent),
+                                         Wire::wireField("claimed", &AccountShares::claimed)};
+};
+
+// The shares offered to the account; one that does not read leaves the list unread.
+struct IncomingShares {
+  std::vector<IncomingShare> shares;
+  bool operator==(const IncomingShares&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("shares", &IncomingShares::shares)};
+};
+
+// When a share was committed (the client only checks it is said) and when it was claimed.
+struct ShareCommitted {
+  std::string committedAt;
+  bool operator==(const ShareCommitted&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("committedAt", &ShareCommitted::committedAt)};
+};
+
+struct ShareClaimed {
+  ShareMoment claimedAt;
+  bool operator==(const ShareClaimed&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("claimedAt", &ShareClaimed::claimedAt)};
 };
 
 }  // namespace tallowmere

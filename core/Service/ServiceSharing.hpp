@@ -74,23 +74,34 @@ struct SharingAgreement {
 
   bool operator==(const SharingAgreement&) const = default;
 
-  // What the service says of it; `stopSeal` travels as two members beside these ("stopSeal",
-  // "stopSealedAt"), and only together.
-  static constexpr std::tuple wireFields{Wire::wireField("id", &SharingAgreement::id),
-                                         Wire::wireField("accountId", &SharingAgreement::accountID, Wire::mustConvert),
-                                         Wire::wireField("state", &SharingAgreement::state),
-                                         Wire::wireField("askedBy", &SharingAgreement::askedBy),
-                                         Wire::wireField("pausedBy", &SharingAgreement::pausedBy),
-                                         Wire::wireField("stoppedBy", &SharingAgreement::stoppedBy),
-                                         Wire::wireField("sharedDeleted", &SharingAgreement::sharedDeleted),
-                                         Wire::wireField("sent", &SharingAgreement::sent),
-                                         Wire::wireField("received", &SharingAgreement::received),
-                                         Wire::wireField("askedAt", &SharingAgreement::askedAt),
-                                         Wire::wireField("agreedAt", &SharingAgreement::agreedAt),
-                                         Wire::wireField("pausedAt", &SharingAgreement::pausedAt),
-                                         Wire::wireField("stoppedAt", &SharingAgreement::stoppedAt),
-                                         Wire::wireField("mine", &SharingAgreement::mine, Wire::mayBeAbsent),
-                                         Wire::wireField("theirs", &SharingAgreement::theirs, Wire::mayBeAbsent)};
+  // What the service says of it; the stop's seal travels as two members, and only together.
+  static constexpr std::tuple wireFields{
+      Wire::wireField("id", &SharingAgreement::id),
+      Wire::wireField("accountId", &SharingAgreement::accountID, Wire::mustConvert),
+      Wire::wireField("state", &SharingAgreement::state),
+      Wire::wireField("askedBy", &SharingAgreement::askedBy),
+      Wire::wireField("pausedBy", &SharingAgreement::pausedBy),
+      Wire::wireField("stoppedBy", &SharingAgreement::stoppedBy),
+      Wire::wireField("sharedDeleted", &SharingAgreement::sharedDeleted),
+      Wire::wireField("sent", &SharingAgreement::sent),
+      Wire::wireField("received", &SharingAgreement::received),
+      Wire::wireField("askedAt", &SharingAgreement::askedAt),
+      Wire::wireField("agreedAt", &SharingAgreement::agreedAt),
+      Wire::wireField("pausedAt", &SharingAgreement::pausedAt),
+      Wire::wireField("stoppedAt", &SharingAgreement::stoppedAt),
+      Wire::wireField("mine", &SharingAgreement::mine, Wire::mayBeAbsent),
+      Wire::wireField("theirs", &SharingAgreement::theirs, Wire::mayBeAbsent),
+      Wire::wireField("stopSeal", &SharingAgreement::stopSeal,
+                      Wire::flattenedAs(Wire::wireField("stopSeal", &MomentSeal::seal),
+                                        Wire::wireField("stopSealedAt", &MomentSeal::sealedAt)))};
+};
+
+// The account's agreements; one that does not read leaves the list unread.
+struct SharingAgreements {
+  std::vector<SharingAgreement> agreements;
+  bool operator==(const SharingAgreements&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("agreements", &SharingAgreements::agreements)};
 };
 
 // An ask for an every-meeting agreement; the ask's time goes as the very text its proof covers.
@@ -113,15 +124,20 @@ struct SharingChange {
     base::Bytes proof;
     base::UUID askID;
     bool operator==(const Agree&) const = default;
+    static constexpr std::tuple wireFields{Wire::wireField("agreeProof", &Agree::proof),
+                                           Wire::wireField("askId", &Agree::askID)};
   };
   struct Ack {
     base::Bytes proof;
     base::Bytes agreeProof;
     bool operator==(const Ack&) const = default;
+    static constexpr std::tuple wireFields{Wire::wireField("ackProof", &Ack::proof),
+                                           Wire::wireField("agreeProof", &Ack::agreeProof)};
   };
   struct Stop {
     bool deleteShared = false;
     bool operator==(const Stop&) const = default;
+    static constexpr std::tuple wireFields{Wire::wireField("deleteShared", &Stop::deleteShared)};
   };
   struct Decline {
     bool operator==(const Decline&) const = default;
@@ -139,6 +155,20 @@ struct SharingChange {
   std::string_view path() const;
 
   bool operator==(const SharingChange&) const = default;
+};
+
+// A stop's body: whether what was shared goes too, and then the agreement's seal with the moment
+// text it covers, which go only together.
+struct SharingStopRequest {
+  SharingChange::Stop stop;
+  std::optional<MomentSeal> agreementSeal;
+  bool operator==(const SharingStopRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("deleteShared", &SharingStopRequest::stop, Wire::flattened),
+      Wire::wireField("agreementSeal", &SharingStopRequest::agreementSeal,
+                      Wire::flattenedAs(Wire::wireField("agreementSeal", &MomentSeal::seal),
+                                        Wire::wireField("sealedAt", &MomentSeal::sealedAt)))};
 };
 
 // Whether the account still has to accept the terms and policy (an account made through a share

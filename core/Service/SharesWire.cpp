@@ -26,36 +26,21 @@ JSONObject shareClaim(const base::UUID& recordID, ShareAnswerWord answer, const 
 }
 
 std::optional<std::vector<SharePartAddress>> shareCreateAnswer(base::ByteView body, const ShareRequest& request) {
-  return readAnswer(body, [&](Reader& in) -> std::optional<std::vector<SharePartAddress>> {
-    auto* uploads = in.array("uploads");
-    (void)in.text("expiresAt");  // required, and not used
-    if (in.failed()) return std::nullopt;
-    std::map<std::string, std::int64_t, std::less<>> sizes;
-    for (const auto& part : request.parts) sizes.emplace(part.name, part.size);  // the first of a name wins
-    std::vector<SharePartAddress> addresses;
-    for (const auto& element : *uploads) {
-      if (!element.object()) return std::nullopt;
-      Reader upload(*element.object());
-      auto name = upload.text("name");
-      auto url = upload.text("url");
-      if (upload.failed()) return std::nullopt;
-      auto address = storageAddress(url);
-      if (!address) continue;  // dropped; the count below decides
-      auto size = sizes.find(name);
-      addresses.push_back({name, size == sizes.end() ? 0 : size->second, std::move(*address)});
-    }
-    if (addresses.size() != request.parts.size()) return std::nullopt;
-    return addresses;
-  });
+  auto answer = recordAnswer<ShareUploads>(body);
+  if (!answer) return std::nullopt;
+  std::map<std::string, std::int64_t, std::less<>> sizes;
+  for (const auto& part : request.parts) sizes.emplace(part.name, part.size);  // the first of a name wins
+  std::vector<SharePartAddress> addresses;
+  for (auto& upload : answer->uploads) {
+    auto size = sizes.find(upload.name);
+    addresses.push_back({upload.name, size == sizes.end() ? 0 : size->second, std::move(upload.url)});
+  }
+  // A part left out (under an address that is not https) leaves the answer unusable.
+  if (addresses.size() != request.parts.size()) return std::nullopt;
+  return addresses;
 }
 
-bool shareCommitAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return false;
-  Reader in(*object);
-  (void)in.text("committedAt");
-  return !in.failed();
-}
+bool shareCommitAnswer(base::ByteView body) { return recordAnswer<ShareCommitted>(body).has_value(); }
 
 std::optional<SentShare> sentShare(const JSONObject& row) { return answerRecord<SentShare>(row); }
 
@@ -63,30 +48,24 @@ std::optional<ClaimedShare> claimedShare(const JSONObject& row) { return answerR
 
 std::optional<IncomingShare> incomingShare(const JSONObject& row) { return answerRecord<IncomingShare>(row); }
 
-std::optional<AccountShares> sharesListAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<AccountShares> {
-    auto* sent = in.array("sent");
-    auto* claimed = in.array("claimed");
-    if (in.failed()) return std::nullopt;
-    auto sentShares = everyObject(*sent, sentShare);
-    auto claimedShares = everyObject(*claimed, claimedShare);
-    if (!sentShares || !claimedShares) return std::nullopt;
-    return AccountShares{std::move(*sentShares), std::move(*claimedShares)};
-  });
+std::optional<AccountShares> sharesListAnswer(base::ByteView body) { return recordAnswer<AccountShares>(body); }
+
+std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) {
+  auto answer = recordAnswer<ShareClaimed>(body);
+  if (!answer) return std::nullopt;
+  return answer->claimedAt;
 }
 
-std::optional<ShareMoment> shareClaimAnswer(base::ByteView body) { return momentAnswer(body, "claimedAt"); }
-
 std::optional<std::vector<IncomingShare>> incomingSharesAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<IncomingShare>> {
-    auto* rows = in.array("shares");
-    if (in.failed()) return std::nullopt;
-    return everyObject(*rows, incomingShare);
-  });
+  auto answer = recordAnswer<IncomingShares>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->shares);
 }
 
 std::optional<ShareOpenedAnswer> shareOpenedAnswer(base::ByteView body) {
-  return recordAnswerBeside<ShareOpenedAnswer>(body, "kind");  // required, and not carried
+  auto answer = recordAnswer<OpenedShareAnswer>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->opened);
 }
 
 }  // namespace tallowmere::Wire

@@ -17,19 +17,11 @@ JSONObject sharingAsk(const base::UUID& accountID, const base::UUID& id, const b
 std::optional<JSONObject> sharingChange(const SharingChange& change, const std::optional<MomentSeal>& agreementSeal) {
   return std::visit(
       base::Overloaded{
-          [](const SharingChange::Agree& agree) -> std::optional<JSONObject> {
-            return JSONObject{{"agreeProof", base64url(agree.proof)}, {"askId", idText(agree.askID)}};
-          },
-          [](const SharingChange::Ack& ack) -> std::optional<JSONObject> {
-            return JSONObject{{"ackProof", base64url(ack.proof)}, {"agreeProof", base64url(ack.agreeProof)}};
-          },
+          [](const SharingChange::Agree& agree) -> std::optional<JSONObject> { return fieldsObject(agree); },
+          [](const SharingChange::Ack& ack) -> std::optional<JSONObject> { return fieldsObject(ack); },
           [&](const SharingChange::Stop& stop) -> std::optional<JSONObject> {
-            JSONObject out{{"deleteShared", stop.deleteShared}};
-            if (stop.deleteShared && agreementSeal) {
-              out.emplace("agreementSeal", base64url(agreementSeal->seal));
-              out.emplace("sealedAt", agreementSeal->sealedAt);
-            }
-            return out;
+            // The seal goes only with what was shared.
+            return fieldsObject(SharingStopRequest{stop, stop.deleteShared ? agreementSeal : std::nullopt});
           },
           [](const auto&) -> std::optional<JSONObject> { return std::nullopt; },
       },
@@ -40,29 +32,14 @@ JSONObject partnersWrite(const SealedBytes& sealed, std::int64_t baseRevision) {
   return fieldsObject(PartnersWrite{sealed, baseRevision});
 }
 
-std::optional<SharingAgreement> agreement(const JSONObject& object) {
-  Reader in(object);
-  SharingAgreement read;
-  const bool converted = readAnswerFields(in, read);
-  auto stopSeal = in.optionalBytes("stopSeal");
-  auto stopSealedAt = in.optionalText("stopSealedAt");
-  if (in.failed() || !converted) return std::nullopt;
-  if (stopSeal && stopSealedAt) read.stopSeal = MomentSeal{std::move(*stopSeal), std::move(*stopSealedAt)};
-  return read;
-}
+std::optional<SharingAgreement> agreement(const JSONObject& object) { return answerRecord<SharingAgreement>(object); }
 
-std::optional<SharingAgreement> agreementAnswer(base::ByteView body) {
-  auto object = objectOf(body);
-  if (!object) return std::nullopt;
-  return agreement(*object);
-}
+std::optional<SharingAgreement> agreementAnswer(base::ByteView body) { return recordAnswer<SharingAgreement>(body); }
 
 std::optional<std::vector<SharingAgreement>> agreementsAnswer(base::ByteView body) {
-  return readAnswer(body, [](Reader& in) -> std::optional<std::vector<SharingAgreement>> {
-    auto* list = in.array("agreements");
-    if (in.failed()) return std::nullopt;
-    return everyObject(*list, agreement);
-  });
+  auto answer = recordAnswer<SharingAgreements>(body);
+  if (!answer) return std::nullopt;
+  return std::move(answer->agreements);
 }
 
 std::optional<AccountTerms> accountTermsAnswer(base::ByteView body) { return recordAnswer<AccountTerms>(body); }

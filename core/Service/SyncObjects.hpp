@@ -93,9 +93,26 @@ struct StartedUpload {
   std::string url;
   bool operator==(const StartedUpload&) const = default;
 
-  // Beside these goes "expiresAt", which the client requires and does not use.
   static constexpr std::tuple wireFields{Wire::wireField("uploadId", &StartedUpload::uploadID),
                                          Wire::wireField("url", &StartedUpload::url, Wire::storageAddressOnly)};
+};
+
+// A started upload as answered, with an expiry the client requires and does not use.
+struct StartedUploadAnswer {
+  StartedUpload started;
+  std::string expiresAt;
+  bool operator==(const StartedUploadAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("started", &StartedUploadAnswer::started, Wire::flattened),
+                                         Wire::wireField("expiresAt", &StartedUploadAnswer::expiresAt)};
+};
+
+// An object's revision after a write.
+struct RevisionAnswer {
+  std::int64_t revision = 0;
+  bool operator==(const RevisionAnswer&) const = default;
+
+  static constexpr std::tuple wireFields{Wire::wireField("revision", &RevisionAnswer::revision)};
 };
 
 // One page of the change feed, in the service's order.
@@ -104,6 +121,11 @@ struct SyncChangesPage {
   std::int64_t nextAfter = 0;
   bool hasMore = false;
   bool operator==(const SyncChangesPage&) const = default;
+
+  // A row that does not read leaves the whole page unread: no page is taken in part.
+  static constexpr std::tuple wireFields{Wire::wireField("changes", &SyncChangesPage::changes),
+                                         Wire::wireField("nextAfter", &SyncChangesPage::nextAfter),
+                                         Wire::wireField("hasMore", &SyncChangesPage::hasMore)};
 };
 
 struct ShareDeletionSeal {
@@ -122,6 +144,20 @@ struct AccountDeletionSeal {
 
   static constexpr std::tuple wireFields{Wire::wireField("accountId", &AccountDeletionSeal::accountID),
                                          Wire::wireField("seal", &AccountDeletionSeal::seal)};
+};
+
+// The account's deletion, proved by the current password's secret; with partners, the seals of
+// the agreements it ends and the moment they were sealed at, which go only together.
+struct AccountDeleteRequest {
+  base::Bytes currentSignInSecret;
+  std::vector<AccountDeletionSeal> accountSeals;
+  std::optional<std::string> sealedAt;
+  bool operator==(const AccountDeleteRequest&) const = default;
+
+  static constexpr std::tuple wireFields{
+      Wire::wireField("currentSignInSecret", &AccountDeleteRequest::currentSignInSecret),
+      Wire::wireField("accountSeals", &AccountDeleteRequest::accountSeals, Wire::omittedWhenEmpty),
+      Wire::wireField("sealedAt", &AccountDeleteRequest::sealedAt)};
 };
 
 struct MomentSeal {

@@ -1,7 +1,6 @@
 #include "core/ServiceRules/RecycledBuffers.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace tallowmere {
@@ -10,13 +9,6 @@ void RecycledBuffers::keep(std::vector<base::Bytes> buffers) {
   buffers_ = std::move(buffers);
   keptBytes_ = 0;
   for (const auto& buffer : buffers_) keptBytes_ += buffer.size();
-}
-
-base::Bytes RecycledBuffers::copyOf(base::ByteView bytes) {
-  auto buffer = take(bytes.size());
-  if (!buffer) return base::Bytes(bytes.begin(), bytes.end());
-  std::memcpy(buffer->data(), bytes.data(), bytes.size());
-  return std::move(*buffer);
 }
 
 std::optional<base::Bytes> RecycledBuffers::take(std::size_t size) {

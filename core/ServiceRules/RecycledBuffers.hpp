@@ -17,8 +17,6 @@ class RecycledBuffers {
  public:
   // Keeps these buffers in place of any kept before.
   void keep(std::vector<base::Bytes> buffers);
-  // A copy of `bytes`, in a kept buffer of exactly its size when there is one.
-  base::Bytes copyOf(base::ByteView bytes);
   // A kept buffer of exactly the size, handed over to be filled, when there is one.
   std::optional<base::Bytes> take(std::size_t size);
   std::size_t keptBytes() const { return keptBytes_; }

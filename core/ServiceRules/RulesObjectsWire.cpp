@@ -21,7 +21,7 @@ std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind
 
 bool declaresPartSize(base::ByteView body) {
   auto object = Wire::objectOf(body);
-  return object && object->contains("partSize");
+  return object && object->contains(Wire::keyOf(&RecordingUpload::partSize));
 }
 
 std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
@@ -41,27 +41,25 @@ std::optional<DeletionSealRequest> deletionSealOf(base::ByteView body) {
 std::optional<PartRange> partRangeOf(base::ByteView body) { return requestRecord<PartRange>(body); }
 
 JSONObject uploadAnswer(const StartedUpload& started, std::chrono::system_clock::time_point expiresAt) {
-  auto out = Wire::fieldsObject(started);
-  out.emplace("expiresAt", Wire::momentText(expiresAt));
-  return out;
+  return Wire::fieldsObject(StartedUploadAnswer{started, Wire::momentText(expiresAt)});
 }
 
-JSONObject revisionAnswer(std::int64_t revision) { return {{"revision", revision}}; }
+JSONObject revisionAnswer(std::int64_t revision) { return Wire::fieldsObject(RevisionAnswer{revision}); }
 
 JSONObject rowAnswer(const SyncObjectRow& row) { return Wire::fieldsObject(row); }
 
-JSONObject changesAnswer(const SyncChangesPage& page) {
-  return {{"changes", Wire::fieldsArray(page.changes)}, {"nextAfter", page.nextAfter}, {"hasMore", page.hasMore}};
-}
+JSONObject changesAnswer(const SyncChangesPage& page) { return Wire::fieldsObject(page); }
 
 JSONObject recordingUploadAnswer(const base::UUID& uploadID, std::chrono::system_clock::time_point expiresAt) {
-  return {{"uploadId", Wire::idText(uploadID)}, {"expiresAt", Wire::momentText(expiresAt)}};
+  return Wire::fieldsObject(RecordingUploadAnswer{uploadID, Wire::momentText(expiresAt)});
 }
 
 JSONObject partAddressesAnswer(const std::vector<UploadPartAddress>& parts) {
-  return {{"parts", Wire::fieldsArray(parts)}};
+  return Wire::fieldsObject(PartAddresses{parts});
 }
 
-JSONObject uploadedPartsAnswer(const std::vector<UploadedPart>& parts) { return {{"parts", Wire::fieldsArray(parts)}}; }
+JSONObject uploadedPartsAnswer(const std::vector<UploadedPart>& parts) {
+  return Wire::fieldsObject(UploadedParts{parts});
+}
 
 }  // namespace tallowmere::RulesWire

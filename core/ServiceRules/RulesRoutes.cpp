@@ -71,7 +71,7 @@ const std::map<std::string, RulesRoute, std::less<>>& rulesRoutesTable() {
       {"GET /v1/keys", [](S s, R r) { return A::answer(s.account().keys(r.token()), RulesWire::keysAnswer); }},
       {"PUT /v1/keys/password",
        [](S s, R r) {
-         return A::with(r, RulesWire::keysPasswordOf, [&](const RulesWire::PasswordRequest& in) {
+         return A::with(r, RulesWire::keysPasswordOf, [&](const PasswordRequest& in) {
            return A::done(
                s.account().replacePassword(r.token(), in.password, in.recoveryToken, in.currentSignInSecret));
          });
@@ -102,7 +102,7 @@ const std::map<std::string, RulesRoute, std::less<>>& rulesRoutesTable() {
        }},
       {"POST /v1/recovery/complete",
        [](S s, R r) {
-         return A::with(r, RulesWire::recoveryCompleteOf, [&](const RulesWire::RecoveryCompleteRequest& in) {
+         return A::with(r, RulesWire::recoveryCompleteOf, [&](const RecoveryCompleteRequest& in) {
            return A::answer(s.account().recoveryComplete(in.recoveryToken, in.password, in.device),
                             RulesWire::sessionAnswer);
          });
@@ -115,13 +115,13 @@ const std::map<std::string, RulesRoute, std::less<>>& rulesRoutesTable() {
        }},
       {"POST /v1/password-reset/complete",
        [](S s, R r) {
-         return A::with(r, RulesWire::resetCompleteOf, [&](const RulesWire::ResetCompleteRequest& in) {
+         return A::with(r, RulesWire::resetCompleteOf, [&](const ResetCompleteRequest& in) {
            return A::done(s.account().passwordResetComplete(in.challengeID, in.code, in.signInSecret, in.salt, in.kdf));
          });
        }},
       {"POST /v1/account/delete",
        [](S s, R r) {
-         return A::with(r, RulesWire::accountDeleteOf, [&](const RulesWire::DeleteRequest& in) {
+         return A::with(r, RulesWire::accountDeleteOf, [&](const AccountDeleteRequest& in) {
            return A::done(s.account().deleteAccount(r.token(), in.currentSignInSecret, in.accountSeals, in.sealedAt));
          });
        }},

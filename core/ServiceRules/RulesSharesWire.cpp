@@ -8,7 +8,6 @@
 
 namespace tallowmere::RulesWire {
 
-using marlowgate::JSONArray;
 using marlowgate::JSONObject;
 
 std::optional<ShareRequest> shareCreateOf(base::ByteView body) { return requestRecord<ShareRequest>(body); }
@@ -27,40 +26,28 @@ std::optional<SharingChangeRequest> sharingChangeOf(std::string_view verb, base:
   if (verb == "decline") return SharingChangeRequest{{SharingChange::Decline{}}, std::nullopt};
   if (verb == "pause") return SharingChangeRequest{{SharingChange::Pause{}}, std::nullopt};
   if (verb == "resume") return SharingChangeRequest{{SharingChange::Resume{}}, std::nullopt};
-  if (verb == "agree")
-    return readBody(body, [](Wire::Reader& in) {
-      auto proof = readBytes(in, in.text("agreeProof"));
-      return SharingChangeRequest{{SharingChange::Agree{proof, readID(in, "askId")}}, std::nullopt};
-    });
-  if (verb == "ack")
-    return readBody(body, [](Wire::Reader& in) {
-      auto proof = readBytes(in, in.text("ackProof"));
-      return SharingChangeRequest{{SharingChange::Ack{proof, readBytes(in, in.text("agreeProof"))}}, std::nullopt};
-    });
-  if (verb == "stop")
-    return readBody(body, [](Wire::Reader& in) {
-      SharingChangeRequest request{{SharingChange::Stop{in.flag("deleteShared")}}, std::nullopt};
-      auto seal = readOptionalBytes(in, "agreementSeal");
-      auto sealedAt = in.optionalText("sealedAt");
-      if (seal && sealedAt) request.agreementSeal = MomentSeal{*seal, *sealedAt};
-      return request;
-    });
+  if (verb == "agree") {
+    auto agree = requestRecord<SharingChange::Agree>(body);
+    if (!agree) return std::nullopt;
+    return SharingChangeRequest{{*agree}, std::nullopt};
+  }
+  if (verb == "ack") {
+    auto ack = requestRecord<SharingChange::Ack>(body);
+    if (!ack) return std::nullopt;
+    return SharingChangeRequest{{*ack}, std::nullopt};
+  }
+  if (verb == "stop") {
+    auto stop = requestRecord<SharingStopRequest>(body);
+    if (!stop) return std::nullopt;
+    return SharingChangeRequest{{stop->stop}, stop->agreementSeal};
+  }
   return std::nullopt;
 }
 
-JSONObject agreementAnswer(const SharingAgreement& agreement) {
-  auto out = Wire::fieldsObject(agreement);
-  if (agreement.stopSeal) {
-    out.emplace("stopSeal", Wire::base64url(agreement.stopSeal->seal));
-    out.emplace("stopSealedAt", agreement.stopSeal->sealedAt);
-  }
-  return out;
-}
+JSONObject agreementAnswer(const SharingAgreement& agreement) { return Wire::fieldsObject(agreement); }
 
 JSONObject agreementsAnswer(const std::vector<SharingAgreement>& agreements) {
-  JSONArray out;
-  for (const auto& agreement : agreements) out.emplace_back(agreementAnswer(agreement));
-  return {{"agreements", std::move(out)}};
+  return Wire::fieldsObject(SharingAgreements{agreements});
 }
 
 JSONObject accountTermsAnswer(const AccountTerms& terms) { return Wire::fieldsObject(terms); }
@@ -68,27 +55,27 @@ JSONObject accountTermsAnswer(const AccountTerms& terms) { return Wire::fieldsOb
 JSONObject partnersAnswer(const PartnersRow& row) { return Wire::fieldsObject(row); }
 
 JSONObject shareCreateAnswer(const std::vector<SharePartAddress>& uploads) {
-  JSONArray out;
-  for (const auto& upload : uploads) out.emplace_back(JSONObject{{"name", upload.name}, {"url", upload.url}});
-  return {{"uploads", std::move(out)}, {"expiresAt", "9999-12-31T23:59:59.999Z"}};
+  ShareUploads answer{{}, "9999-12-31T23:59:59.999Z"};  // the service keeps no deadline of its own
+  for (const auto& upload : uploads) answer.uploads.push_back({upload.name, upload.url});
+  return Wire::fieldsObject(answer);
 }
 
-JSONObject shareCommitAnswer(ShareMoment committedAt) { return {{"committedAt", Wire::momentText(committedAt)}}; }
-
-JSONObject sharesListAnswer(const AccountShares& shares) {
-  return {{"sent", Wire::fieldsArray(shares.sent)}, {"claimed", Wire::fieldsArray(shares.claimed)}};
+JSONObject shareCommitAnswer(ShareMoment committedAt) {
+  return Wire::fieldsObject(ShareCommitted{Wire::momentText(committedAt)});
 }
 
-JSONObject shareClaimAnswer(ShareMoment claimedAt) { return {{"claimedAt", Wire::momentText(claimedAt)}}; }
+JSONObject sharesListAnswer(const AccountShares& shares) { return Wire::fieldsObject(shares); }
+
+JSONObject shareClaimAnswer(ShareMoment claimedAt) { return Wire::fieldsObject(ShareClaimed{claimedAt}); }
 
 JSONObject incomingSharesAnswer(const std::vector<IncomingShare>& shares) {
-  return {{"shares", Wire::fieldsArray(shares)}};
+  return Wire::fieldsObject(IncomingShares{shares});
 }
 
 JSONObject shareOpenedAnswer(const ShareOpenedAnswer& opened) {
-  auto out = Wire::fieldsObject(opened);
-  out.emplace("kind", "link");
-  return out;
+  OpenedShareAnswer answer;
+  answer.opened = opened;
+  return Wire::fieldsObject(answer);
 }
 
 }  // namespace tallowmere::RulesWire

@@ -33,43 +33,17 @@ std::optional<SignUpRequest> signUpCompleteOf(base::ByteView body);
 std::optional<SignInRequest> signInOf(base::ByteView body);
 std::optional<std::string> refreshOf(base::ByteView body);
 
-struct PasswordRequest {
-  NewPassword password;
-  std::optional<std::string> recoveryToken;
-  std::optional<base::Bytes> currentSignInSecret;
-  bool operator==(const PasswordRequest&) const = default;
-};
 std::optional<PasswordRequest> keysPasswordOf(base::ByteView body);
 
 std::optional<RecoveryOpenRequest> recoveryOpenOf(base::ByteView body);
 
-struct RecoveryCompleteRequest {
-  std::string recoveryToken;
-  NewPassword password;
-  ServiceDevice device;
-  bool operator==(const RecoveryCompleteRequest&) const = default;
-};
 std::optional<RecoveryCompleteRequest> recoveryCompleteOf(base::ByteView body);
 
-struct ResetCompleteRequest {
-  base::UUID challengeID;
-  std::string code;
-  base::Bytes signInSecret;
-  base::Bytes salt;
-  KDFParameters kdf;
-  bool operator==(const ResetCompleteRequest&) const = default;
-};
 std::optional<ResetCompleteRequest> resetCompleteOf(base::ByteView body);
 
 std::optional<base::Bytes> passwordProofOf(base::ByteView body);
 
-struct DeleteRequest {
-  base::Bytes currentSignInSecret;
-  std::vector<AccountDeletionSeal> accountSeals;
-  std::optional<std::string> sealedAt;
-  bool operator==(const DeleteRequest&) const = default;
-};
-std::optional<DeleteRequest> accountDeleteOf(base::ByteView body);
+std::optional<AccountDeleteRequest> accountDeleteOf(base::ByteView body);
 
 std::optional<NewRecoveryKey> keysRecoveryOf(base::ByteView body);
 std::optional<SealedBytes> keysRecoveryKeyCopyOf(base::ByteView body);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,13 +84,14 @@ std::optional<FieldCodingRecord> fieldCodingRequest(const std::string& text) {
 }
 
 FieldCodingRecord fieldCodingWith(void (*change)(FieldCodingRecord&)) {
-  FieldCodingRecord record{.id = fieldCodingID};
+  FieldCodingRecord record;
+  record.id = fieldCodingID;
   change(record);
   return record;
 }
 
 TEST(WireFieldCoding, EachRuleReadsAnAnswerLenientlyAndARequestStrictly) {
-  const FieldCodingRecord plain{.id = fieldCodingID};
+  const auto plain = fieldCodingWith([](FieldCodingRecord&) {});
   const std::optional<FieldCodingRecord> none;
   struct Case {
     std::string name;
@@ -153,7 +155,7 @@ TEST(WireFieldCoding, AbsentOptionalsAndEmptyListsAreLeftOutFlattenedMembersSitB
   };
   for (
       const auto& c : std::vector<Case>{
-          {{.id = fieldCodingID},
+          {fieldCodingWith([](FieldCodingRecord&) {}),
            R"({"id":"6b29fc40-ca47-1067-b31d-00dd010662da","nested":{"innerId":"00000000-0000-0000-0000-000000000000"},)"
            R"("word":"plain"})"},
           {{fieldCodingID,
@@ -174,6 +176,159 @@ TEST(WireFieldCoding, AbsentOptionalsAndEmptyListsAreLeftOutFlattenedMembersSitB
     EXPECT_EQ(base::textOf(*body), c.text);
     EXPECT_EQ(fieldCodingAnswer(c.text), std::optional(c.record));
   }
+}
+
+// The shapes a body takes beyond one member per key: nulls kept, records that may not read, words
+// of the wire's own, members grouped in an object, records flattened under other keys, lists of
+// texts and of objects as they are, and texts by name.
+struct FieldCodingShapes {
+  std::optional<std::string> note;
+  std::optional<FieldCodingInner> inner;
+  std::optional<std::vector<FieldCodingWord>> words;
+  std::string name;
+  bool flag = false;
+  std::optional<std::string> left;
+  std::optional<std::string> right;
+  std::optional<FieldCodingInner> renamed;
+  std::vector<FieldCodingInner> kept;
+  std::vector<base::UUID> ids;
+  std::vector<marlowgate::JSONObject> raw;
+  std::map<std::string, std::string> texts;
+  bool operator==(const FieldCodingShapes&) const = default;
+
+  static constexpr Wire::WordsOnTheWire<FieldCodingWord, 2> wireWords{
+      {{{FieldCodingWord::plain, "Plain"}, {FieldCodingWord::fallback, "Fallback"}}}};
+  static constexpr std::tuple wireFields{
+      Wire::wireField("note", &FieldCodingShapes::note, Wire::nullWhenAbsent),
+      Wire::wireField("inner", &FieldCodingShapes::inner, Wire::absentWhenUnread),
+      Wire::wireField("words", &FieldCodingShapes::words, wireWords),
+      Wire::wireGroup("group", Wire::wireField("name", &FieldCodingShapes::name),
+                      Wire::wireField("flag", &FieldCodingShapes::flag)),
+      Wire::optionalWireGroup("pair", Wire::wireField("left", &FieldCodingShapes::left),
+                              Wire::wireField("right", &FieldCodingShapes::right)),
+      Wire::wireField("renamed", &FieldCodingShapes::renamed,
+                      Wire::flattenedAs(Wire::wireField("otherId", &FieldCodingInner::id),
+                                        Wire::wireField("otherNote", &FieldCodingInner::note))),
+      Wire::wireField("kept", &FieldCodingShapes::kept, Wire::leftOutWhenUnread),
+      Wire::wireField("ids", &FieldCodingShapes::ids),
+      Wire::wireField("raw", &FieldCodingShapes::raw),
+      Wire::wireField("texts", &FieldCodingShapes::texts)};
+};
+
+const std::string fieldCodingShapesBase = R"("group":{"flag":false,"name":""},"ids":[],"kept":[],"raw":[],"texts":{})";
+
+// What a record with nothing given writes: the null, the group and the lists are still there.
+const std::string fieldCodingShapesBare =
+    R"({"group":{"flag":false,"name":""},"ids":[],"kept":[],"note":null,"raw":[],"texts":{}})";
+
+FieldCodingShapes fieldCodingShapesWith(void (*change)(FieldCodingShapes&)) {
+  FieldCodingShapes shapes;
+  change(shapes);
+  return shapes;
+}
+
+TEST(WireFieldCoding, EachShapeReadsAsItsRuleSays) {
+  const std::optional<FieldCodingShapes> none;
+  const std::string other = R"("7c9e6679-7425-40de-944b-e07fc1f90ae7")";
+  struct Case {
+    std::string name;
+    std::string members;  // beside the base, or in its place
+    std::optional<FieldCodingShapes> answer;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"only what is required", fieldCodingShapesBase, FieldCodingShapes{}},
+           {"a null kept as none", fieldCodingShapesBase + R"(,"note":null)", FieldCodingShapes{}},
+           {"a record that does not convert is absent", fieldCodingShapesBase + R"(,"inner":{"innerId":"nope"})",
+            FieldCodingShapes{}},
+           {"a record of the wrong form is not", fieldCodingShapesBase + R"(,"inner":{"innerId":5})", none},
+           {"words of the wire's own, one unknown left out",
+            fieldCodingShapesBase + R"(,"words":["Plain","Newer","Fallback"])",
+            fieldCodingShapesWith([](FieldCodingShapes& s) {
+              s.words = {{FieldCodingWord::plain, FieldCodingWord::fallback}};
+            })},
+           {"a word that is not a text", fieldCodingShapesBase + R"(,"words":[1])", none},
+           {"a group without its object", R"("ids":[],"kept":[],"raw":[],"texts":{})", none},
+           {"an optional group with one of its members", fieldCodingShapesBase + R"(,"pair":{"left":"l"})", none},
+           {"an optional group whole", fieldCodingShapesBase + R"(,"pair":{"left":"l","right":"r"})",
+            fieldCodingShapesWith([](FieldCodingShapes& s) {
+              s.left = "l";
+              s.right = "r";
+            })},
+           {"a record flattened under keys of its own", fieldCodingShapesBase + R"(,"otherId":)" + other,
+            fieldCodingShapesWith([](FieldCodingShapes& s) {
+              s.renamed = FieldCodingInner{fieldCodingOther, {}};
+            })},
+           {"the same without its required member", fieldCodingShapesBase + R"(,"otherNote":"n")", FieldCodingShapes{}},
+           {"a list element that does not convert is left out",
+            R"("group":{"flag":false,"name":""},"ids":[],"raw":[],"texts":{},"kept":[{"innerId":)" + other +
+                R"(},{"innerId":"nope"}])",
+            fieldCodingShapesWith([](FieldCodingShapes& s) {
+              s.kept = {{fieldCodingOther, {}}};
+            })},
+           {"a list element of the wrong form is not",
+            R"("group":{"flag":false,"name":""},"ids":[],"raw":[],"texts":{},"kept":[{"innerId":5}])", none},
+           {"an id that does not convert is left out of a list of ids",
+            R"("group":{"flag":false,"name":""},"kept":[],"raw":[],"texts":{},"ids":[)" + other + R"(,"nope"])",
+            fieldCodingShapesWith([](FieldCodingShapes& s) { s.ids = {fieldCodingOther}; })},
+           {"an id that is not a text", R"("group":{"flag":false,"name":""},"kept":[],"raw":[],"texts":{},"ids":[1])",
+            none},
+           {"objects as they are", R"("group":{"flag":false,"name":""},"ids":[],"kept":[],"texts":{},"raw":[{"a":1}])",
+            fieldCodingShapesWith([](FieldCodingShapes& s) {
+              s.raw = {{{"a", std::int64_t{1}}}};
+            })},
+           {"an element of them that is not an object",
+            R"("group":{"flag":false,"name":""},"ids":[],"kept":[],"texts":{},"raw":[1])", none},
+           {"texts by name", R"("group":{"flag":false,"name":""},"ids":[],"kept":[],"raw":[],"texts":{"a":"b"})",
+            fieldCodingShapesWith([](FieldCodingShapes& s) {
+              s.texts = {{"a", "b"}};
+            })},
+           {"a named value that is not a text",
+            R"("group":{"flag":false,"name":""},"ids":[],"kept":[],"raw":[],"texts":{"a":1})", none},
+       }) {
+    EXPECT_EQ(Wire::recordAnswer<FieldCodingShapes>(base::bytesOf("{" + c.members + "}")), c.answer) << c.name;
+  }
+}
+
+TEST(WireFieldCoding, EachShapeIsWrittenAsItIsRead) {
+  FieldCodingShapes every;
+  every.note = "n";
+  every.inner = FieldCodingInner{fieldCodingID, std::nullopt};
+  every.words = {{FieldCodingWord::fallback}};
+  every.name = "a";
+  every.flag = true;
+  every.left = "l";
+  every.right = "r";
+  every.renamed = FieldCodingInner{fieldCodingOther, "o"};
+  every.kept = {{fieldCodingID, "k"}};
+  every.ids = {fieldCodingOther};
+  every.raw = {{{"a", std::int64_t{1}}}};
+  every.texts = {{"x", "y"}};
+  FieldCodingShapes halfAPair;
+  halfAPair.left = "l";
+  struct Case {
+    std::string name;
+    FieldCodingShapes shapes;
+    std::string text;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"nothing given: the null and the group are still there", {}, fieldCodingShapesBare},
+           {"half a pair is no pair", halfAPair, fieldCodingShapesBare},
+           {"every member", every,
+            R"({"group":{"flag":true,"name":"a"},"ids":["7c9e6679-7425-40de-944b-e07fc1f90ae7"],)"
+            R"("inner":{"innerId":"6b29fc40-ca47-1067-b31d-00dd010662da"},)"
+            R"("kept":[{"innerId":"6b29fc40-ca47-1067-b31d-00dd010662da","innerNote":"k"}],"note":"n",)"
+            R"("otherId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","otherNote":"o","pair":{"left":"l","right":"r"},)"
+            R"("raw":[{"a":1}],"texts":{"x":"y"},"words":["Fallback"]})"},
+       }) {
+    auto body = Wire::encode(Wire::fieldsObject(c.shapes));
+    ASSERT_TRUE(body) << c.name;
+    EXPECT_EQ(base::textOf(*body), c.text) << c.name;
+    if (c.shapes.left.has_value() == c.shapes.right.has_value()) {
+      EXPECT_EQ(Wire::recordAnswer<FieldCodingShapes>(*body), std::optional(c.shapes)) << c.name;
+    }
+  }
+  EXPECT_EQ(Wire::keyOf(&FieldCodingShapes::ids), "ids");
+  EXPECT_EQ(Wire::keyOf(&FieldCodingShapes::name), "") << "a grouped member has no key of the outer record";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/ServiceRules/RecycledBuffers.hpp"
@@ -10,6 +12,15 @@ namespace tallowmere::testing {
 namespace {
 
 base::Bytes recycledFilled(std::size_t size, std::uint8_t value) { return base::Bytes(size, value); }
+
+// A copy of `bytes` as a new version's part is made: in a kept buffer of exactly its size when
+// there is one.
+base::Bytes recycledCopyOf(RecycledBuffers& recycled, base::ByteView bytes) {
+  auto buffer = recycled.take(bytes.size());
+  if (!buffer) return base::Bytes(bytes.begin(), bytes.end());
+  std::copy(bytes.begin(), bytes.end(), buffer->begin());
+  return std::move(*buffer);
+}
 
 TEST(RecycledBuffersTest, ACopyTakesAKeptBufferOfExactlyItsSizeOrANewOne) {
   RecycledBuffers recycled;
@@ -37,7 +48,7 @@ TEST(RecycledBuffersTest, ACopyTakesAKeptBufferOfExactlyItsSizeOrANewOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto bytes = recycledFilled(c.size, ++value);
-    copies.push_back(recycled.copyOf(bytes));
+    copies.push_back(recycledCopyOf(recycled, bytes));
     EXPECT_EQ(copies.back(), bytes);
     if (c.buffer)
       EXPECT_EQ(copies.back().data(), c.buffer);
@@ -57,7 +68,7 @@ TEST(RecycledBuffersTest, WhatIsKeptTakesThePlaceOfWhatWasKeptBefore) {
   const auto* six = second[0].data();
   recycled.keep(std::move(second));
   EXPECT_EQ(recycled.keptBytes(), 6u);
-  EXPECT_EQ(recycled.copyOf(recycledFilled(6, 1)).data(), six);
+  EXPECT_EQ(recycledCopyOf(recycled, recycledFilled(6, 1)).data(), six);
   EXPECT_EQ(recycled.keptBytes(), 0u);
 }
 

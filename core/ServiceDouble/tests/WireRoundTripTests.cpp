@@ -614,10 +614,10 @@ TEST(WireRoundTrip, PartnersFilesReadBackAsWritten) {
 }
 
 TEST(WireRoundTrip, AnAccountsDeletionReadsBackAsTheClientWroteIt) {
-  auto remove = [](const RulesWire::DeleteRequest& d) {
+  auto remove = [](const AccountDeleteRequest& d) {
     return Wire::accountDelete(d.currentSignInSecret, d.accountSeals, d.sealedAt);
   };
-  expectRoundTrips<RulesWire::DeleteRequest>(
+  expectRoundTrips<AccountDeleteRequest>(
       {{"without partners", {{1}, {}, std::nullopt}, R"({"currentSignInSecret":"AQ"})"},
        {"with the seals for two partners",
         {{1}, {{roundTripFirst, {2}}, {roundTripSecond, {3}}}, "2026-03-02T10:00:00Z"},
@@ -656,6 +656,132 @@ TEST(WireRoundTrip, ASignUpReadsBackAsTheClientWroteIt) {
         R"("privateKeyCopy":{"ciphertext":"Cg","nonce":"Cw"},"publicKey":"CQ",)"
         R"("recoveryKeyCopy":{"ciphertext":"DA","nonce":"DQ"},"recoverySecret":"CA","signInSecret":"Bw"})"}},
       Wire::signUpComplete, RulesWire::signUpCompleteOf);
+}
+
+TEST(WireRoundTrip, KeysAndTheirParametersReadBackAsTheServiceWroteThem) {
+  const KeyCopy password{{1}, {2}, KDFParameters::standard(), base::Bytes{3}};
+  const KeyCopy recovery{{4}, {5}, std::nullopt, std::nullopt};
+  const std::string standardKdf =
+      R"({"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19})";
+  ServiceKeys every;
+  every.passwordCopy = password;
+  every.recoveryCopy = recovery;
+  every.publicKey = base::Bytes{6};
+  every.privateKeyCopy = SealedBytes{{7}, {8}};
+  every.passwordCopyStale = true;
+  every.recoveryKeyCopy = SealedBytes{{9}, {10}};
+  every.recoveryKeyMadeAt = roundTripAt;
+  every.copies = {{KeyCopyKind::password, KeyCopyKind::recovery, KeyCopyKind::recoveryKey}};
+  expectRoundTrips<ServiceKeys>(
+      {{"an account without keys yet", {}, R"({"passwordCopyStale":false})"},
+       {"every copy, the recovery one without costs or salt", every,
+        R"({"copies":["password","recovery","recoveryKey"],)"
+        R"("passwordCopy":{"ciphertext":"AQ","kdf":)" +
+            standardKdf +
+            R"(,"nonce":"Ag","salt":"Aw"},)"
+            R"("passwordCopyStale":true,"privateKeyCopy":{"ciphertext":"Bw","nonce":"CA"},"publicKey":"Bg",)"
+            R"("recoveryCopy":{"ciphertext":"BA","kdf":null,"nonce":"BQ","salt":null},)"
+            R"("recoveryKeyCopy":{"ciphertext":"CQ","nonce":"Cg"},"recoveryKeyMadeAt":"2026-03-01T09:30:00.250Z"})"}},
+      RulesWire::keysAnswer, Wire::keysAnswer);
+  expectRoundTrips<SignInParameters>({{"an account's costs",
+                                       {{1}, KDFParameters::standard()},
+                                       R"({"kdf":)" + standardKdf + R"(,"passwordSalt":"AQ"})"}},
+                                     RulesWire::paramsAnswer, Wire::paramsAnswer);
+  expectRoundTrips<SignedIn>(
+      {{"a sign-in whose copy is stale",
+        {{"access/1", roundTripAt, "refresh/1", roundTripThird}, roundTripFirst, "ada@example.com", true},
+        R"({"account":{"email":"ada@example.com","id":"6b29fc40-ca47-1067-b31d-00dd010662da","passwordCopyStale":true},)"
+        R"("session":{"accessExpiresAt":"2026-03-01T09:30:00.250Z","accessToken":"access/1",)"
+        R"("deviceId":"16fd2706-8baf-433b-82eb-8c7fada847da","refreshToken":"refresh/1"}})"}},
+      RulesWire::signInAnswer, Wire::signInAnswer);
+  expectRoundTrips<RecoveryOpened>(
+      {{"an opened recovery",
+        {recovery, "token/1"},
+        R"({"recoveryCopy":{"ciphertext":"BA","kdf":null,"nonce":"BQ","salt":null},"recoveryToken":"token/1"})"}},
+      RulesWire::recoveryOpenAnswer, Wire::recoveryOpenAnswer);
+  expectRoundTrips<Wire::Moment>(
+      {{"a new recovery key", roundTripAt, R"({"recoveryKeyMadeAt":"2026-03-01T09:30:00.250Z"})"}},
+      RulesWire::keysRecoveryAnswer, Wire::keysRecoveryAnswer);
+}
+
+TEST(WireRoundTrip, PasswordRecoveryAndResetRequestsReadBackAsTheClientWroteThem) {
+  const NewPassword password{
+      {1}, {2}, KDFParameters::standard(), {{3}, {4}, KDFParameters::standard(), base::Bytes{5}}};
+  const std::string newPassword =
+      R"("kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19},)"
+      R"("newPasswordSalt":"Ag","newSignInSecret":"AQ",)"
+      R"("passwordCopy":{"ciphertext":"Aw","kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,)"
+      R"("parallelism":1,"version":19},"nonce":"BA","salt":"BQ"})";
+  auto change = [](const PasswordRequest& r) {
+    return Wire::keysPassword(r.password, r.recoveryToken, r.currentSignInSecret);
+  };
+  expectRoundTrips<PasswordRequest>(
+      {{"proved by the current password",
+        {password, std::nullopt, base::Bytes{6}},
+        R"({"currentSignInSecret":"Bg",)" + newPassword + "}"},
+       {"after a recovery", {password, "token/1", std::nullopt}, "{" + newPassword + R"(,"recoveryToken":"token/1"})"}},
+      change, RulesWire::keysPasswordOf);
+  const ServiceDevice laptop{roundTripThird, "linux", std::nullopt, std::nullopt, std::nullopt};
+  auto complete = [](const RecoveryCompleteRequest& r) {
+    return Wire::recoveryComplete(r.recoveryToken, r.password, r.device);
+  };
+  expectRoundTrips<RecoveryCompleteRequest>(
+      {{"a recovery's last step",
+        {"token/1", password, laptop},
+        R"({"device":{"id":"16fd2706-8baf-433b-82eb-8c7fada847da","kind":"linux"},)" + newPassword +
+            R"(,"recoveryToken":"token/1"})"}},
+      complete, RulesWire::recoveryCompleteOf);
+  auto reset = [](const ResetCompleteRequest& r) {
+    return Wire::resetComplete(r.challengeID, r.code, r.signInSecret, r.salt, r.kdf);
+  };
+  expectRoundTrips<ResetCompleteRequest>(
+      {{"a reset by its code",
+        {roundTripFirst, "123456", {1}, {2}, KDFParameters::standard()},
+        R"({"challengeId":"6b29fc40-ca47-1067-b31d-00dd010662da","code":"123456",)"
+        R"("kdf":{"algorithm":"argon2id","iterations":2,"memoryKiB":19456,"parallelism":1,"version":19},)"
+        R"("newPasswordSalt":"Ag","newSignInSecret":"AQ"})"}},
+      reset, RulesWire::resetCompleteOf);
+  expectRoundTrips<NewRecoveryKey>({{"a new recovery key",
+                                     {{1}, {{2}, {3}, std::nullopt, std::nullopt}, {{4}, {5}}},
+                                     R"({"recoveryCopy":{"ciphertext":"Ag","kdf":null,"nonce":"Aw","salt":null},)"
+                                     R"("recoveryKeyCopy":{"ciphertext":"BA","nonce":"BQ"},"recoverySecret":"AQ"})"}},
+                                   Wire::keysRecovery, RulesWire::keysRecoveryOf);
+  expectRoundTrips<SealedBytes>({{"the recovery key left with the service",
+                                  {{1}, {2}},
+                                  R"({"recoveryKeyCopy":{"ciphertext":"AQ","nonce":"Ag"}})"}},
+                                Wire::keysRecoveryKeyCopy, RulesWire::keysRecoveryKeyCopyOf);
+  expectRoundTrips<base::Bytes>({{"the current password", {1}, R"({"currentSignInSecret":"AQ"})"}}, Wire::passwordProof,
+                                RulesWire::passwordProofOf);
+}
+
+TEST(WireRoundTrip, EventsReadBackAsEachSideWroteThem) {
+  const EventBatch batch{roundTripAt, {{{"name", "app.launched"}}, {{"name", "recording.started"}}}};
+  expectRoundTrips<EventBatch>(
+      {{"two events", batch,
+        R"({"events":[{"name":"app.launched"},{"name":"recording.started"}],"sentAt":"2026-03-01T09:30:00.250Z"})"}},
+      Wire::eventsBody, RulesWire::eventsOf);
+  expectRoundTrips<EventsAnswer>(
+      {{"all taken, no switch said",
+        {{roundTripFirst}, {}, std::nullopt},
+        R"({"accepted":["6b29fc40-ca47-1067-b31d-00dd010662da"],"rejected":[]})"},
+       {"one refused, reporting off",
+        {{}, {{roundTripSecond, "too_old"}}, false},
+        R"({"accepted":[],"rejected":[{"eventID":"7c9e6679-7425-40de-944b-e07fc1f90ae7","reason":"too_old"}],)"
+        R"("usageReporting":false})"}},
+      RulesWire::eventsAnswer, Wire::eventsAnswer);
+}
+
+TEST(WireRoundTrip, AShareCreationsUploadsReadBackAsTheServiceWroteThem) {
+  ShareRequest request;
+  request.parts = {{"record.json", 10}, {"audio.m4a", 20}};
+  using Parts = std::vector<SharePartAddress>;
+  expectRoundTrips<Parts>(
+      {{"two parts, each with its size from the request",
+        {{"record.json", 10, "https://storage.example.com/a?sig=1"},
+         {"audio.m4a", 20, "https://storage.example.com/b"}},
+        R"({"expiresAt":"9999-12-31T23:59:59.999Z","uploads":[{"name":"record.json",)"
+        R"("url":"https://storage.example.com/a?sig=1"},{"name":"audio.m4a","url":"https://storage.example.com/b"}]})"}},
+      RulesWire::shareCreateAnswer, [&](base::ByteView body) { return Wire::shareCreateAnswer(body, request); });
 }
 
 }  // namespace

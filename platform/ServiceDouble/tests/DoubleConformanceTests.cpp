@@ -321,5 +321,47 @@ TEST(DoubleConformance, EveryLoggedBodyIsTheClientsCanonicalBody) {
   EXPECT_EQ(seen.size(), canonical.size());
 }
 
+// A sign-up whose copies of the account key do not read is refused before any account is made: a
+// copy is never kept without the salt its password is stretched with, which no computer could
+// open again.
+TEST(DoubleConformance, ASignUpWhoseKeyCopyDoesNotReadIsRefusedAndMakesNoAccount) {
+  struct Case {
+    const char* name;
+    const char* copy;    // in "keyCopies"
+    const char* member;  // of that copy
+  };
+  for (const auto& c : std::vector<Case>{{"a password copy's salt that is not base64url", "password", "salt"},
+                                         {"a recovery copy's salt that is not base64url", "recovery", "salt"},
+                                         {"a password copy's nonce that is not base64url", "password", "nonce"}}) {
+    Reached reached(true);
+    const std::string email = "ada@example.com";
+    SignUpRequest request;
+    request.challengeID = reached.service->account().signUpStart(email).value_or(base::UUID{});
+    request.code = reached.service->account().latestCode(email).value_or("");
+    request.accountID = *base::UUID::fromText("a0000000-0000-4000-8000-00000000000a");
+    request.passwordSalt = base::bytesOf("sixteen byte salt");
+    request.kdf = KDFParameters::standard();
+    request.signInSecret = base::bytesOf("first secret");
+    request.passwordCopy = conformanceCopy("password copy");
+    request.recoveryCopy = conformanceCopy("recovery copy");
+    request.recoverySecret = base::bytesOf("recovery secret");
+    request.publicKey = base::bytesOf("public key");
+    request.privateKeyCopy = SealedBytes{base::bytesOf("private"), base::bytesOf("nonce")};
+    request.device = conformanceLaptop;
+    auto body = Wire::signUpComplete(request);
+    (*body.at("keyCopies").object()->at(c.copy).object())[c.member] = "not base64!";
+    const auto bytes = Wire::encode(body);
+    ASSERT_TRUE(bytes) << c.name;
+    CurlServiceTransport::Settings settings;
+    settings.certificateAuthorities = reached.front->certificateFile();
+    auto answer = CurlServiceTransport(settings).perform(
+        {"POST", reached.front->address() + "v1/sign-up/complete", {{"Content-Type", "application/json"}}, *bytes});
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ(answer->status, 400) << c.name;
+    EXPECT_FALSE(reached.client().account().signIn(email, base::bytesOf("first secret"), conformanceLaptop))
+        << c.name << ": no account was made";
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere::testing
