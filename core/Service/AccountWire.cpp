@@ -42,15 +42,6 @@ std::optional<SealedBytes> sealedBytes(const JSONObject& object, bool& unreadabl
 
 JSONValue device(const ServiceDevice& device) { return fieldsObject(device); }
 
-std::optional<ServiceSession> session(const JSONObject& object) {
-  Reader in(object);
-  ServiceSession read;
-  const bool converted = readAnswerFields(in, read);
-  (void)in.optionalText("refreshExpiresAt");  // read and not used
-  if (in.failed() || !converted) return std::nullopt;
-  return read;
-}
-
 JSONObject email(const std::string& email) { return fieldsObject(EmailRequest{email}); }
 
 JSONObject challenge(const base::UUID& challengeID) { return fieldsObject(ChallengeRequest{challengeID}); }

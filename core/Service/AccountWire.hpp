@@ -27,9 +27,6 @@ std::optional<KeyCopy> keyCopy(const marlowgate::JSONObject& object, bool& unrea
 marlowgate::JSONValue sealed(const SealedBytes& sealed);
 std::optional<SealedBytes> sealedBytes(const marlowgate::JSONObject& object, bool& unreadable);
 marlowgate::JSONValue device(const ServiceDevice& device);
-// The session inside a session answer: none when a member is missing or the expiry or the
-// device id does not read.
-std::optional<ServiceSession> session(const marlowgate::JSONObject& object);
 
 marlowgate::JSONObject email(const std::string& email);
 marlowgate::JSONObject challenge(const base::UUID& challengeID);

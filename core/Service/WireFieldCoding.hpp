@@ -488,42 +488,12 @@ std::optional<Record> answerRecord(const marlowgate::JSONObject& object) {
   return record;
 }
 
-// Each element of `list` as a listed record, those whose required values do not convert left out;
-// none when an element is not an object or breaks a rule of the wire.
-template <ListsWireFields Record>
-std::optional<std::vector<Record>> readableRecords(const marlowgate::JSONArray& list) {
-  std::vector<Record> all;
-  for (const auto& element : list) {
-    const auto* object = element.object();
-    if (!object) return std::nullopt;
-    Reader in(*object);
-    Record record;
-    const bool read = readAnswerFields(in, record);
-    if (in.failed()) return std::nullopt;
-    if (read) all.push_back(std::move(record));
-  }
-  return all;
-}
-
 // A body that is one listed record.
 template <ListsWireFields Record>
 std::optional<Record> recordAnswer(base::ByteView body) {
   auto object = objectOf(body);
   if (!object) return std::nullopt;
   return answerRecord<Record>(*object);
-}
-
-// A body that is one listed record with a required text member beside it that the record does not
-// carry: none when that member is missing, as for any of the record's own.
-template <ListsWireFields Record>
-std::optional<Record> recordAnswerBeside(base::ByteView body, std::string_view uncarried) {
-  return readAnswer(body, [&](Reader& in) -> std::optional<Record> {
-    Record record;
-    const bool read = readAnswerFields(in, record);
-    (void)in.text(uncarried);
-    if (!read) return std::nullopt;
-    return record;
-  });
 }
 
 // A request's record: any value that does not convert fails the body.

@@ -107,28 +107,4 @@ std::optional<base::Bytes> Reader::optionalBytes(std::string_view key) {
   return text ? bytes(*text) : std::nullopt;
 }
 
-std::optional<std::int64_t> integerAnswer(base::ByteView body, std::string_view key) {
-  return readAnswer(body, [key](Reader& in) -> std::optional<std::int64_t> {
-    auto integer = in.integer(key);
-    if (in.failed()) return std::nullopt;
-    return integer;
-  });
-}
-
-std::optional<base::UUID> idAnswer(base::ByteView body, std::string_view key) {
-  return readAnswer(body, [key](Reader& in) -> std::optional<base::UUID> {
-    auto text = in.text(key);
-    if (in.failed()) return std::nullopt;
-    return id(text);
-  });
-}
-
-std::optional<Moment> momentAnswer(base::ByteView body, std::string_view key) {
-  return readAnswer(body, [key](Reader& in) -> std::optional<Moment> {
-    auto text = in.text(key);
-    if (in.failed()) return std::nullopt;
-    return moment(text);
-  });
-}
-
 }  // namespace tallowmere::Wire

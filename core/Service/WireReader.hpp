@@ -76,12 +76,6 @@ auto readAnswer(base::ByteView body, Read read) -> std::invoke_result_t<Read, In
   return answer;
 }
 
-// Answers of one required member under `key`: an integer, an id or a moment; none when the body
-// does not read or the member is missing or of another form.
-std::optional<std::int64_t> integerAnswer(base::ByteView body, std::string_view key);
-std::optional<base::UUID> idAnswer(base::ByteView body, std::string_view key);
-std::optional<Moment> momentAnswer(base::ByteView body, std::string_view key);
-
 // Each element of `list` read as an object by `read`; none when one is not an object or does not
 // read, so that no list is taken in part.
 template <typename Read>

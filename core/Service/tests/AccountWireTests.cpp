@@ -66,7 +66,6 @@ TEST(WireSession, ReadsTokensExpiryAndDeviceOrNothing) {
            R"({"accessToken":null,"accessExpiresAt":"2026-05-04T12:00:00Z","refreshToken":"refresh",)" + device + "}",
            std::nullopt},
       }) {
-    EXPECT_EQ(Wire::session(*objectOfText(c.text)), c.session) << c.name;
     EXPECT_EQ(Wire::sessionAnswer(base::bytesOf(R"({"session":)" + c.text + "}")), c.session) << c.name;
   }
   EXPECT_FALSE(Wire::sessionAnswer(base::bytesOf(R"({"session":"x"})")));
