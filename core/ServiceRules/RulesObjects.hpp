@@ -18,7 +18,6 @@
 #include "core/ServiceRules/RulesPart.hpp"
 #include "core/ServiceRules/RulesRecords.hpp"
 #include "core/ServiceRules/SharedBytes.hpp"
-#include "core/ServiceRules/UploadIDs.hpp"
 
 namespace tallowmere {
 
@@ -167,7 +166,6 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
   std::chrono::seconds uploadLifetime_ = defaultUploadLifetime;
   std::optional<std::int64_t> storageQuota_;
   RulesMoment nextSweep_ = {};
-  UploadIDs uploadIDs_;                                           // made under the lock
   std::map<base::UUID, std::string> uploadAddresses_;             // upload id → its address token
   std::map<base::UUID, std::vector<std::string>> partAddresses_;  // upload id → its part tokens
   bool keepsSwept_ = false;

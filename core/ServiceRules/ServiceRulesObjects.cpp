@@ -75,7 +75,7 @@ ServiceResult<RulesObjects::OpenedUpload> RulesObjects::openUpload(const std::st
     if (auto within = refuseOverQuota(who.accountID, objectKey, upload.size); !within)
       return std::unexpected(within.error());
 
-    const base::UUID uploadID = uploadIDs_.next(gate_.now());
+    const base::UUID uploadID = base::UUID::random();
     const std::string key = "uploads/" + Wire::idText(uploadID);
     const std::string token =
         signAddress(host_.dataTables(), RulesSigned{who.accountID, key, std::nullopt, false, RulesAddressUse::upload});

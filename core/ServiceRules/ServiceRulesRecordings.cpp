@@ -84,7 +84,7 @@ ServiceResult<RulesObjects::OpenedRecording> RulesObjects::openRecordingUpload(c
         if (auto within = refuseOverQuota(who.accountID, fileKey, upload.size); !within)
           return std::unexpected(within.error());
 
-        const base::UUID uploadID = uploadIDs_.next(gate_.now());
+        const base::UUID uploadID = base::UUID::random();
         const RulesMoment expiresAt = expiryFromNow();
         host_.dataTables().pendingRecordings[uploadID] =
             RulesPendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
