@@ -7,6 +7,7 @@
 #include "base/Bytes.hpp"
 #include "base/UUID.hpp"
 #include "core/Service/AccountDevice.hpp"
+#include "core/Service/WireFields.hpp"
 
 namespace tallowmere {
 
@@ -25,6 +26,9 @@ struct KeptDevices {
   static std::optional<KeptDevices> decoded(base::ByteView bytes);
 
   bool operator==(const KeptDevices&) const = default;
+  static constexpr std::tuple wireFields{Wire::wireField("accountId", &KeptDevices::accountID),
+                                         Wire::wireField("devices", &KeptDevices::devices),
+                                         Wire::wireField("readAt", &KeptDevices::readAt)};
 };
 
 }  // namespace tallowmere
