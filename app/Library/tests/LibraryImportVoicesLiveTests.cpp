@@ -8,11 +8,8 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QTest>
-#include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,29 +31,12 @@ extern "C" {
 #include "core/TranscriptionQueue/TranscriberFactory.hpp"
 #include "platform/Transcription/CurlTranscriptionTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
+#include "testsupport/ToneWave.hpp"
 
 namespace tallowmere::app::testing {
 namespace {
 
 using Server = tallowmere::testing::ScriptedHttpsServer;
-
-// 30 s of a tone as a 16 kHz mono WAV file: three parts of 10 s.
-void writeTone(const std::filesystem::path& file) {
-  constexpr std::uint32_t rate = 16000, count = 30 * rate;
-  std::ofstream out(file, std::ios::binary);
-  const auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
-  };
-  out << "RIFF";
-  put(36 + count * 2, 4);
-  out << "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
-  out << "data";
-  put(count * 2, 4);
-  for (std::uint32_t i = 0; i < count; ++i)
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(6000 * std::sin(2 * std::numbers::pi * 440 * i / rate))),
-        2);
-}
 
 // In every part: "Speaker 2" opens and speaks most, "Speaker 1" answers once.
 Server::Answer secondLabelFirst() {
@@ -109,7 +89,7 @@ TEST_F(LibraryImportVoicesLiveTest, TheVoiceThatOpensAnImportAndSpeaksMostIsSpea
   pump();
 
   const auto file = root / "Planning.wav";
-  writeTone(file);
+  tallowmere::testsupport::writeToneWave(file, 30);  // three parts of 10 s
   auto* importFiles = MainMenu::command(*menu, "importFiles");
   ASSERT_NE(importFiles, nullptr);
   ASSERT_TRUE(importFiles->isEnabled());

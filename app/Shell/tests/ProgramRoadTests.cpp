@@ -35,6 +35,7 @@
 #include "platform/ServiceDouble/DoubleFront.hpp"
 #include "testsupport/BuiltPrograms.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
+#include "testsupport/ToneWave.hpp"
 
 // The whole road of a new person through the real program, by the keyboard, the menu bar and a
 // few clicks, on a virtual display with a private session bus, a keyring and a sound server, the
@@ -479,24 +480,6 @@ TEST_F(ProgramRoad, ANewPersonCreatesAnAccountInTheSettingsAndTheAccountTabShows
   EXPECT_TRUE(keyringHolds(computer.bus, "account-session")) << "a quit keeps the session for the next start";
 }
 
-// A tone of `seconds` as a 16 kHz mono WAV file, as a person's recording to import.
-void writeToneFile(const fs::path& file, std::uint32_t seconds) {
-  constexpr std::uint32_t rate = 16000;
-  const std::uint32_t count = seconds * rate;
-  std::ofstream out(file, std::ios::binary);
-  const auto put = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
-  };
-  out << "RIFF";
-  put(36 + count * 2, 4);
-  out << "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
-  out << "data";
-  put(count * 2, 4);
-  for (std::uint32_t i = 0; i < count; ++i)
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(6000 * std::sin(2 * 3.14159265 * 440 * i / rate))), 2);
-}
-
 // Two recordings imported with the person's own key, the provider holding the part it was sent:
 // Quit from the keyboard ends the program, and the held request is cut as it does, not at
 // libcurl's next look at the stop (once a second while nothing moves). The quit comes a moment
@@ -526,8 +509,8 @@ TEST_F(ProgramRoad, AQuitWhileTheProviderHoldsAnImportsPartCutsTheRequestAtOnce)
 
   // File ▸ Import Audio Files… with two files named in the chooser.
   const auto first = sandbox_.root() / "Standup.wav", second = sandbox_.root() / "Review.wav";
-  writeToneFile(first, 20);
-  writeToneFile(second, 20);
+  tallowmere::testsupport::writeToneWave(first, 20);
+  tallowmere::testsupport::writeToneWave(second, 20);
   focused("Library", running);
   ASSERT_TRUE(press(screen(), "ctrl+shift+i"));
   focused("Choose audio files to import", running);
