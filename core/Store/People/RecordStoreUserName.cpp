@@ -5,6 +5,7 @@
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Search/SearchIndex.hpp"
 
 namespace tallowmere {
 
@@ -49,7 +50,10 @@ RecordStore::Outcome StorePeople::markUserNameStale(const marlowgate::Timestamp&
 }
 
 std::vector<base::UUID> StorePeople::userNameStaleRecords() {
-  return host_.onQueue([&](SQLiteConnection& db) {
+  // Asked by the window's thread as a launch's reconciliation ends, when the store's queue is
+  // writing the rows the listing went without: the marks are written by writes that have
+  // returned, so the last commit holds them.
+  return store_.index().readBeside([&](SQLiteConnection& db) {
     std::vector<base::UUID> ids;
     auto rows = db.rows("SELECT id FROM records WHERE userNameStale = 1 AND deletedAt IS NULL");
     if (!rows) return ids;

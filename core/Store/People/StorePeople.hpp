@@ -34,6 +34,7 @@ class StorePeople final : public StorePart {
   // ---- the user's name: records whose files still name the user by an old name are marked
   Outcome renameUser(const std::string& name, const marlowgate::Timestamp& moment);
   Outcome markUserNameStale(const marlowgate::Timestamp& moment);
+  // The marked records as the last commit holds them, read beside any write under way.
   std::vector<base::UUID> userNameStaleRecords();
   std::int64_t userNameStaleCount();
   Outcome clearUserNameStale(const base::UUID& recordID, const marlowgate::Timestamp& moment);

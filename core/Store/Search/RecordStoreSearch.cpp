@@ -368,16 +368,12 @@ void RecordStoreSearch::readRecordLookups(SQLiteConnection& db) {
 
 std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t limit) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  auto lines = [&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); };
-  if (auto answer = reader_.read(lines)) return std::move(*answer);
-  return host_.onQueue(lines);
+  return readBeside([&](SQLiteConnection& db) { return RecordStoreSearch::run(db, text, limit); });
 }
 
 std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
-  auto records = [&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); };
-  if (auto answer = reader_.read(records)) return std::move(*answer);
-  return host_.onQueue(records);
+  return readBeside([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
 }
 
 RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,

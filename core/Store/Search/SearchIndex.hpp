@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/UUID.hpp"
@@ -34,6 +36,16 @@ class SearchIndex final : public StorePart {
   std::vector<RecordRow> recordsNeedingIndex();
   // The store's file was replaced by its packed copy: searches open it again.
   void fileReplaced() { reader_.reopen(); }
+
+  // Runs the read `work` with the searches' connection, on the last commit, beside whatever write
+  // the store's queue runs (some last seconds, a first launch's rows of which records say which
+  // words among them); on the store's queue, after that write, only when the connection cannot
+  // read the file. For reads asked by the window's thread that need no write still queued.
+  template <typename Work>
+  auto readBeside(Work&& work) -> std::invoke_result_t<Work&, SQLiteConnection&> {
+    if (auto answer = reader_.read(work)) return std::move(*answer);
+    return host_.onQueue(work);
+  }
 
  private:
   SearchReader reader_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "core/Store/People/RecordStoreUserName.hpp"
 #include "core/Store/People/StorePeople.hpp"
 #include "core/Store/Rows/RecordRows.hpp"
@@ -84,6 +87,37 @@ TEST_F(RecordStoreUserNameTest, OnlyLiveRecordsWithALiveUserLinkAreMarked) {
       << "cleared is null, not 0";
   exec("UPDATE people SET deletedAt = ?", {stored::moment(at(120))});
   EXPECT_EQ(store_->persons().userLinks(uuid(1)), std::nullopt);
+}
+
+// A launch asks for the marked records as its reconciliation ends, from the window's thread, while
+// the store's queue writes the rows the listing went without, a batch taking a third of a second:
+// they are read from the last commit beside the write. The write here holds its transaction open
+// until they have been answered.
+TEST_F(RecordStoreUserNameTest, MarkedRecordsAreReadBesideAWriteUnderWay) {
+  addUser("ada");
+  for (int n = 1; n <= 2; ++n) addRecord(n);
+  linkUser(1);
+  ASSERT_EQ(store_->persons().markUserNameStale(at(100)), RecordStore::Outcome::done);
+  std::promise<void> writing;
+  std::promise<void> answered;
+  bool answeredDuringTheWrite = false;
+  store_->async([&, answer = answered.get_future().share()] {
+    store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      // Marked in this write, not yet committed: not in the answer.
+      if (auto done = RecordStoreUserName::markStale(db, uuid(2), storeDevice, at(110)); !done)
+        return std::unexpected(done.error());
+      writing.set_value();
+      // Bounded only so that a read that waits for the write fails here instead of never ending.
+      answeredDuringTheWrite = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+      return false;
+    });
+  });
+  writing.get_future().wait();
+  EXPECT_EQ(store_->persons().userNameStaleRecords(), std::vector<base::UUID>{uuid(1)});
+  answered.set_value();
+  store_->waitForWrites();
+  EXPECT_TRUE(answeredDuringTheWrite) << "the read waited for the write to end";
+  EXPECT_EQ(store_->persons().userNameStaleCount(), 2) << "once committed, the write's mark is read too";
 }
 
 TEST_F(RecordStoreUserNameTest, OnlyAStoredOneReadsAsMarked) {
