@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 namespace tallowmere {
@@ -25,7 +26,10 @@ struct SyncStatus {
   struct Off {
     bool operator==(const Off&) const = default;
   };
+  // The last pass could not reach the service; `lastReachedAt` is when the last one that did
+  // ended (none: none did since the program started).
   struct Waiting {
+    std::optional<std::chrono::system_clock::time_point> lastReachedAt;
     bool operator==(const Waiting&) const = default;
   };
   struct WaitingForService {

@@ -91,7 +91,15 @@ std::string syncState(const SyncStatus& status, Moment now, const L10n::Strings&
   return std::visit(
       base::Overloaded{
           [&](const SyncStatus::Off&) { return strings.words(L10n::syncOff); },
-          [&](const SyncStatus::Waiting&) { return strings.words(service.syncWaiting()); },
+          [&](const SyncStatus::Waiting& waiting) {
+            // On one's own service the line says when sync last reached it; the maker's service
+            // keeps the network's words, since there the network is what most often fails.
+            if (service.ownService && waiting.lastReachedAt)
+              return strings.fill(
+                  L10n::syncWaitingOwnSinceFormat,
+                  {L10n::Argument::text("time", relativeTime(*waiting.lastReachedAt, now, strings.locale()))});
+            return strings.words(service.syncWaiting());
+          },
           [&](const SyncStatus::WaitingForService&) { return strings.words(L10n::syncWaitingForService); },
           [&](const SyncStatus::StorageFull&) { return strings.words(L10n::syncStorageFull); },
           [&](const SyncStatus::Syncing& syncing) {

@@ -105,7 +105,7 @@ void ChangeWatch::run(std::stop_token stop) {
       lacking_ = true;
       return;
     }
-    unanswered = true;
+    if (!std::exchange(unanswered, true) && setup_.lost) setup_.lost();
     pauseThenLonger();
   }
 }

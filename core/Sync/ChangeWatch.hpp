@@ -37,6 +37,9 @@ class ChangeWatch {
     // Told on the watch's thread: a poll was answered after one that got no answer, so the
     // service is there again (none: not told).
     std::function<void()> reached;
+    // Told on the watch's thread: a poll got no answer after one that did (or as the first), so
+    // the service may be gone while nothing else asks it (none: not told).
+    std::function<void()> lost;
     // The pauses after a failed poll (1 s, doubled up to 10 s).
     std::shared_ptr<SyncSleeper> sleeper;
     std::int64_t waitSeconds = 25;

@@ -28,6 +28,13 @@ SyncEngine::SyncEngine(SyncSetup setup) : setup_(std::move(setup)) {
                          .changed = [this] { loop_->lookNow(); },
                          // The service answers again: a pass waiting out its backoff goes now.
                          .reached = [this] { loop_->networkBack(); },
+                         // The service stops answering the watch after a pass reached it: a pass now
+                         // finds out and says so, rather than that pass's "up to date" standing until
+                         // the next poll. A loop already backing off keeps its wait.
+                         .lost =
+                             [this] {
+                               if (lastPassReached_.load()) loop_->lookNow();
+                             },
                          .sleeper = setup_.changeWatchSleeper,
                          .waitSeconds = setup_.changeWaitSeconds});
 }
@@ -109,6 +116,7 @@ std::optional<double> SyncEngine::turn(std::stop_token stop) {
     looking();
     auto passed = passAlone();
     stop_ = std::stop_token{};
+    lastPassReached_.store(passed.has_value());
     if (passed) {
       wait_ = firstWait;
       outage_ = false;
@@ -142,7 +150,7 @@ void SyncEngine::reportFailure(const SyncFailure& failure) {
       setup_.record(events::syncFailed(usage::SyncFailure::unreachable));
     }
   }
-  setup_.showRecords(SyncStatus{SyncStatus::Waiting{}});
+  setup_.showRecords(SyncStatus{SyncStatus::Waiting{reachedAt_}});
 }
 
 SyncResult<SyncPassOutcome> SyncEngine::passAlone() {
@@ -192,6 +200,7 @@ SyncResult<std::pair<SyncPassOutcome, bool>> SyncEngine::exchange() {
       lastSuccessWritten_ = now;
     }
   }
+  reachedAt_ = now.date();
   if (storageFull_)
     setup_.showRecords(SyncStatus{SyncStatus::StorageFull{}});
   else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -233,9 +234,13 @@ class SyncEngine {
   base::Locked<SyncCounts> counter_;
   base::Locked<std::optional<marlowgate::Timestamp>> lastSuccess_;
   base::Locked<SyncLooks> looks_;
+  // Written by the loop's passes, read by the change watch's thread.
+  std::atomic<bool> lastPassReached_{false};
   // The rest belongs to the queue.
   double wait_ = firstWait;
   bool outage_ = false;
+  // When the last pass that reached the service ended: what a failed pass says it waits since.
+  std::optional<std::chrono::system_clock::time_point> reachedAt_;
   std::optional<marlowgate::Timestamp> lastSuccessWritten_;
   std::int64_t pendingAtLastPass_ = 0;
   std::int64_t tombstonesSent_ = 0;

@@ -11,6 +11,7 @@
 #include "app/Settings/tests/AccountViewsFixture.hpp"
 #include "app/UI/ElidedLabel.hpp"
 #include "core/AccountModel/AccountSync.hpp"
+#include "core/App/AccountTabWords.hpp"
 #include "core/Environment/OwnServiceChoice.hpp"
 #include "core/Localization/Keys.hpp"
 #include "core/ServiceRules/RulesAccounts.hpp"
@@ -226,21 +227,60 @@ TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheCodeIsLookedForWhereItIsAndLeav
   EXPECT_TRUE(choice().changesAtNextStart()) << "the build's own service from the next start";
 }
 
-// A service of one's own that stops answering is what the sync line names, not the network.
-TEST_F(AccountOwnServiceTest, OnOnesOwnServiceTheSyncLineSaysThatServiceDoesNotAnswer) {
-  stored().account().setOwnService(tallowmere::OwnService{front->address(), std::nullopt});
-  ASSERT_NO_FATAL_FAILURE(launch({tallowmere::ServiceInUse::Kind::own, front->address()}, true));
-  ASSERT_NO_FATAL_FAILURE(signedUpThroughModel());
-  account().sync().setSync(true);
-  ASSERT_TRUE(settleUntil([&] { return account().sync().syncLooks().nextLookAt.has_value(); })) << "a first pass";
-  // The tab's list of computers is read while the service still answers: its picture waits for it.
-  ASSERT_TRUE(settleUntil([&] { return account().approval().devices().has_value(); })) << "the computers listed";
-  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
-  inTab<QPushButton>("account.sync.now")->click();
-  const auto waiting = words(tallowmere::L10n::syncWaitingOwn);
-  ASSERT_TRUE(settleUntil([&] { return tabText("account.sync.state") == waiting; })) << tabText("account.sync.state");
+// A service of one's own that stops answering is what the sync line names, not the network, with
+// when sync last reached it; never "up to date". A pass that reaches it again says so again.
+class AccountOwnServiceSyncLineTest : public AccountOwnServiceTest {
+ protected:
+  void signedInAndSynced() {
+    stored().account().setOwnService(tallowmere::OwnService{front->address(), std::nullopt});
+    ASSERT_NO_FATAL_FAILURE(launch({tallowmere::ServiceInUse::Kind::own, front->address()}, true));
+    ASSERT_NO_FATAL_FAILURE(signedUpThroughModel());
+    account().sync().setSync(true);
+    ASSERT_TRUE(settleUntil([&] { return lastReached().has_value(); })) << "a first pass";
+    // The tab's list of computers is read while the service still answers: its picture waits for it.
+    ASSERT_TRUE(settleUntil([&] { return account().approval().devices().has_value(); })) << "the computers listed";
+    ASSERT_TRUE(settleUntil([&] { return tabText("account.sync.state").starts_with("Up to date"); }));
+  }
+  std::optional<std::chrono::system_clock::time_point> lastReached() {
+    const auto status = account().sync().syncStatus();
+    const auto* upToDate = std::get_if<tallowmere::SyncStatus::UpToDate>(&status.value);
+    return upToDate ? std::optional(upToDate->at) : std::nullopt;
+  }
+  // The line the card shows while the service cannot be reached, sync having last reached it at `at`.
+  std::string unreachableSince(std::chrono::system_clock::time_point at) {
+    return english().fill(tallowmere::L10n::syncWaitingOwnSinceFormat,
+                          {tallowmere::L10n::Argument::text("time", tallowmere::AccountTabWords::relativeTime(
+                                                                        at, account().now(), english().locale()))});
+  }
+  bool cardSaysUnreachableSince(std::chrono::system_clock::time_point at) {
+    return settleUntil([&] { return tabText("account.sync.state") == unreachableSince(at); });
+  }
+};
+
+// The service's process ends: the long poll it held is cut, and the card says so without a press,
+// and again after Sync Now.
+TEST_F(AccountOwnServiceSyncLineTest, AServiceThatEndsIsSaidToBeUnreachableSinceTheLastSync) {
+  ASSERT_NO_FATAL_FAILURE(signedInAndSynced());
+  const auto reached = *lastReached();
+  service.reset();  // the client's kept connections first, so that the front ends at once
+  front.reset();
+  EXPECT_TRUE(cardSaysUnreachableSince(reached)) << tabText("account.sync.state");
+  pressInTab("account.sync.now");
+  EXPECT_TRUE(cardSaysUnreachableSince(reached)) << tabText("account.sync.state");
   screenshotOfSignedInTab("settings-account-own-service-not-answering");
+}
+
+// The service answers nothing for a while, then answers again: Sync Now each time.
+TEST_F(AccountOwnServiceSyncLineTest, SyncNowSaysTheServiceCannotBeReachedAndUpToDateOnceItAnswers) {
+  ASSERT_NO_FATAL_FAILURE(signedInAndSynced());
+  const auto reached = *lastReached();
+  fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = true; });
+  pressInTab("account.sync.now");
+  EXPECT_TRUE(cardSaysUnreachableSince(reached)) << tabText("account.sync.state");
   fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) { knobs.unreachable = false; });
+  pressInTab("account.sync.now");
+  EXPECT_TRUE(settleUntil([&] { return tabText("account.sync.state").starts_with("Up to date, last synced"); }))
+      << tabText("account.sync.state");
 }
 
 }  // namespace

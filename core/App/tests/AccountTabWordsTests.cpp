@@ -36,12 +36,23 @@ TEST(AccountTabWordsTest, EachSyncStatusReadsAsItsLine) {
 }
 
 // On a service of the person's own, what does not answer is that service, whatever the network
-// does; the maker's words stay for the build's own service.
+// does, with when sync last reached it; the maker's words stay for the build's own service.
 TEST(AccountTabWordsTest, AServiceThatDoesNotAnswerIsNamedAsTheOneInUse) {
   const auto& strings = L10n::shippedEnglish();
-  const SyncStatus waiting{SyncStatus::Waiting{}};
-  EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{false}), "Waiting for the network…");
-  EXPECT_EQ(AccountTabWords::syncState(waiting, tabNow, strings, ServiceWords{true}), "Waiting for your service…");
+  struct Case {
+    SyncStatus::Waiting waiting;
+    bool ownService;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, false, "Waiting for the network…"},
+      {{tabNow - 23s}, false, "Waiting for the network…"},
+      {{}, true, "Your service cannot be reached."},
+      {{tabNow - 23s}, true, "Your service cannot be reached. Last synced 23 seconds ago."},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(AccountTabWords::syncState(SyncStatus{each.waiting}, tabNow, strings, ServiceWords{each.ownService}),
+              each.line);
 }
 
 TEST(AccountTabWordsTest, RelativeTimesTakeTheLargestWholeUnit) {

@@ -61,6 +61,10 @@ class RefusingChangeWaits final : public ServiceClient, public ObjectService {
     std::lock_guard lock(mutex_);
     healed_ = true;
   }
+  void cut() {
+    std::lock_guard lock(mutex_);
+    healed_ = false;
+  }
   int asked() const {
     std::lock_guard lock(mutex_);
     return asked_;
@@ -97,6 +101,7 @@ class ChangeWatchTest : public testing::DataTest {
                                     changed_.notify_all();
                                   },
                               .reached = [this] { ++reached_; },
+                              .lost = [this] { ++lost_; },
                               .sleeper = sleeper,
                               .waitSeconds = 25};
   }
@@ -124,6 +129,7 @@ class ChangeWatchTest : public testing::DataTest {
   std::condition_variable changed_;
   int told_ = 0;
   std::atomic<int> reached_{0};
+  std::atomic<int> lost_{0};
 };
 
 TEST_F(ChangeWatchTest, EachChangePastWhatThisComputerHasIsToldOnceAndTheNextPollAsksPastIt) {
@@ -225,6 +231,33 @@ TEST_F(ChangeWatchTest, AnAnswerAfterFailedPollsTellsOnceThatTheServiceIsThereAg
   const auto waits = cut->waits();
   ASSERT_GE(waits.size(), 5u);
   EXPECT_EQ(std::vector<std::int64_t>(waits.begin(), waits.begin() + 5), (std::vector<std::int64_t>{25, 0, 0, 0, 25}));
+}
+
+// The first poll that gets no answer after one that did says the service may be gone, once for each
+// outage, so that a pass finds out while nothing else asks the service.
+TEST_F(ChangeWatchTest, AFailedPollAfterAnAnsweredOneTellsOnceThatTheServiceMayBeGone) {
+  auto cut = std::make_shared<RefusingChangeWaits>(ServiceUnreachable{});
+  cut->heal();
+  ChangeWatch watch(setupOn(cut));
+  watch.start();
+  auto pollsAsked = 0;
+  // Lets the one pause the watch waits in run out, once it waits there after one more poll.
+  auto nextPoll = [&] {
+    ASSERT_TRUE(testsupport::eventually([&] { return cut->asked() > pollsAsked && sleeper->pending().size() == 1; }));
+    pollsAsked = cut->asked();
+    sleeper->advanceSeconds(sleeper->pendingSeconds().front());
+  };
+  ASSERT_NO_FATAL_FAILURE(nextPoll());
+  EXPECT_EQ(lost_.load(), 0) << "not while the service answers";
+  for (int outage = 1; outage <= 2; ++outage) {
+    cut->cut();
+    for (int failed = 0; failed < 3; ++failed) ASSERT_NO_FATAL_FAILURE(nextPoll());
+    EXPECT_EQ(lost_.load(), outage) << "told once, at the first failed poll";
+    cut->heal();
+    ASSERT_NO_FATAL_FAILURE(nextPoll());
+    ASSERT_NO_FATAL_FAILURE(nextPoll());
+    EXPECT_EQ(reached_.load(), outage);
+  }
 }
 
 TEST_F(ChangeWatchTest, PollsThatGetNoAnswerAreAskedAgainWithinTenSecondsHoweverLongTheyFail) {

@@ -133,7 +133,7 @@ ClientOutcome OpenAITranscriptionClient::send(base::ByteView body, const std::st
   };
   if (isService() && !parts_.authorized) return ending(ClientFailure::of(Kind::signedOut), 0);
 
-  while (true) {
+  while (!stop.stop_requested()) {
     std::string key;
     if (!isService()) {
       auto stored = parts_.secrets ? parts_.secrets->read(SecretAccount::openAIKey)
@@ -179,6 +179,9 @@ ClientOutcome OpenAITranscriptionClient::send(base::ByteView body, const std::st
       outcome = std::move(*answered);
     }
 
+    // A request the stop cut is no failure of the service's: it is neither judged nor sent again
+    // (its resend would end at once, with nothing sent, logged as two more attempts).
+    if (stop.stop_requested()) return ending(ClientFailure::of(Kind::unreachable), attempt.number);
     auto decision = judge(outcome, attempt);
     switch (decision.step) {
       case Decision::Step::end:
@@ -192,6 +195,8 @@ ClientOutcome OpenAITranscriptionClient::send(base::ByteView body, const std::st
         break;
     }
   }
+  // Stopped before the next attempt, during a wait between two.
+  return ending(ClientFailure::of(Kind::unreachable), attempt.number);
 }
 
 OpenAITranscriptionClient::Decision OpenAITranscriptionClient::judge(const TransportOutcome& outcome,

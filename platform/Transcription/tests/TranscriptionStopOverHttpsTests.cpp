@@ -105,9 +105,10 @@ class TranscriptionStopTest : public AppModelTest {
     return transcript && !model->transcriptions().isTranscribing();
   }
 
-  std::size_t logged(std::string_view code) {
-    model->environment().log->flush();
-    auto lines = model->environment().log->recentLines(2000);
+  std::size_t logged(std::string_view code) { return loggedIn(*model->environment().log, code); }
+  static std::size_t loggedIn(marlowgate::Log& log, std::string_view code) {
+    log.flush();
+    auto lines = log.recentLines(2000);
     return static_cast<std::size_t>(std::ranges::count_if(lines, [&](const auto& line) { return line.code == code; }));
   }
 
@@ -191,6 +192,8 @@ TEST_F(TranscriptionStopTest, AQuitWhileTheServiceHoldsPartsCutsTheRequestsWitho
   ASSERT_TRUE(server.waitForRequests(4));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+  auto log = model->environment().log;
+  const auto sentBeforeQuit = loggedIn(*log, "engine.part_sent");
   const auto quit = std::chrono::steady_clock::now();
   model->lifecycle().appWillTerminate();
   model.reset();
@@ -205,6 +208,9 @@ TEST_F(TranscriptionStopTest, AQuitWhileTheServiceHoldsPartsCutsTheRequestsWitho
   std::int64_t sent = 0;
   for (const auto& [source, part] : atQuit.allParts()) sent += part.state == TranscriptionResult::PartState::sent;
   EXPECT_EQ(sent, 2) << "the cut parts stay sent, to be sent again at the next launch";
+  // A request the quit cut is no failed attempt: it is not tried again.
+  EXPECT_EQ(loggedIn(*log, "engine.retrying"), 0u);
+  EXPECT_EQ(loggedIn(*log, "engine.part_sent"), sentBeforeQuit);
 }
 
 // A quit while the service holds two parts: the model goes at once, the parts stay "sent", and
