@@ -10,7 +10,9 @@
 #include <iterator>
 #include <mutex>
 
+#include "core/Capture/CAFWriter.hpp"
 #include "core/ServiceDouble/FakeService.hpp"
+#include "core/Transcription/Audio/AudioParts.hpp"
 #include "core/Transcription/Audio/EncodedAudioFile.hpp"
 #include "core/Transcription/Client/OpenAITranscriptionClient.hpp"
 #include "core/Transcription/Requests/MultipartBody.hpp"
@@ -65,7 +67,8 @@ class TranscriptionRoute : public ::testing::Test {
     ::chmod((root / "service" / "owner.key").c_str(), 0600);
     process->configMembers = R"("transcriptionEndpoint": ")" + endpoint.address() +
                              R"(", "transcriptionKeyFile": "owner.key", "transcriptionCertificate": ")" +
-                             endpoint.certificateFile().string() + R"(", "transcriptionSecondsPerMonth": 5)";
+                             endpoint.certificateFile().string() + R"(", "transcriptionSecondsPerMonth": )" +
+                             std::to_string(monthSeconds);
     ASSERT_TRUE(process->start()) << process->failure;
     const ServiceDevice device{base::UUID::random(), "linux", std::nullopt, std::nullopt, std::nullopt};
     auto session = process->signUp("ada@example.org", base::bytesOf("ada's secret"), device, base::UUID::random());
@@ -118,6 +121,7 @@ class TranscriptionRoute : public ::testing::Test {
     return allowance ? allowance->usedSeconds : -1;
   }
 
+  std::int64_t monthSeconds = 5;
   std::filesystem::path root;
   base::Bytes part;
   std::int64_t partSeconds = 0;
@@ -250,6 +254,64 @@ TEST_F(TranscriptionRoute, TheClientTakesTheEndpointsFailuresAsTheServicesOwn) {
   EXPECT_EQ(refused.failure->status, 400);
   EXPECT_EQ(refused.attempts, 1);
   EXPECT_EQ(usedSeconds(), partSeconds);
+}
+
+// An imported file's track cut into parts as the transcriber cuts it, each part as it is uploaded.
+class TranscriptionRouteOfAnImport : public TranscriptionRoute {
+ protected:
+  TranscriptionRouteOfAnImport() { monthSeconds = 100'000; }
+
+  AudioParts::TrackFile importedTrack(double rate, std::int64_t frames) {
+    const auto url = root / "file.caf";
+    auto writer = CAFWriter::create(url, rate).value();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(rate));
+    for (std::int64_t written = 0; written < frames;) {
+      const auto count = std::min<std::int64_t>(frames - written, static_cast<std::int64_t>(samples.size()));
+      for (std::int64_t i = 0; i < count; ++i)
+        samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(6000 * std::sin((written + i) * 0.05));
+      EXPECT_TRUE(writer->append(std::span(samples).first(static_cast<std::size_t>(count))));
+      written += count;
+    }
+    EXPECT_TRUE(writer->finish());
+    return AudioParts::inspect(url).value_or(AudioParts::TrackFile{});
+  }
+};
+
+TEST_F(TranscriptionRouteOfAnImport, AnImportAFewFramesPastWholePartsIsTranscribedToItsLastFrame) {
+  struct Case {
+    const char* name;
+    double rate;
+    double partSeconds;
+    std::int64_t wholeParts;
+    std::int64_t restFrames;
+  } cases[] = {
+      {"30 s parts, 40 frames past three at 48 kHz", 48'000, 30, 3, 40},
+      {"30 s parts, one frame past two at 44.1 kHz", 44'100, 30, 2, 1},
+      {"the default 600 s parts, 40 frames past one at 48 kHz", 48'000, 600, 1, 40},
+  };
+  for (const auto& c : cases) {
+    const auto frames = static_cast<std::int64_t>(c.rate * c.partSeconds) * c.wholeParts + c.restFrames;
+    const auto track = importedTrack(c.rate, frames);
+    ASSERT_EQ(track.frames, frames) << c.name;
+    const auto planned = AudioParts::plan(track, c.partSeconds);
+    std::int64_t covered = 0;
+    for (const auto& p : planned) covered += p.frames;
+    EXPECT_EQ(covered, frames) << c.name << ": every frame is in a part";
+
+    const auto asked = endpoint.requests().size();
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+      const auto file = root / ("file-part-" + std::to_string(i) + ".m4a");
+      ASSERT_EQ(AudioParts::convert(track, planned[i], file), true) << c.name << ": part " << i << " holds sound";
+      std::ifstream in(file, std::ios::binary);
+      part = base::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      endpoint.answer({200, {{"Content-Type", "application/json"}}, routeTranscript});
+      const auto answered = transcribe();
+      EXPECT_TRUE(answered.reply) << c.name << ": part " << i << " of " << planned.size() << " (" << planned[i].frames
+                                  << " frames, " << part.size() << " bytes), failure "
+                                  << (answered.failure ? answered.failure->status : 0);
+    }
+    EXPECT_EQ(endpoint.requests().size(), asked + planned.size()) << c.name << ": every part reached the endpoint";
+  }
 }
 
 }  // namespace

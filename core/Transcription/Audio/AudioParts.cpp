@@ -63,10 +63,15 @@ std::expected<Written, Failure> encode(const TrackFile& track, std::int64_t firs
 
   Written written;
   std::optional<Failure> failure;
+  // Sound is judged on what reaches the encoder: a few frames may convert to no sample at all,
+  // and a file of no sample is no audio any endpoint takes.
+  auto heard = [&](std::span<const float> converted) {
+    if (!written.heard) written.heard = std::ranges::any_of(converted, [](float s) { return s != 0; });
+  };
   auto each = [&](std::span<const float> samples) {
     if (failure) return;
-    if (!written.heard) written.heard = std::ranges::any_of(samples, [](float s) { return s != 0; });
     auto converted = converter->convert(samples);
+    heard(converted);
     if (converter->failed())
       failure = Failure::conversionFailed;
     else if (!file->append(converted))
@@ -75,6 +80,7 @@ std::expected<Written, Failure> encode(const TrackFile& track, std::int64_t firs
   auto wasRead = read(track, first, count, each);
   if (!failure && wasRead) {
     auto rest = converter->drain();
+    heard(rest);
     if (converter->failed())
       failure = Failure::conversionFailed;
     else if (!file->append(rest) || !file->finish())
@@ -109,6 +115,14 @@ std::vector<PlannedPart> plan(const TrackFile& track, double partSeconds) {
     const std::int64_t frames = std::min(step, track.frames - start);
     parts.push_back(PlannedPart{index, start, frames});
     start += frames;
+  }
+  // A rest of a few frames (an import a hair past whole parts) encodes to little or no audio, and
+  // the endpoint refuses a part that short: it goes with the part before it.
+  const std::int64_t shortestRest = roundedFrames(shortestRestSeconds * track.sampleRate);
+  if (parts.size() > 1 && parts.back().frames < step && parts.back().frames < shortestRest) {
+    const std::int64_t rest = parts.back().frames;
+    parts.pop_back();
+    parts.back().frames += rest;
   }
   return parts;
 }

@@ -48,15 +48,20 @@ enum class Failure {
 // The rate and frame count of a track, or nothing when it is not a readable track.
 std::optional<TrackFile> inspect(const std::filesystem::path& url);
 
-// Parts of `partSeconds` (rounded to whole frames, at least one frame); the last holds the rest.
+// The shortest last part `plan` leaves on its own: a rest shorter than this (and than a part)
+// joins the part before it.
+inline constexpr double shortestRestSeconds = 1.0;
+
+// Parts of `partSeconds` (rounded to whole frames, at least one frame); the last holds the rest,
+// and a rest under `shortestRestSeconds` is part of the one before it.
 std::vector<PlannedPart> plan(const TrackFile& track, double partSeconds);
 // The working result's entries for the same parts: pending, with nothing sent or heard yet.
 std::vector<TranscriptionResult::Part> resultParts(const TrackFile& track, double partSeconds);
 
 // Writes the part as 16 kHz mono AAC at 32 kbit/s in an MPEG-4 audio file. Gives true when the
-// part holds sound; when every sample is zero (or there are none) no file is left and it gives
-// false. The file is written under a temporary name and renamed into place, so a crash never
-// leaves a truncated part at `destination`; after a failure nothing is left there either.
+// part holds sound; when every converted sample is zero (or there are none, as of a few frames)
+// no file is left and it gives false. The file is written under a temporary name and renamed into place, so a crash
+// never leaves a truncated part at `destination`; after a failure nothing is left there either.
 [[nodiscard]] std::expected<bool, Failure> convert(const TrackFile& track, const PlannedPart& part,
                                                    const std::filesystem::path& destination);
 

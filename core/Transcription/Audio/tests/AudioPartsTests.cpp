@@ -74,7 +74,15 @@ TEST(AudioPartsPlan, CutsATrackIntoWholePartsAndARest) {
       {"three whole parts and a rest", {"t.caf", 100, 1000}, 3, 4, 300, 100},
       {"a part shorter than a frame is one frame", {"t.caf", 100, 1000}, 0.004, 1000, 1, 1},
       {"an empty track has no parts", {"t.caf", 100, 0}, 3, 0, 0, 0},
-      {"600 s at 48 kHz", {"t.caf", 48000, 28'800'000LL * 2 + 5}, 600, 3, 28'800'000, 5},
+      {"600 s at 48 kHz", {"t.caf", 48000, 28'800'000LL * 2 + 48'000}, 600, 3, 28'800'000, 48'000},
+      {"a rest under a second joins the part before",
+       {"t.caf", 48000, 28'800'000LL * 2 + 5},
+       600,
+       2,
+       28'800'000,
+       28'800'005},
+      {"a rest of one frame at 44.1 kHz", {"t.caf", 44100, 30 * 44100 * 3 + 1}, 30, 3, 30 * 44100, 30 * 44100 + 1},
+      {"parts under a second: a shorter rest still joins", {"t.caf", 100, 50}, 0.2, 2, 20, 30},
       {"600 s at 44.1 kHz", {"t.caf", 44100, 26'460'000}, 600, 1, 26'460'000, 26'460'000},
   };
   for (const auto& c : cases) {
@@ -137,14 +145,19 @@ TEST_F(AudioPartsTest, APartIsSoundOnlyWhenOneSampleIsNotZero) {
     PlannedPart part;
     bool heard;
   };
-  std::vector<std::int16_t> zeros(48000, 0), oneTick = zeros;
+  std::vector<std::int16_t> zeros(48000, 0), oneTick = zeros, tone = zeros;
   oneTick[30000] = 1;
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(8000 * std::sin(0.05 * double(i)));
   const std::vector<Case> cases{
       {"all zeros", zeros, {0, 0, 48000}, false},
       {"a single sample of 1", oneTick, {0, 0, 48000}, true},
       {"the tick lies outside the part", oneTick, {1, 0, 20000}, false},
       {"a part beyond the end of the file", oneTick, {5, 96000, 48000}, false},
       {"a part of no frames", oneTick, {0, 0, 0}, false},
+      // Too few frames to convert to one 16 kHz sample: a file of them would hold no audio.
+      {"a tone's last 40 frames", tone, {1, 48000 - 40, 40}, false},
+      {"a tone's last frame", tone, {1, 48000 - 1, 1}, false},
+      {"a tone's last 2 ms", tone, {1, 48000 - 96, 96}, true},
   };
   for (const auto& c : cases) {
     auto source = track(48000, c.samples);
