@@ -68,10 +68,16 @@ std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowS
   if (const auto* s = state.as<State::Transcribing>()) return transcribing(strings, *s);
   if (const auto* s = state.as<State::VoicesToName>()) return L10n::voicesToName(strings, s->count);
   if (const auto* s = state.as<State::Failed>()) {
-    if (missingSeconds > 0)
+    // What failed comes first; the stretch the transcript lacks is told after it, never rounded
+    // down to nothing.
+    const std::string failure = strings.words(failureKey(s->reason));
+    if (missingSeconds >= 1)
       return strings.fill(L10n::libraryFailedMissingFormat,
-                          {A::text("title", DisplayFormats::shortLength(missingSeconds, strings.locale()))});
-    return strings.words(failureKey(s->reason));
+                          {A::text("failure", failure),
+                           A::text("length", DisplayFormats::shortLength(missingSeconds, strings.locale()))});
+    if (missingSeconds > 0)
+      return strings.fill(L10n::libraryFailedMissingUnderASecondFormat, {A::text("failure", failure)});
+    return failure;
   }
   if (const auto* s = state.as<State::Stopped>()) return stoppedAt(strings, s->maximumSeconds);
   if (state.is<State::Importing>()) return strings.words(L10n::importing);

@@ -15,7 +15,8 @@ namespace tallowmere::app::LibraryWords {
 std::string stoppedAt(const L10n::Strings& strings, double seconds);
 
 // The state line of a record, or none for a record with nothing to say. `missingSeconds` is the
-// part of a failed record's recording its transcript lacks; above 0 it is what the line says.
+// part of a failed record's recording its transcript lacks; above 0 the line says it after why
+// the transcription failed.
 std::optional<std::string> state(const L10n::Strings& strings, const LibraryRowState& state, double missingSeconds);
 
 // What the person can do about the state, under its line: for a transcription that failed on the

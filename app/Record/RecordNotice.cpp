@@ -74,8 +74,9 @@ std::optional<RecordNotice> RecordNotice::of(const L10n::Strings& strings, const
   if (body.as<Body::Lines>()) {
     const auto* failed = open.state.as<LibraryRowState::Failed>();
     if (!failed) return std::nullopt;
-    // The latest transcription failed but lines remain: the failure stands above them.
-    RecordNotice notice = titled(strings, failedTitle(failed->reason), L10n::libraryFailedDidNotFinish);
+    // The latest transcription failed but lines remain: the failure stands above them, with what
+    // can be done about it (the recording itself finished; only its transcription did not).
+    RecordNotice notice = titled(strings, failedTitle(failed->reason), failedDetail(failed->reason));
     notice.centred = false;
     notice.actions = failedActions(failed->reason);
     return notice;

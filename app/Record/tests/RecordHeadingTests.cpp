@@ -54,6 +54,56 @@ TEST_F(RecordHeading, RetryAsksForTheFailedTranscriptionAgain) {
   EXPECT_EQ(app->retried[0].second, RetrySource::errorButton);
 }
 
+// A transcription whose part the person's own service refused: the heading says that it was
+// refused, and how much of the recording has no transcript (a stretch under a second never
+// "0 sec", nor a missing recording), and Retry asks again.
+TEST_F(RecordHeading, ARefusedPartIsToldAsRefusedWithTheStretchItLeftAndRetryAsksAgain) {
+  struct Case {
+    const char* name;
+    double gapStart;
+    double gapEnd;
+    const char* words;
+  } cases[] = {
+      {"the last fraction of a second refused", 89.7, 90,
+       "Transcription failed: your service refused it. Under a second of the recording has no transcript."},
+      {"a part of 30 seconds refused", 30, 60,
+       "Transcription failed: your service refused it. 30 sec of the recording has no transcript."},
+  };
+  app->ownService = true;
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    addRecord(n, "0 sec", meeting(), 90, RecordRow::State::failed);
+    app->transcripts[folder(n)].gaps = {fixtures::gap(c.gapStart, c.gapEnd, RecordingSource::file)};
+    auto snapshot = app->snapshot;
+    snapshot.records.back().failureCode = "engine.service_refused";
+    app->publish(snapshot);
+    model->openRecord().select(recordID(n));
+    auto& shown = show();
+    auto* facts = shown.findChild<QLabel*>("library.meta");
+    ASSERT_NE(facts, nullptr) << c.name;
+    const auto spoken = facts->accessibleName().toStdString();
+    EXPECT_NE(spoken.find(c.words), std::string::npos) << c.name << ": " << spoken;
+    EXPECT_EQ(spoken.find("is missing"), std::string::npos) << c.name << ": " << spoken;
+    EXPECT_NE(facts->text().toStdString().find(c.words), std::string::npos) << c.name << ": the line shown";
+    // Above the lines that remain, the notice says the same and what can be done: the recording
+    // itself finished.
+    auto* title = shown.findChild<QLabel*>("library.state");
+    auto* detail = shown.findChild<QLabel*>("library.state.detail");
+    ASSERT_TRUE(title && detail) << c.name;
+    EXPECT_EQ(title->text().toStdString(), "Your service refused the transcription.") << c.name;
+    EXPECT_EQ(detail->text().toStdString(), "The recording is safe. You can try again.") << c.name;
+    writeScreenshot(Helpers::settledPicture(shown), std::string("record-part-refused-") + std::to_string(n));
+
+    auto* retry = shown.findChild<QPushButton*>("library.state.retry");
+    ASSERT_NE(retry, nullptr) << c.name;
+    ASSERT_TRUE(retry->isVisibleTo(&shown) && retry->isEnabled()) << c.name;
+    retry->click();
+    ASSERT_EQ(app->retried.size(), static_cast<std::size_t>(n)) << c.name;
+    EXPECT_EQ(app->retried.back().first, recordID(n)) << c.name;
+  }
+}
+
 // A record of 65 seconds, with what each case gives it.
 OpenRecord openRecord(const std::function<void(OpenRecord&)>& change = {}) {
   OpenRecord open;

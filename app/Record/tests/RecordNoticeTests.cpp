@@ -43,7 +43,7 @@ TEST(RecordNotice, SaysWhyThereIsNoTranscriptAndOffersWhatCanBeDone) {
        record(Body::Lines{someLines}, {State::Failed{TranscriptionFailureReason::timedOut}}),
        {},
        words(L10n::libraryFailedTimedOut),
-       words(L10n::libraryFailedDidNotFinish),
+       words(L10n::libraryFailedTimedOutDetail),
        {},
        false,
        {Action::retry}},

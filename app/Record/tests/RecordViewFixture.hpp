@@ -26,6 +26,7 @@ class RecordViewTest : public library::LibraryTest {
  protected:
   struct Helpers : WidgetTest {
     using WidgetTest::english;
+    using WidgetTest::settledPicture;
     using WidgetTest::waitFor;
     using WidgetTest::writeScreenshot;
   };
