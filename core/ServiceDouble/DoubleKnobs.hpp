@@ -131,6 +131,8 @@ struct DoubleKnobs {
   std::optional<TranscriptionRefusal> transcriptionRefusal;
   // One-shot: the next matching request is logged and refused so, before its rule runs.
   std::optional<DoubleFault> failsNextRequest;
+  // While set: every matching request is logged and refused so (a service that stays down).
+  std::optional<DoubleFault> failsEveryRequest;
   // The approving side's calls that fail as unreachable (after being logged) while their count
   // lasts: "offer", "wrong" and "approve".
   std::map<std::string, std::int64_t> approvalCallsToFail;

@@ -41,6 +41,8 @@ bool DoubleRuleKnobs::unreachable() const { return get(&DoubleKnobs::unreachable
 
 std::optional<RuleFault> DoubleRuleKnobs::takeFault(std::string_view method, std::string_view path) {
   std::lock_guard held(lock_);
+  if (const auto& lasting = knobs_.failsEveryRequest; lasting && lasting->on.matches(method, path))
+    return RuleFault{lasting->status, lasting->code, lasting->retryAfter};
   const auto& fault = knobs_.failsNextRequest;
   if (!fault || !fault->on.matches(method, path)) return std::nullopt;
   RuleFault taken{fault->status, fault->code, fault->retryAfter};

@@ -228,8 +228,9 @@ class AccountDevicesWhileDownTest : public AccountDevicesCardTest,
       front.reset();
       return;
     }
+    // Every read of the list from now on: a program's refresh may read it more than once.
     fake->changeKnobs([](tallowmere::DoubleKnobs& knobs) {
-      knobs.failsNextRequest =
+      knobs.failsEveryRequest =
           tallowmere::DoubleFault{{"GET", "/v1/devices"}, 503, "service.unavailable", std::nullopt};
     });
   }
@@ -250,8 +251,7 @@ TEST_P(AccountDevicesWhileDownTest, TheListReadLastStaysAndSaysWhenItWasRead) {
     programStartsAgain();
     EXPECT_EQ(account().approval().devicesReadAt(), readAt) << "the list of the last run, with its moment";
   }
-  // The tab's next read: as the started program opens it, or as it comes into view again (a
-  // second read would take the one 503 the double answers).
+  // The tab's next read: as the started program opens it, or as it comes into view again.
   if (!given.programStartedAgain) {
     window->select(SettingsTab::general);
     settle();
