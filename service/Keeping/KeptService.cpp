@@ -1,5 +1,9 @@
 #include "service/Keeping/KeptService.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include <chrono>
 #include <map>
 #include <optional>
@@ -26,30 +30,42 @@ bool keptServiceOnlyReads(const RulesHttpRequest& request) {
 }
 
 // The body a storage write just put in the tables, if it was one: a part of an upload in parts, an
-// upload's staged body, or a share's part.
-std::optional<SharedBytes> keptServiceBodyPut(ServiceRules& rules, const RulesHttpRequest& request) {
+// upload's staged body (`ofUpload`), or a share's part.
+struct KeptServiceBodyPut {
+  SharedBytes bytes;
+  bool ofUpload = false;
+};
+std::optional<KeptServiceBodyPut> keptServiceBodyPut(ServiceRules& rules, const RulesHttpRequest& request) {
   constexpr std::string_view storage = "/storage/";
   if (request.method != "PUT" || !request.path.starts_with(storage)) return std::nullopt;
   const std::string token = request.path.substr(storage.size());
-  std::optional<SharedBytes> body;
-  const auto bodyIn = [&](const KeptTable<std::string, SharedBytes>& table, const std::string& key) {
+  std::optional<KeptServiceBodyPut> body;
+  const auto bodyIn = [&](const KeptTable<std::string, SharedBytes>& table, const std::string& key, bool ofUpload) {
     const auto bytes = table.rows().find(key);
-    if (bytes != table.rows().end()) body = bytes->second;
+    if (bytes != table.rows().end()) body = KeptServiceBodyPut{bytes->second, ofUpload};
   };
   rules.withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) {
     const auto address = data.partAddressesSigned.rows().find(tokenDigest(token));
     if (address == data.partAddressesSigned.rows().end()) {
       const auto opened = data.signedAddresses.find(token);
-      if (opened && opened->use == RulesAddressUse::upload) bodyIn(data.staged, opened->key);
-      if (opened && opened->use == RulesAddressUse::partWrite) bodyIn(data.shareParts, opened->key);
+      if (opened && opened->use == RulesAddressUse::upload) bodyIn(data.staged, opened->key, true);
+      if (opened && opened->use == RulesAddressUse::partWrite) bodyIn(data.shareParts, opened->key, false);
       return;
     }
     const auto pending = data.pendingRecordings.rows().find(address->second.uploadID);
     if (pending == data.pendingRecordings.rows().end()) return;
     const auto bytes = pending->second.parts.find(address->second.part);
-    if (bytes != pending->second.parts.end()) body = bytes->second;
+    if (bytes != pending->second.parts.end()) body = KeptServiceBodyPut{bytes->second, true};
   });
   return body;
+}
+
+// An upload's start or its part addresses: what these change may wait for the next flush
+// (`changeMayWaitForFlush`), as may a storage write of an upload's bytes.
+bool keptServiceStartsAnUpload(const RulesHttpRequest& request) {
+  if (request.method != "POST") return false;
+  return (request.path.starts_with("/v1/objects/") && request.path.ends_with("/uploads")) ||
+         (request.path.starts_with("/v1/uploads/") && request.path.ends_with("/parts"));
 }
 
 // The digests among `candidates` (digest → size) that a body of the tables still holds, whole or as
@@ -116,7 +132,9 @@ KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<Se
       rules_(std::move(rules)),
       kept_(std::move(kept)),
       receipts_(std::move(receipts)),
-      committer_([this] { commitWhileAsked(); }) {}
+      committer_([this] { commitWhileAsked(); }) {
+  if (store_->flushesApart()) flusher_ = std::thread([this] { flushWhileAsked(); });
+}
 
 KeptService::~KeptService() {
   {
@@ -124,7 +142,10 @@ KeptService::~KeptService() {
     stopping_ = true;
   }
   asked_.notify_one();
+  // The commit thread ends once every group it wrote is flushed.
   committer_.join();
+  flushAsked_.notify_one();
+  if (flusher_.joinable()) flusher_.join();
 }
 
 std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
@@ -182,6 +203,8 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   }
   if (older)
     if (auto marked = store->markSchema(); !marked) return std::unexpected(marked.error().reason);
+  if (store->flushesApart() && (!digested.empty() || !named.empty()))
+    if (auto flushed = store->flush(); !flushed) return std::unexpected(flushed.error().reason);
   if (auto kept = store->keepOnlyBodies(loaded.bodies); !kept) return std::unexpected(kept.error().reason);
 
   auto rules = std::make_shared<ServiceRules>([] { return std::chrono::system_clock::now(); });
@@ -208,7 +231,7 @@ std::expected<std::unique_ptr<KeptService>, std::string> KeptService::open(
   auto service = std::unique_ptr<KeptService>(
       new KeptService(std::move(store), std::move(rules), std::move(kept), std::move(receipts)));
   service->setAsideAtStart_ = std::move(named);
-  if (service->keep(service->putBackCount()) != Kept::yes)
+  if (service->keep(service->putBackCount(), false) != Kept::yes)
     return std::unexpected("the uploads past their time cannot be swept: " + service->lastFailure());
   return service;
 }
@@ -245,9 +268,13 @@ RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
   // A body taken goes to the disk here, synced beside the other bodies in flight, so that the
   // commit only syncs their names, once for all of them (it neither hashes nor writes them again);
   // should this fail, the commit writes it, or answers that it could not.
+  bool uploadInFlight = keptServiceStartsAnUpload(request);
   if (answer.status / 100 == 2)
-    if (const auto body = keptServiceBodyPut(*rules_, request)) (void)store_->writeAhead(*body);
-  if (const auto kept = keep(putBackBefore); kept != Kept::yes) return refusal(kept);
+    if (const auto body = keptServiceBodyPut(*rules_, request)) {
+      (void)store_->writeAhead(body->bytes);
+      uploadInFlight = body->ofUpload;
+    }
+  if (const auto kept = keep(putBackBefore, uploadInFlight); kept != Kept::yes) return refusal(kept);
   return answer;
 }
 
@@ -275,10 +302,17 @@ KeptService::Kept KeptService::settled() {
   return lastFull_ ? Kept::full : Kept::failed;
 }
 
-KeptService::Kept KeptService::keep(std::uint64_t putBackBefore) {
+KeptService::Kept KeptService::keep(std::uint64_t putBackBefore, bool onceWritten) {
   // The request's change is in the tables already: its take, or one before it, holds it.
   const auto mine = handIn();
   std::unique_lock held(keeping_);
+  if (onceWritten) {
+    // Its group and every one before it written: it is in the store's log, whether or not the
+    // flush of a commit before it has ended.
+    written_.wait(held, [&] { return writtenUpTo_ >= mine; });
+    if (writtenKeptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
+    return lastFull_ ? Kept::full : Kept::failed;
+  }
   done_.wait(held, [&] { return doneUpTo_ >= mine; });
   if (keptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
@@ -336,9 +370,9 @@ std::uint64_t KeptService::putBackCount() const {
 void KeptService::commitWhileAsked() {
   std::unique_lock held(keeping_);
   while (true) {
-    asked_.wait(held, [&] { return stopping_ || readyUpTo_ > doneUpTo_; });
+    asked_.wait(held, [&] { return stopping_ || readyUpTo_ > writtenUpTo_; });
     // Requests still waiting when the service stops are kept first: they changed the tables.
-    if (readyUpTo_ == doneUpTo_) return;
+    if (readyUpTo_ == writtenUpTo_) break;
     const bool unsure = unsure_;
     held.unlock();
     // Tables left unsure are put back before anything more is kept: a commit never writes the
@@ -357,14 +391,38 @@ void KeptService::commitWhileAsked() {
     group.push_back(std::move(last));
     for (readyUpTo_ = upTo; handed_.contains(readyUpTo_ + 1);) ++readyUpTo_;
     held.unlock();
-    const bool kept = sure && commitNow(std::move(group));
+    Committed committed;
+    const bool kept = sure && commitNow(std::move(group), committed);
+    held.lock();
+    if (kept && store_->flushesApart()) {
+      writtenUpTo_ = writtenKeptUpTo_ = upTo;
+      held.unlock();
+      written_.notify_all();
+      held.lock();
+      // Left to the flushing thread, which tells the group's requests once it is on the disk (one
+      // that need not wait, once the flushes before it have ended), while this thread writes the
+      // next group. Bodies of uploads swept away go only once their rows' removal is on the disk.
+      const bool swept = !sweptWaiting_.empty();
+      unflushed_.push_back({upTo, committed.mustFlush || swept});
+      flushAsked_.notify_one();
+      if (!swept) continue;
+      flushed_.wait(held, [&] { return unflushed_.empty(); });
+      held.unlock();
+      dropSweptBodies(committed.heldAtTake);
+      held.lock();
+      continue;
+    }
+    // Told in order: after every group written before it.
+    flushed_.wait(held, [&] { return unflushed_.empty(); });
+    held.unlock();
+    if (kept) dropSweptBodies(committed.heldAtTake);
     if (sure && !kept) failure = lastCommitFailure_;
     // Put back before any waiting request is told: a request served from here on is not lost.
     const bool putBack = sure && !kept && !putBackKept();
     held.lock();
-    doneUpTo_ = upTo;
+    doneUpTo_ = writtenUpTo_ = upTo;
     if (kept) {
-      keptUpTo_ = upTo;
+      keptUpTo_ = writtenKeptUpTo_ = upTo;
       lastFailure_.clear();
     } else {
       lastFailure_ = failure->reason;
@@ -378,13 +436,49 @@ void KeptService::commitWhileAsked() {
     // it held and sleeping again on it.
     held.unlock();
     done_.notify_all();
+    written_.notify_all();
+    held.lock();
+  }
+  // The service ends once every group written is on the disk.
+  flushed_.wait(held, [&] { return unflushed_.empty(); });
+  flushing_ = false;
+}
+
+void KeptService::flushWhileAsked() {
+  std::unique_lock held(keeping_);
+  while (true) {
+    flushAsked_.wait(held, [&] { return !flushing_ || !unflushed_.empty(); });
+    if (unflushed_.empty()) return;
+    // Every group written so far goes to the disk with one flush.
+    const std::size_t taking = unflushed_.size();
+    const auto upTo = unflushed_.back().upTo;
+    const bool must = std::ranges::any_of(unflushed_, &Unflushed::mustFlush);
+    held.unlock();
+    if (must)
+      if (auto flushed = store_->flush(); !flushed) flushFailed(flushed.error());
+    held.lock();
+    unflushed_.erase(unflushed_.begin(), unflushed_.begin() + std::ptrdiff_t(taking));
+    doneUpTo_ = keptUpTo_ = upTo;
+    lastFailure_.clear();
+    held.unlock();
+    done_.notify_all();
+    flushed_.notify_all();
     held.lock();
   }
 }
 
-bool KeptService::commitNow(std::vector<Taken> group) {
+// What the disk holds of the groups written since the last flush is not known, and the tables hold
+// them: no answer may go out from here on, neither that they are kept nor that they are not (a
+// retry after a 503 could find one of them landed after all). The service stops; started again,
+// it serves what the store holds.
+void KeptService::flushFailed(const StoreFailure& failure) {
+  std::fprintf(stderr, "tallowmere-service: stopping: %s\n", failure.reason.c_str());
+  std::fflush(stderr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+bool KeptService::commitNow(std::vector<Taken> group, Committed& committed) {
   // Takes of tables since put back went with them.
-  std::set<std::string> heldAtTake;
   for (auto& taken : group) {
     if (taken.tablesAt != putBackTaken_) continue;
     if (!taken.unwritable.empty()) {
@@ -392,20 +486,20 @@ bool KeptService::commitNow(std::vector<Taken> group) {
       return false;
     }
     kept_->add(std::move(taken.rows));
-    heldAtTake.merge(taken.heldAtTake);
+    committed.heldAtTake.merge(taken.heldAtTake);
   }
   auto change = kept_->change();
   // Receipts whose time is over go with a change that is flushed anyway.
-  if (!changeMayWaitForFlush(change)) receipts_->expireInto(change, std::chrono::system_clock::now());
+  committed.mustFlush = !changeMayWaitForFlush(change);
+  if (committed.mustFlush) receipts_->expireInto(change, std::chrono::system_clock::now());
   if (!change.empty() || !change.bodies.empty()) {
-    if (auto committed = store_->commit(change); !committed) {
-      lastCommitFailure_ = committed.error();
+    if (auto stored = store_->commit(change); !stored) {
+      lastCommitFailure_ = stored.error();
       return false;
     }
   }
   kept_->kept(change);
   rules_->withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) { receipts_->kept(change, data); });
-  dropSweptBodies(heldAtTake);
   return true;
 }
 

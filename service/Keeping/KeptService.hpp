@@ -110,9 +110,10 @@ class KeptService {
   // Puts the tables back first when the last failed commit could not: whether they are as the
   // store keeps them.
   Kept settled();
-  // Waits until a commit made after the request's change has ended: whether it was kept, given
-  // the number of times the tables had been put back before the request was served.
-  Kept keep(std::uint64_t putBackBefore);
+  // Waits until a commit made after the request's change has ended (`onceWritten`: has written it,
+  // for a change that may wait for the next flush): whether it was kept, given the number of times
+  // the tables had been put back before the request was served.
+  Kept keep(std::uint64_t putBackBefore, bool onceWritten);
   std::uint64_t putBackCount() const;
   // The records touched since the last take, numbered in the order taken, with the tables they
   // were taken from (the times put back before) and, for the commit's own take, the swept bodies
@@ -131,8 +132,17 @@ class KeptService {
   // Takes and codes what the request touched and hands it to the commit thread: its number.
   std::uint64_t handIn();
   void commitWhileAsked();
+  // What a commit that was kept leaves to do: whether its answers wait for the disk, and the swept
+  // bodies a table still held when its rows were taken.
+  struct Committed {
+    bool mustFlush = true;
+    std::set<std::string> heldAtTake;
+  };
   // One commit of the group's rows over what `kept_` holds: whether it was kept.
-  bool commitNow(std::vector<Taken> group);
+  bool commitNow(std::vector<Taken> group, Committed& committed);
+  // Of a store that flushes apart: flushes the groups written, then tells their requests.
+  void flushWhileAsked();
+  [[noreturn]] static void flushFailed(const StoreFailure& failure);
   // After a failed commit: the tables as the store keeps them, with what is held in memory only
   // (the storage addresses handed out, the intake's window) as it is; why they could not be read.
   std::optional<StoreFailure> putBackKept();
@@ -170,9 +180,25 @@ class KeptService {
   bool lastFull_ = false;       // the last failed commit found no room
   bool unsure_ = false;         // the tables could not be put back after the last failed commit
   bool stopping_ = false;
+  // Of a store that flushes apart: the groups written and not yet flushed, each by the last number
+  // in it and whether its answers must wait for the disk (`flushAsked_` tells the flushing thread,
+  // `flushed_` that it emptied them); the last number whose group the commit thread has ended and
+  // the last whose group it wrote (`written_` tells the requests whose change may wait).
+  struct Unflushed {
+    std::uint64_t upTo = 0;
+    bool mustFlush = true;
+  };
+  std::vector<Unflushed> unflushed_;
+  std::uint64_t writtenUpTo_ = 0;
+  std::uint64_t writtenKeptUpTo_ = 0;
+  bool flushing_ = true;
+  std::condition_variable flushAsked_;
+  std::condition_variable flushed_;
+  std::condition_variable written_;
   std::string lastFailure_;
   std::vector<std::string> setAsideAtStart_;
   std::thread committer_;
+  std::thread flusher_;
 };
 
 }  // namespace tallowmere::service

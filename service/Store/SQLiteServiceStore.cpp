@@ -5,13 +5,19 @@
 
 #include <functional>
 
+#include "base/FolderSync.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "service/Store/PrivateFolder.hpp"
-#include "service/Store/UnflushedChanges.hpp"
 
 namespace tallowmere::service {
 
 namespace {
+
+// Pages of the log after which the flushing thread folds it back into the database, and after which
+// the commit thread does so itself (the flushing thread's checkpoints run beside the commits, so
+// they rarely find the log's last pages folded, which the log needs to begin anew).
+constexpr int sqliteLogPagesBeforeCheckpoint = 1000;
+constexpr int sqliteLogPagesMost = 4000;
 
 StoreFailure sqliteStoreFailure(const std::string& what, const SQLiteFailure& failure) {
   constexpr int full = 13;  // SQLITE_FULL, whatever its extended code
@@ -54,9 +60,12 @@ SQLResult<void> sqliteBodiesInCurrentForm(SQLiteConnection& db) {
 
 }  // namespace
 
-SQLiteServiceStore::SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies,
-                                       std::shared_ptr<InlineBodies> inlineBodies)
-    : database_(std::move(database)), bodies_(std::move(bodies)), inline_(std::move(inlineBodies)) {}
+SQLiteServiceStore::SQLiteServiceStore(std::filesystem::path folder, std::unique_ptr<SQLiteConnection> database,
+                                       BodyFolder bodies, std::shared_ptr<InlineBodies> inlineBodies)
+    : database_(std::move(database)),
+      bodies_(std::move(bodies)),
+      inline_(std::move(inlineBodies)),
+      folder_(std::move(folder)) {}
 
 SQLiteServiceStore::~SQLiteServiceStore() = default;
 
@@ -70,9 +79,10 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
     return std::unexpected(StoreFailure{file.string() + " is not a file (a link is refused)"});
   auto database = SQLiteConnection::open(file.string(), false);
   if (!database) return std::unexpected(sqliteStoreFailure("the database cannot be opened", database.error()));
-  // A commit answers only once it is in the log on the disk (or, when it may wait, once the log is
-  // written, synced by the next flushed commit); the log is folded back by SQLite.
-  for (const char* setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+  // A commit writes the log and leaves its sync to `flush`; at NORMAL SQLite still syncs what a
+  // checkpoint folds back (the log before, the database after) and a log begun anew, so that a
+  // crash of the machine finds either a commit whole or not at all.
+  for (const char* setting : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
     if (auto set = (*database)->rows(setting); !set)
       return std::unexpected(sqliteStoreFailure(std::string("the database refuses ") + setting, set.error()));
   }
@@ -84,7 +94,15 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
   if (auto made = (*database)->execute(InlineBodies::table); !made)
     return std::unexpected(sqliteStoreFailure("the bodies table cannot be made", made.error()));
   std::unique_ptr<SQLiteServiceStore> store(
-      new SQLiteServiceStore(std::move(*database), std::move(*bodies), InlineBodies::in(file)));
+      new SQLiteServiceStore(folder, std::move(*database), std::move(*bodies), InlineBodies::in(file)));
+  // In place of SQLite's own checkpoint after a commit, on the commit thread.
+  sqlite3_wal_hook(
+      store->database_->handle(),
+      [](void* kept, sqlite3*, const char*, int pages) {
+        static_cast<SQLiteServiceStore*>(kept)->logPages_.store(pages, std::memory_order_relaxed);
+        return SQLITE_OK;
+      },
+      store.get());
   auto schema = store->schema();
   if (!schema) return std::unexpected(schema.error());
   if (*schema > storeSchema::current)
@@ -126,7 +144,10 @@ StoreResult<void> SQLiteServiceStore::commit(const ServiceChange& change) {
   }
   if (auto written = bodies_.write(files); !written) return written;
   if (change.empty() && inRows.empty()) return {};
-  if (auto level = flushLevelFor(change); !level) return level;
+  // A log the flushing thread's checkpoints left long: folded back here, between two commits, so
+  // that the next one begins it anew.
+  if (logPages_.load(std::memory_order_relaxed) >= sqliteLogPagesMost)
+    (void)sqlite3_wal_checkpoint_v2(database_->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   std::vector<bool> newInRows(inRows.size());
   auto committed = sqliteTransaction(*database_, [&](SQLiteConnection& db) -> SQLResult<void> {
     for (std::size_t i = 0; i < inRows.size(); ++i) {
@@ -168,14 +189,41 @@ StoreResult<std::optional<std::string>> SQLiteServiceStore::row(const std::strin
   return std::optional(text ? *text : std::string());
 }
 
-// In the write-ahead log a commit under NORMAL is written but not synced; the next one under FULL
-// syncs the log, and with it every commit before it.
-StoreResult<void> SQLiteServiceStore::flushLevelFor(const ServiceChange& change) {
-  const bool flushed = !changeMayWaitForFlush(change);
-  if (flushed == flushing_) return {};
-  if (auto set = database_->execute(flushed ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"); !set)
-    return std::unexpected(sqliteStoreFailure("the database refuses its flush level", set.error()));
-  flushing_ = flushed;
+StoreResult<void> SQLiteServiceStore::openLogForFlushes() {
+  auto opened = SQLiteConnection::open(sqlite3_db_filename(database_->handle(), "main"), false);
+  if (!opened) return std::unexpected(sqliteStoreFailure("the database cannot be opened to flush", opened.error()));
+  // A read opens the connection's handle of the log.
+  if (auto full = (*opened)->execute("PRAGMA synchronous=FULL"); !full)
+    return std::unexpected(sqliteStoreFailure("the database refuses its flush level", full.error()));
+  if (auto read = (*opened)->scalar("PRAGMA user_version"); !read)
+    return std::unexpected(sqliteStoreFailure("the database cannot be read to flush", read.error()));
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control((*opened)->handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+      !log->pMethods)
+    return std::unexpected(StoreFailure{"the database's log cannot be found to flush"});
+  // The log's name in the folder was made unsynced (the commits do not sync): once, before the first
+  // flush counts on it.
+  if (auto synced = base::files::syncFolder(folder_); !synced)
+    return std::unexpected(StoreFailure{"the data folder cannot be synced: " + synced.error().message()});
+  flushes_ = std::move(*opened);
+  log_ = log;
+  return {};
+}
+
+// Through SQLite's own file layer, as it would sync the log itself at FULL: the same file the
+// commit thread writes, so the disk gets every commit written before this call.
+StoreResult<void> SQLiteServiceStore::flush() {
+  if (!log_)
+    if (auto opened = openLogForFlushes(); !opened) return opened;
+  if (const int synced = log_->pMethods->xSync(log_, SQLITE_SYNC_NORMAL); synced != SQLITE_OK)
+    return std::unexpected(StoreFailure{"the database's log cannot be synced (SQLite " + std::to_string(synced) + ")"});
+  // Folded back beside the commits: at FULL, SQLite syncs the log before and the database after.
+  const int pages = logPages_.load(std::memory_order_relaxed);
+  if (pages < checkpointedAt_) checkpointedAt_ = 0;  // the log began anew
+  if (pages - checkpointedAt_ >= sqliteLogPagesBeforeCheckpoint) {
+    (void)sqlite3_wal_checkpoint_v2(flushes_->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    checkpointedAt_ = pages;
+  }
   return {};
 }
 

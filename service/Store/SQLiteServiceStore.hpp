@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,14 +11,17 @@
 #include "service/Store/InlineBodies.hpp"
 #include "service/Store/ServiceStore.hpp"
 
+struct sqlite3_file;
+
 namespace tallowmere {
 class SQLiteConnection;
 }
 
 namespace tallowmere::service {
 
-// The embedded store: one SQLite database ("service.sqlite", write-ahead log, every commit synced
-// to the disk before it answers but those that may wait for the next, `changeMayWaitForFlush`)
+// The embedded store: one SQLite database ("service.sqlite", write-ahead log; a commit writes the
+// log and `flush`, on a thread and connection of its own, syncs it, so that the next group is
+// written while the disk takes the last)
 // keeping the rows and the small bodies (`InlineBodies`: up to `InlineBodies::largest`, in the
 // commit's own transaction), and a folder of the larger bodies ("bodies/", one file per digest,
 // written whole to a fresh file, synced and renamed into place), both in a private data folder
@@ -33,6 +37,8 @@ class SQLiteServiceStore final : public ServiceStore {
 
   StoreResult<std::vector<ServiceRow>> rows() override;
   StoreResult<void> commit(const ServiceChange& change) override;
+  bool flushesApart() const override { return true; }
+  StoreResult<void> flush() override;
   // Through a connection of its own, so that the commit thread's stays its own.
   StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
@@ -45,19 +51,28 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<void> markSchema() override;
 
  private:
-  SQLiteServiceStore(std::unique_ptr<SQLiteConnection> database, BodyFolder bodies,
+  SQLiteServiceStore(std::filesystem::path folder, std::unique_ptr<SQLiteConnection> database, BodyFolder bodies,
                      std::shared_ptr<InlineBodies> inlineBodies);
   // The size of the body the database keeps under the digest, or none when it keeps none there.
   StoreResult<std::optional<std::size_t>> inlineSize(const std::string& digest);
   // Removes the bodies of the database under these digests.
   StoreResult<void> dropInline(const std::vector<std::string>& digests);
-  // Sets the connection's synchronous level for the change: FULL unless it may wait for the next flush.
-  StoreResult<void> flushLevelFor(const ServiceChange& change);
+  // The log's file as the flushing connection holds it, opened at the first flush.
+  StoreResult<void> openLogForFlushes();
 
   std::unique_ptr<SQLiteConnection> database_;
   BodyFolder bodies_;
   std::shared_ptr<InlineBodies> inline_;
-  bool flushing_ = true;  // the connection is at synchronous=FULL
+  std::filesystem::path folder_;
+  // The flushing thread's own: a connection on the same file and its handle of the log (the same
+  // file the commits write, so syncing it carries every commit written before).
+  std::unique_ptr<SQLiteConnection> flushes_;
+  sqlite3_file* log_ = nullptr;
+  // Pages in the log after the last commit, as SQLite tells the commit thread, and as many as the
+  // flushing thread's last checkpoint found there: the log is folded back into the database on the
+  // flushing thread, beside the commits, and by the commit thread only when it grows long.
+  std::atomic<int> logPages_ = 0;
+  int checkpointedAt_ = 0;
   // The rows a request looks up, on the same file, opened at the first look-up.
   std::mutex lookingUp_;
   std::unique_ptr<SQLiteConnection> lookUps_;

@@ -23,7 +23,8 @@ template <typename T>
 using StoreResult = std::expected<T, StoreFailure>;
 
 // Where the service keeps what it is given. A change is durable once `commit` answers (one that
-// `changeMayWaitForFlush` once the next commit that may not has answered): its bodies are on the
+// `changeMayWaitForFlush` once the next commit that may not has answered; of a store that
+// `flushesApart`, once the `flush` after it has): its bodies are on the
 // disk before its rows, and its rows and removals land together or not at all, so that a process
 // killed at any moment leaves either the state before the change or the state after it.
 class ServiceStore {
@@ -33,6 +34,13 @@ class ServiceStore {
   // Every row kept: at start, and after a commit that failed, to put the tables back as they are kept.
   virtual StoreResult<std::vector<ServiceRow>> rows() = 0;
   virtual StoreResult<void> commit(const ServiceChange& change) = 0;
+  // Whether `commit` leaves the flush of what it wrote to `flush`, so that the one committing thread
+  // writes the next group of changes while another thread waits for the disk. Such a change is
+  // durable once a `flush` begun after its commit has answered.
+  virtual bool flushesApart() const { return false; }
+  // Returns once every change committed before it is on the disk; called on one thread of its own,
+  // beside the commits. A failure is final: what the disk holds of those changes is not known.
+  virtual StoreResult<void> flush() { return {}; }
   // The text of one row as the store holds it now, if it holds one: for the rows that live in the
   // store only (`stateRows::receiptsTable`), looked up when a request asks for one. Called on a
   // request's thread, beside the commits.

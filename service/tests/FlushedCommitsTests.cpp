@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <string>
 
 #include "base/Files.hpp"
@@ -107,6 +110,63 @@ class LogSyncCounter {
   std::atomic<int> syncs_ = 0;
 };
 
+// The store the service keeps, whose flushes wait while they are held: what a disk slow to sync
+// looks like to the requests.
+class HeldFlushes final : public ServiceStore {
+ public:
+  explicit HeldFlushes(std::unique_ptr<ServiceStore> store) : store_(std::move(store)) {}
+
+  void hold() {
+    std::lock_guard guard(lock_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard guard(lock_);
+      held_ = false;
+    }
+    changed_.notify_all();
+  }
+  // Waits until a flush has begun while held.
+  void waitForAHeldFlush() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return waiting_ > 0; });
+  }
+
+  StoreResult<std::vector<ServiceRow>> rows() override { return store_->rows(); }
+  StoreResult<void> commit(const ServiceChange& change) override { return store_->commit(change); }
+  bool flushesApart() const override { return store_->flushesApart(); }
+  StoreResult<void> flush() override {
+    {
+      std::unique_lock guard(lock_);
+      ++waiting_;
+      changed_.notify_all();
+      changed_.wait(guard, [&] { return !held_; });
+      --waiting_;
+    }
+    return store_->flush();
+  }
+  StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override {
+    return store_->row(table, key);
+  }
+  StoreResult<SharedBytes> body(const std::string& digest) override { return store_->body(digest); }
+  StoreResult<SharedBytes> keptBody(const std::string& digest) override { return store_->keptBody(digest); }
+  StoreResult<void> writeAhead(const SharedBytes& bytes) override { return store_->writeAhead(bytes); }
+  StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override {
+    return store_->keepOnlyBodies(named);
+  }
+  StoreResult<void> dropBodies(const std::set<std::string>& digests) override { return store_->dropBodies(digests); }
+  StoreResult<int> schema() override { return store_->schema(); }
+  StoreResult<void> markSchema() override { return store_->markSchema(); }
+
+ private:
+  std::unique_ptr<ServiceStore> store_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  int waiting_ = 0;
+};
+
 const ServiceDevice flushLaptop{*base::UUID::fromText("11111111-2222-4333-8444-666666666666"), "linux", std::nullopt,
                                 std::nullopt, "Framework 13"};
 
@@ -117,7 +177,9 @@ class FlushedCommits : public ::testing::Test {
   void SetUp() override {
     auto store = SQLiteServiceStore::open(folder.path() / "data");
     ASSERT_TRUE(store) << store.error().reason;
-    auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/",
+    auto holding = std::make_unique<HeldFlushes>(std::move(*store));
+    flushes = holding.get();
+    auto opened = KeptService::open(std::move(holding), "https://127.0.0.1/",
                                     [this](const RulesSentCode& sent) { code = sent.code; });
     ASSERT_TRUE(opened) << opened.error();
     kept = std::move(*opened);
@@ -138,7 +200,22 @@ class FlushedCommits : public ::testing::Test {
     kept.reset();
   }
 
+  // Signs up, the token.
+  std::string signUp(const std::string& email) {
+    auto challenge = client->account().signUpStart(email);
+    if (!challenge) return {};
+    SignUpRequest request;
+    request.challengeID = *challenge;
+    request.code = code;
+    request.accountID = base::UUID::random();
+    request.signInSecret = base::bytesOf("secret");
+    request.device = flushLaptop;
+    auto session = client->account().signUpComplete(request);
+    return session ? session->accessToken : std::string();
+  }
+
   LogSyncCounter counter;
+  HeldFlushes* flushes = nullptr;
   testsupport::TemporaryFolder folder{"flushed-commits"};
   testsupport::LoopbackCertificate certificate;
   std::string code;
@@ -260,6 +337,40 @@ TEST_F(FlushedCommits, AnUploadsStartAndStorageWritesWaitForItsCommitWhichFlushe
     else
       EXPECT_EQ(synced, 0) << step.what << " waited for the log to be synced";
   }
+}
+
+// The disk taking its time over one computer's commit holds back that commit's answer only: the
+// next group of requests is written meanwhile, and a start of another upload, which may wait for
+// the next flush, is answered as soon as it is written.
+TEST_F(FlushedCommits, AnUploadsStartIsAnsweredWhileACommitBeforeItWaitsForTheDisk) {
+  const auto token = signUp("grace@example.org");
+  ASSERT_FALSE(token.empty());
+  const auto record = base::UUID::random();
+  const base::Bytes body(4096, 0x42);
+  auto first = client->objects().startUpload(
+      token, SyncUpload{SyncObjectKind::details, record, record, flushNow(), flushNow(), "sealed", 1, 4096, 0});
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(client->objects().putObject(body, first->url));
+
+  flushes->hold();
+  auto committing =
+      std::async(std::launch::async, [&] { return client->objects().commitUpload(token, first->uploadID); });
+  flushes->waitForAHeldFlush();
+  const auto other = base::UUID::random();
+  auto second = std::async(std::launch::async, [&] {
+    return client->objects().startUpload(
+        token, SyncUpload{SyncObjectKind::details, other, other, flushNow(), flushNow(), "sealed", 1, 4096, 0});
+  });
+  // Waited for, never raced: before, the start stayed behind the held flush until it was let go.
+  const bool startAnswered = second.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(startAnswered) << "the start waited for the flush of a commit before it";
+  // The commit's answer cannot have gone out: its flush has not ended.
+  EXPECT_NE(committing.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+      << "a commit was answered before its flush";
+  flushes->release();
+  const auto committed = committing.get();
+  EXPECT_TRUE(committed.has_value());
+  EXPECT_TRUE(second.get().has_value());
 }
 
 }  // namespace
