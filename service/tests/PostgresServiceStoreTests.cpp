@@ -137,7 +137,9 @@ TEST_F(PostgresStore, AChangeLandsAsItsRowsOneAfterAnotherWould) {
     server->emptyDatabase();
     auto store = open();
     ASSERT_TRUE(store) << store.error().reason;
-    if (!c.before.empty()) ASSERT_TRUE((*store)->commit({{}, c.before, {}})) << c.what;
+    if (!c.before.empty()) {
+      ASSERT_TRUE((*store)->commit({{}, c.before, {}})) << c.what;
+    }
     auto committed = (*store)->commit(c.change);
     ASSERT_TRUE(committed) << c.what << ": " << committed.error().reason;
     auto rows = (*store)->rows();
