@@ -72,6 +72,8 @@ class PrivatePostgres {
 
   bool ready() const { return ready_; }
   bool fsyncOn() const { return fsyncOn_; }
+  // The server's first process, whose children are its backends and its own workers.
+  pid_t pid() const { return server_; }
   std::string socketFolder() const { return (root_ / "socket").string(); }
   std::string connection(const std::string& database = "tallowmere") const {
     return "host=" + socketFolder() + " port=" + std::to_string(port) + " dbname=" + database + " user=tallowmere";

@@ -10,8 +10,9 @@
 // service's tests set theirs: bench/PrivatePostgres.hpp). The figures: objects a second, the
 // anchor's rows a second, and their ratio; what an object cost: the bytes the program wrote to the
 // disk (diskBytesPerObject: its log, its checkpoints and its files), the program's CPU
-// (serviceCpuMicrosPerObject: TLS, the rules, the commits) and the clients' own (clientCpu…, this
-// process: the program's client, curl and TLS). Goal with 8 clients: at least half the anchor's.
+// (serviceCpuMicrosPerObject: TLS, the rules, the commits), the clients' own (clientCpu…, this
+// process: the program's client, curl and TLS) and on PostgreSQL the server's (serverCpu…: its
+// backends). Goal with 8 clients: at least half the anchor's.
 // Beside them, the bound a write meets that is not the disk's: the same program with its SQLite store in
 // a folder of memory (tmpfs), where every flush returns at once, written by as many clients.
 //
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -202,6 +204,7 @@ struct DurableStretch {
   double diskBytesPerObject = -1;  // -1 where the kernel does not count them
   double serviceCpuMicrosPerObject = -1;
   double clientCpuMicrosPerObject = -1;
+  double serverCpuMicrosPerObject = -1;  // PostgreSQL's processes (its backends), where it is the store
 };
 
 // What the program and this process had spent so far.
@@ -211,6 +214,42 @@ struct DurableSpent {
   double clientCpuSeconds = 0;    // this process's: its clients'
 };
 
+// A process's CPU so far (utime and stime, the 14th and 15th fields of its stat, counted after the
+// name's closing parenthesis), or -1.
+double durableCpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto named = line.rfind(')');
+  if (named == std::string::npos) return -1;
+  std::istringstream fields(line.substr(named + 2));
+  std::string field;
+  for (int i = 3; i < 14 && fields >> field; ++i) {
+  }
+  long user = 0, system = 0;
+  if (!(fields >> user >> system)) return -1;
+  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The CPU of every child of the process so far (a PostgreSQL server's backends and workers), each
+// by its pid: a backend that ended meanwhile is not counted.
+std::map<pid_t, double> durableChildrenCpu(pid_t parent) {
+  std::map<pid_t, double> spent;
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  for (pid_t child; children >> child;)
+    if (const double seconds = durableCpuSeconds(child); seconds >= 0) spent[child] = seconds;
+  return spent;
+}
+
+double durableChildrenCpuSince(const std::map<pid_t, double>& before, pid_t parent) {
+  double spent = 0;
+  for (const auto& [child, seconds] : durableChildrenCpu(parent)) {
+    const auto was = before.find(child);
+    spent += seconds - (was == before.end() ? 0 : was->second);
+  }
+  return spent;
+}
+
 DurableSpent durableSpent(pid_t pid) {
   DurableSpent spent;
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -219,18 +258,7 @@ DurableSpent durableSpent(pid_t pid) {
     if (!(io >> count)) break;
     if (name == "write_bytes:") spent.bytesWritten = count;
   }
-  // utime and stime, the 14th and 15th fields, counted after the name's closing parenthesis.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  if (const auto named = line.rfind(')'); named != std::string::npos) {
-    std::istringstream fields(line.substr(named + 2));
-    std::string field;
-    for (int i = 3; i < 14 && fields >> field; ++i) {
-    }
-    long user = 0, system = 0;
-    if (fields >> user >> system) spent.serviceCpuSeconds = double(user + system) / double(::sysconf(_SC_CLK_TCK));
-  }
+  spent.serviceCpuSeconds = durableCpuSeconds(pid);
   rusage own{};
   ::getrusage(RUSAGE_SELF, &own);
   spent.clientCpuSeconds =
@@ -238,8 +266,10 @@ DurableSpent durableSpent(pid_t pid) {
   return spent;
 }
 
-// The program's objects a second with this many clients, each on its own account.
-DurableStretch durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients) {
+// The program's objects a second with this many clients, each on its own account; with the pid of
+// the PostgreSQL server it keeps its rows in, what the server spent too.
+DurableStretch durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients,
+                                  pid_t server = -1) {
   std::vector<std::shared_ptr<HttpsServiceClient>> connected;
   for (int n = 0; n < clients; ++n) connected.push_back(program.client());
   std::barrier together(clients + 1);
@@ -257,11 +287,13 @@ DurableStretch durableServiceRate(const DurableProgram& program, const std::vect
       total += written;
     });
   const auto before = durableSpent(program.pid());
+  const auto serverBefore = server > 0 ? durableChildrenCpu(server) : std::map<pid_t, double>();
   began = DurableClock::now();
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(DurableClock::now() - began).count();
   const auto after = durableSpent(program.pid());
+  const double serverSpent = server > 0 ? durableChildrenCpuSince(serverBefore, server) : -1;
   if (failed) return {};
   DurableStretch stretch{double(total) / elapsed, total.load()};
   if (stretch.objects == 0) return stretch;
@@ -271,6 +303,7 @@ DurableStretch durableServiceRate(const DurableProgram& program, const std::vect
   if (before.serviceCpuSeconds >= 0 && after.serviceCpuSeconds >= 0)
     stretch.serviceCpuMicrosPerObject = (after.serviceCpuSeconds - before.serviceCpuSeconds) * 1e6 / objects;
   stretch.clientCpuMicrosPerObject = (after.clientCpuSeconds - before.clientCpuSeconds) * 1e6 / objects;
+  if (serverSpent >= 0) stretch.serverCpuMicrosPerObject = serverSpent * 1e6 / objects;
   return stretch;
 }
 
@@ -384,13 +417,13 @@ struct DurableBound {
 // The stretches of the program, of its bound and of its anchor, in turns, with the ratios and the goal.
 template <typename Anchor>
 void durableMeasure(benchmark::State& state, const DurableProgram& program, const std::vector<std::string>& tokens,
-                    Anchor anchor) {
+                    Anchor anchor, pid_t server = -1) {
   const DurableBound bound;
   if (!bound.serving()) return state.SkipWithError("the service program did not start on memory");
   for (auto _ : state) {
     bool met = true;
     for (const int clients : {1, durableMostClients}) {
-      const auto stretch = durableServiceRate(program, tokens, clients);
+      const auto stretch = durableServiceRate(program, tokens, clients, server);
       const auto boundStretch = durableServiceRate(*bound.program, bound.tokens, clients);
       const double objects = stretch.perSecond;
       const double unflushed = boundStretch.perSecond;
@@ -405,6 +438,7 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["diskBytesPerObject" + named] = stretch.diskBytesPerObject;
       state.counters["serviceCpuMicrosPerObject" + named] = stretch.serviceCpuMicrosPerObject;
       state.counters["clientCpuMicrosPerObject" + named] = stretch.clientCpuMicrosPerObject;
+      if (server > 0) state.counters["serverCpuMicrosPerObject" + named] = stretch.serverCpuMicrosPerObject;
       // What bounds a write that is not the disk: the program on memory, its own ratio and its CPU.
       state.counters["boundObjectsPerSecond" + named] = unflushed;
       state.counters["boundRatio" + named] = unflushed / rows;
@@ -446,8 +480,9 @@ void durableWritesOnPostgresBesidePgbench(benchmark::State& state) {
   const DurableProgram program(root.path / "data", ", \"database\": \"" + server.connection() + "\"");
   if (!program.serving()) return state.SkipWithError("the service program did not start");
   state.counters["postgresFsync"] = server.fsyncOn() ? 1 : 0;
-  durableMeasure(state, program, tokens,
-                 [&](int clients) { return durablePostgresAnchorRate(server, root.path, clients); });
+  durableMeasure(
+      state, program, tokens, [&](int clients) { return durablePostgresAnchorRate(server, root.path, clients); },
+      server.pid());
 }
 BENCHMARK(durableWritesOnPostgresBesidePgbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -129,8 +129,19 @@ PostgresFailure PostgresConnection::connectionFailure() const {
 bool PostgresConnection::standing() const { return PQstatus(connection_) == CONNECTION_OK; }
 
 PostgresOutcome<void> PostgresConnection::reconnect() {
+  prepared_.clear();
   PQreset(connection_);
   if (!standing()) return std::unexpected(connectionFailure());
+  return {};
+}
+
+PostgresOutcome<void> PostgresConnection::prepare(const char* sql) {
+  if (prepared_.contains(sql)) return {};
+  const auto name = "tallowmere_" + std::to_string(prepared_.size() + 1);
+  PostgresRows answered(PQprepare(connection_, name.c_str(), sql, 0, nullptr));
+  if (!answered.result_) return std::unexpected(connectionFailure());
+  if (auto failed = resultFailure(answered.result_)) return std::unexpected(*failed);
+  prepared_.emplace(sql, name);
   return {};
 }
 
@@ -177,18 +188,22 @@ std::optional<PostgresFailure> PostgresConnection::resultFailure(pg_result* resu
   return PostgresFailure{withoutSecret(primary, password_), state ? state : ""};
 }
 
-PostgresOutcome<void> PostgresConnection::runTogether(const std::vector<PostgresStatement>& statements) {
+PostgresOutcome<std::vector<PostgresRows>> PostgresConnection::runTogether(
+    const std::vector<PostgresStatement>& statements) {
   // A few hundred at a time: the server's answers to them fit the socket's buffers, so that a
   // blocking connection that sends them all before it reads never waits on a server waiting on it.
   constexpr std::size_t together = 256;
+  std::vector<PostgresRows> answers;
+  answers.reserve(statements.size());
   for (std::size_t from = 0; from < statements.size(); from += together) {
     const std::span batch(statements.data() + from, std::min(together, statements.size() - from));
-    if (auto ran = runPipeline(batch); !ran) return ran;
+    if (auto ran = runPipeline(batch, answers); !ran) return std::unexpected(ran.error());
   }
-  return {};
+  return answers;
 }
 
-PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresStatement> statements) {
+PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresStatement> statements,
+                                                      std::vector<PostgresRows>& answers) {
   if (PQenterPipelineMode(connection_) != 1) return std::unexpected(connectionFailure());
   std::optional<PostgresFailure> failed;
   std::size_t sent = 0;
@@ -198,8 +213,14 @@ PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresSt
       failed = bound.error();
       break;
     }
-    if (PQsendQueryParams(connection_, statement.sql, bound->count(), nullptr, bound->pointers.data(),
-                          bound->lengths.data(), bound->formats.data(), 1) != 1) {
+    const auto prepared = prepared_.find(statement.sql);
+    const bool queued =
+        prepared == prepared_.end()
+            ? PQsendQueryParams(connection_, statement.sql, bound->count(), nullptr, bound->pointers.data(),
+                                bound->lengths.data(), bound->formats.data(), 1) == 1
+            : PQsendQueryPrepared(connection_, prepared->second.c_str(), bound->count(), bound->pointers.data(),
+                                  bound->lengths.data(), bound->formats.data(), 1) == 1;
+    if (!queued) {
       failed = connectionFailure();
       break;
     }
@@ -215,7 +236,7 @@ PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresSt
       break;
     }
     if (!failed && PQresultStatus(result) != PGRES_PIPELINE_ABORTED) failed = resultFailure(result);
-    PQclear(result);
+    answers.emplace_back(result);
     while (pg_result* rest = PQgetResult(connection_)) PQclear(rest);
   }
   for (pg_result* result; (result = PQgetResult(connection_)) != nullptr;) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -82,8 +83,13 @@ class PostgresConnection {
   // each), so that they are never all in memory at once.
   PostgresOutcome<void> each(const char* sql, const std::function<void(const PostgresRows&)>& row);
   // The statements sent at once and answered at once (libpq's pipeline), in one round trip to the
-  // server instead of one each: the first failure, the statements after it not run.
-  PostgresOutcome<void> runTogether(const std::vector<PostgresStatement>& statements);
+  // server instead of one each: the rows each answered, in their order, or the first failure, the
+  // statements after it not run.
+  PostgresOutcome<std::vector<PostgresRows>> runTogether(const std::vector<PostgresStatement>& statements);
+  // Prepares the statement on this connection's session: from then on `runTogether` sends it by
+  // name, parsed and planned by the server once instead of at every run (until `reconnect`, whose
+  // new session has to be prepared again).
+  PostgresOutcome<void> prepare(const char* sql);
   // Whether the connection still stands (a server that went away or ended it leaves it broken).
   bool standing() const;
   // Connects again with the same settings, after the connection broke.
@@ -92,12 +98,14 @@ class PostgresConnection {
  private:
   PostgresConnection(pg_conn* connection, std::string password);
   PostgresFailure connectionFailure() const;
-  PostgresOutcome<void> runPipeline(std::span<const PostgresStatement> statements);
+  PostgresOutcome<void> runPipeline(std::span<const PostgresStatement> statements, std::vector<PostgresRows>& answers);
   // The failure a result of a statement says, or none when it succeeded.
   std::optional<PostgresFailure> resultFailure(pg_result* result) const;
 
   pg_conn* connection_;
   std::string password_;
+  // The names of the statements prepared on this session, by their SQL.
+  std::unordered_map<std::string, std::string> prepared_;
 };
 
 }  // namespace tallowmere::service

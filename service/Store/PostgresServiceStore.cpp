@@ -1,8 +1,12 @@
 #include "service/Store/PostgresServiceStore.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
+#include <set>
 #include <thread>
 
+#include "service/Store/PostgresArrays.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/StateRows.hpp"
 #include "service/Store/UnflushedChanges.hpp"
@@ -14,6 +18,18 @@ namespace {
 // The lock a service holds on its database while connected: one number of the program's own.
 constexpr const char* postgresStoreTakeHold = "SELECT pg_advisory_lock(8386103194122939749)";
 constexpr const char* postgresLockNotAvailable = "55P03";
+
+// The statements of every commit that are prepared on each session: their plan is the same for any
+// values. The removal is not: planned at each commit, it looks rows up by their key however large
+// the table has grown since (a plan kept from a small table reads all of it).
+constexpr const char* postgresStorePutBody =
+    "INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) ON CONFLICT (digest) DO NOTHING RETURNING digest";
+constexpr const char* postgresStoreWriteRows =
+    "INSERT INTO service_rows (tbl, key, value) SELECT * FROM unnest($1::bytea[], $2::bytea[], $3::bytea[]) "
+    "ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value";
+constexpr const char* postgresStoreRemoveRows =
+    "DELETE FROM service_rows USING unnest($1::bytea[], $2::bytea[]) AS gone (tbl, key) "
+    "WHERE service_rows.tbl = gone.tbl AND service_rows.key = gone.key";
 
 StoreFailure postgresStoreFailure(const std::string& what, const PostgresFailure& failure) {
   constexpr const char* diskFull = "53100";
@@ -51,22 +67,47 @@ StoreResult<std::unique_ptr<PostgresConnection>> postgresStoreConnect(const Post
   }
 }
 
-// Every row the change writes or removes, as statements sent together: a commit of many
-// requests' rows costs about what one row's does. Sent within its transaction: one that may wait
-// for the next flush answers once its commit is in the server's log, unsynced (the next synchronous
-// commit syncs the log up to itself, and so every commit before it).
-std::vector<PostgresStatement> postgresStoreRowSteps(const ServiceChange& change) {
-  std::vector<PostgresStatement> steps;
-  if (changeMayWaitForFlush(change)) steps.push_back({"SET LOCAL synchronous_commit = off", {}});
-  for (const auto& row : change.written)
-    steps.push_back(
-        {"INSERT INTO service_rows (tbl, key, value) VALUES ($1, $2, $3) "
-         "ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value",
-         {row.table, row.key, row.value}});
-  for (const auto& place : change.removed)
-    steps.push_back({"DELETE FROM service_rows WHERE tbl = $1 AND key = $2", {place.table, place.key}});
-  return steps;
-}
+// Every row the change writes in one statement and every row it removes in another, each given
+// its rows as arrays: a commit of many requests' rows is parsed, planned and run as often as one
+// row's. Sent within its transaction: one that may wait for the next flush answers once its commit
+// is in the server's log, unsynced (the next synchronous commit syncs the log up to itself, and so
+// every commit before it). The statements point into this, which outlives them.
+class PostgresStoreRowSteps {
+ public:
+  explicit PostgresStoreRowSteps(const ServiceChange& change) : unflushed_(changeMayWaitForFlush(change)) {
+    // A place written twice keeps its last value, as statements one after another would (a
+    // statement of arrays may not change one row twice).
+    std::set<std::pair<std::string_view, std::string_view>> placed;
+    std::vector<std::string_view> tables, keys, values;
+    for (const auto& row : std::views::reverse(change.written)) {
+      if (!placed.emplace(row.table, row.key).second) continue;
+      tables.push_back(row.table);
+      keys.push_back(row.key);
+      values.push_back(row.value);
+    }
+    if (!tables.empty()) written_ = {postgresByteaArray(tables), postgresByteaArray(keys), postgresByteaArray(values)};
+    tables.clear();
+    keys.clear();
+    for (const auto& place : change.removed) {
+      tables.push_back(place.table);
+      keys.push_back(place.key);
+    }
+    if (!tables.empty()) removed_ = {postgresByteaArray(tables), postgresByteaArray(keys)};
+  }
+
+  std::vector<PostgresStatement> statements() const {
+    std::vector<PostgresStatement> steps;
+    if (unflushed_) steps.push_back({"SET LOCAL synchronous_commit = off", {}});
+    if (!written_.empty()) steps.push_back({postgresStoreWriteRows, {written_[0], written_[1], written_[2]}});
+    if (!removed_.empty()) steps.push_back({postgresStoreRemoveRows, {removed_[0], removed_[1]}});
+    return steps;
+  }
+
+ private:
+  bool unflushed_;
+  std::vector<std::string> written_;
+  std::vector<std::string> removed_;
+};
 
 }  // namespace
 
@@ -129,6 +170,9 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
     if (auto made = database_->run(table); !made)
       return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
   if (auto stored = storeBodiesOutOfLine(); !stored) return stored;
+  for (const char* statement : {postgresStorePutBody, postgresStoreWriteRows})
+    if (auto prepared = database_->prepare(statement); !prepared)
+      return std::unexpected(postgresStoreFailure("the store's statements cannot be prepared", prepared.error()));
   auto schema = schemaNow();
   if (!schema) return std::unexpected(schema.error());
   if (*schema > storeSchema::current) {
@@ -228,39 +272,81 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, 
     if (auto written = bodies_->write(change.bodies); !written) return written;
     if (change.empty()) return {};
   }
-  auto steps = postgresStoreRowSteps(change);
-  if (bodies_ || change.bodies.empty()) {
-    // The transaction's begin and commit go with its rows: the whole change in one round trip.
-    steps.insert(steps.begin(), PostgresStatement{"BEGIN", {}});
-    steps.push_back({"COMMIT", {}});
-    if (auto done = database_->runTogether(steps); !done) {
-      if (database_->standing()) (void)database_->run("ROLLBACK");
-      return std::unexpected(postgresStoreFailure("the change cannot be committed", done.error()));
-    }
-    return {};
+  auto sent = bodiesToSend(change);
+  if (!sent) return std::unexpected(sent.error());
+  if (change.empty() && sent->together.empty() && sent->alone.empty()) return {};
+  auto done =
+      sent->alone.empty() ? commitTogether(change, sent->together, written) : commitLargeFirst(change, *sent, written);
+  if (!done && database_->standing()) (void)database_->run("ROLLBACK");
+  return done;
+}
+
+// The whole transaction, its bodies and its rows, in one round trip.
+StoreResult<void> PostgresServiceStore::commitTogether(const ServiceChange& change,
+                                                       const std::vector<const ServiceBody*>& bodies,
+                                                       std::set<std::string>& written, bool begun) {
+  std::vector<PostgresStatement> steps;
+  if (!begun) steps.push_back({"BEGIN", {}});
+  const auto firstBody = steps.size();
+  std::vector<base::Bytes> copies;
+  copies.reserve(bodies.size());
+  for (const ServiceBody* body : bodies) {
+    copies.push_back(body->bytes.copy());
+    const std::string_view bytes(reinterpret_cast<const char*>(copies.back().data()), copies.back().size());
+    // Answers the digest when it wrote the row: one there already is the same bytes.
+    steps.push_back({postgresStorePutBody, {body->digest, bytes}});
   }
-  return inTransaction([&]() -> StoreResult<void> {
-    for (const auto& body : change.bodies) {
-      if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
-      // Bytes read from their row are in it already.
-      if (body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
-      // The same digest is the same bytes: a body kept already is not sent again.
-      auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = $1", {body.digest});
-      if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
-      if (kept->count() > 0) continue;
-      const auto bytes = body.bytes.copy();
-      const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      if (auto put = database_->run("INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) "
-                                    "ON CONFLICT (digest) DO NOTHING",
-                                    {body.digest, view});
-          !put)
-        return std::unexpected(postgresStoreFailure("body " + body.digest + " cannot be written", put.error()));
-      written.insert(body.digest);
+  const PostgresStoreRowSteps rows(change);
+  std::ranges::move(rows.statements(), std::back_inserter(steps));
+  steps.push_back({"COMMIT", {}});
+  auto done = database_->runTogether(steps);
+  if (!done) return std::unexpected(postgresStoreFailure("the change cannot be committed", done.error()));
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    if ((*done)[firstBody + i].count() == 1) written.insert(bodies[i]->digest);
+  return {};
+}
+
+// Large bodies one at a time in the transaction, so that no more than one is ever copied out at
+// once, then the rest together.
+StoreResult<void> PostgresServiceStore::commitLargeFirst(const ServiceChange& change, const PostgresBodiesSent& sent,
+                                                         std::set<std::string>& written) {
+  if (auto begun = database_->run("BEGIN"); !begun)
+    return std::unexpected(postgresStoreFailure("the change cannot begin", begun.error()));
+  for (const ServiceBody* body : sent.alone) {
+    const auto copy = body->bytes.copy();
+    const std::string_view bytes(reinterpret_cast<const char*>(copy.data()), copy.size());
+    auto put = database_->run(postgresStorePutBody, {body->digest, bytes});
+    if (!put) return std::unexpected(postgresStoreFailure("body " + body->digest + " cannot be written", put.error()));
+    if (put->count() == 1) written.insert(body->digest);
+  }
+  return commitTogether(change, sent.together, written, true);
+}
+
+StoreResult<PostgresServiceStore::PostgresBodiesSent> PostgresServiceStore::bodiesToSend(const ServiceChange& change) {
+  PostgresBodiesSent sent;
+  if (bodies_) return sent;
+  std::vector<std::string_view> large;
+  for (const auto& body : change.bodies) {
+    if (!isBodyDigest(body.digest)) return std::unexpected(StoreFailure{"a body without a digest"});
+    // Bytes read from their row are in it already.
+    if (body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
+    if (body.bytes.size() <= PostgresBodies::window) {
+      sent.together.push_back(&body);
+      continue;
     }
-    if (auto put = database_->runTogether(steps); !put)
-      return std::unexpected(postgresStoreFailure("the rows cannot be written", put.error()));
-    return {};
-  });
+    sent.alone.push_back(&body);
+    large.push_back(body.digest);
+  }
+  if (large.empty()) return sent;
+  // The same digest is the same bytes: a large body kept already is not sent again (a small one
+  // costs less sent than asked about first).
+  const auto digests = postgresTextArray(large);
+  auto kept = database_->run("SELECT digest FROM service_bodies WHERE digest = ANY($1::text[])", {digests});
+  if (!kept) return std::unexpected(postgresStoreFailure("the bodies cannot be read", kept.error()));
+  std::set<std::string_view> there;
+  for (int i = 0; i < kept->count(); ++i) there.insert(kept->at(i, 0));
+  std::erase_if(sent.alone, [&](const ServiceBody* body) { return there.contains(body->digest); });
+  return sent;
 }
 
 StoreResult<void> PostgresServiceStore::commit(const ServiceChange& change) {

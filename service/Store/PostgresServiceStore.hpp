@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "service/Store/BodyFolder.hpp"
@@ -72,6 +73,18 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<void> inTransaction(const std::function<StoreResult<void>()>& steps);
   // The change in one transaction; `written`: the digests of the bodies it wrote (not kept before).
   StoreResult<void> commitOnce(const ServiceChange& change, std::set<std::string>& written);
+  // The change's bodies its transaction writes into the database (none kept in a folder, nor one
+  // read from its row, nor a large one the database holds already): those sent with its rows, and
+  // those past a window, each sent alone.
+  struct PostgresBodiesSent {
+    std::vector<const ServiceBody*> together;
+    std::vector<const ServiceBody*> alone;
+  };
+  StoreResult<PostgresBodiesSent> bodiesToSend(const ServiceChange& change);
+  StoreResult<void> commitTogether(const ServiceChange& change, const std::vector<const ServiceBody*>& bodies,
+                                   std::set<std::string>& written, bool begun = false);
+  StoreResult<void> commitLargeFirst(const ServiceChange& change, const PostgresBodiesSent& sent,
+                                     std::set<std::string>& written);
   // The size of the body in the database: from the sizes `rows` read, or asked for alone. With
   // the calls' lock held.
   StoreResult<std::size_t> bodySize(const std::string& digest);

@@ -1,18 +1,24 @@
 // What the PostgreSQL store does beyond the behaviour every store keeps: one service to a database,
-// a connection the server ended made again, a refused change leaving nothing behind, and a
+// a connection the server ended made again, a refused change leaving nothing behind, a change's
+// rows sent together landing as one after another would, a large body never sent twice, and a
 // connection's password never in what it says.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 #include "service/Store/PostgresConnection.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
+#include "service/tests/PostgresExchangeCounter.hpp"
 #include "service/tests/PostgresServer.hpp"
 
 namespace tallowmere::service {
 namespace {
 
+using testing::PostgresExchangeCounter;
 using testing::PostgresServer;
 
 class PostgresStore : public ::testing::Test {
@@ -84,6 +90,101 @@ TEST_F(PostgresStore, AChangeTheServerRefusesLeavesNothingAndTheNextOneLands) {
   rows = (*store)->rows();
   ASSERT_TRUE(rows);
   EXPECT_EQ(*rows, (std::vector<ServiceRow>{{"sessions", "kept", "token-kept"}}));
+}
+
+// A change's rows go to the server together, each table's rows in one statement: what lands is
+// what each row written and then each removed, one after another, would have left.
+struct PostgresLandedChange {
+  const char* what;
+  std::vector<ServiceRow> before;
+  ServiceChange change;
+  std::vector<ServiceRow> after;
+};
+
+TEST_F(PostgresStore, AChangeLandsAsItsRowsOneAfterAnotherWould) {
+  std::vector<ServiceRow> many;
+  for (int i = 0; i < 1000; ++i) many.push_back({"objects", "o" + std::to_string(1000 + i), std::to_string(i)});
+  std::vector<ServiceRowPlace> allOfThem;
+  for (const auto& row : many) allOfThem.push_back({row.table, row.key});
+  const PostgresLandedChange cases[] = {
+      {"a place written twice keeps its last value",
+       {},
+       {{}, {{"sessions", "s", "first"}, {"accounts", "a", "1"}, {"sessions", "s", "last"}}, {}},
+       {{"accounts", "a", "1"}, {"sessions", "s", "last"}}},
+      {"a row written and removed in one change is gone",
+       {{"sessions", "s", "old"}},
+       {{}, {{"sessions", "s", "new"}, {"sessions", "t", "kept"}}, {{"sessions", "s"}}},
+       {{"sessions", "t", "kept"}}},
+      {"a removal of a row never written removes nothing else",
+       {{"sessions", "s", "kept"}},
+       {{}, {}, {{"sessions", "missing"}, {"accounts", "s"}}},
+       {{"sessions", "s", "kept"}}},
+      {"an empty value and a key of any bytes",
+       {},
+       {{}, {{"staged", std::string("k\0\xff", 3), ""}}, {}},
+       {{"staged", std::string("k\0\xff", 3), ""}}},
+      {"a thousand rows replaced",
+       many,
+       {{}, {{"objects", "o1500", "new"}}, {}},
+       [&] {
+         auto replaced = many;
+         replaced[500].value = "new";
+         return replaced;
+       }()},
+      {"a thousand rows removed", many, {{}, {}, allOfThem}, {}},
+  };
+  for (const auto& c : cases) {
+    server->emptyDatabase();
+    auto store = open();
+    ASSERT_TRUE(store) << store.error().reason;
+    if (!c.before.empty()) {
+      ASSERT_TRUE((*store)->commit({{}, c.before, {}})) << c.what;
+    }
+    auto committed = (*store)->commit(c.change);
+    ASSERT_TRUE(committed) << c.what << ": " << committed.error().reason;
+    auto rows = (*store)->rows();
+    ASSERT_TRUE(rows) << c.what;
+    auto expected = c.after;
+    std::ranges::sort(expected, {}, [](const ServiceRow& row) { return std::pair(row.table, row.key); });
+    EXPECT_EQ(*rows, expected) << c.what;
+  }
+}
+
+// A body sent again under a digest the database holds (the same bytes put twice): a small one goes
+// with its rows, costing less than asking about it first; a large one is asked about and not sent.
+struct PostgresBodySentAgain {
+  const char* what;
+  std::size_t size;
+  bool sentAgain;
+};
+
+TEST_F(PostgresStore, ALargeBodyTheDatabaseHoldsIsNeverSentAgain) {
+  const PostgresBodySentAgain cases[] = {
+      {"4 KiB", 4096, true},
+      {"one window", PostgresBodies::window, true},
+      {"past a window", PostgresBodies::window + 1, false},
+      {"3 MiB", 3 << 20, false},
+  };
+  const auto folder = std::filesystem::temp_directory_path() / ("tallowmere-sent-again-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const auto& c : cases) {
+    server->emptyDatabase();
+    PostgresExchangeCounter counter(folder, server->socketConnection());
+    auto store = PostgresServiceStore::open({counter.connection(), std::nullopt});
+    ASSERT_TRUE(store) << store.error().reason;
+    base::Bytes bytes(c.size);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 9));
+    const auto digest = stateRows::digestOf(SharedBytes(bytes));
+    ASSERT_TRUE((*store)->commit({{{digest, SharedBytes(bytes)}}, {{"staged", "first", digest}}, {}})) << c.what;
+    // New bytes in memory, equal to those kept.
+    const auto before = counter.bytesSent();
+    ASSERT_TRUE((*store)->commit({{{digest, SharedBytes(bytes)}}, {{"staged", "again", digest}}, {}})) << c.what;
+    EXPECT_EQ(counter.bytesSent() - before > c.size, c.sentAgain) << c.what << ": " << counter.bytesSent() - before;
+    auto read = (*store)->body(digest);
+    ASSERT_TRUE(read) << c.what << ": " << read.error().reason;
+    EXPECT_TRUE(read->copy() == bytes) << c.what;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // A table of bodies made before they were stored out of line (compressed where they compress) is
