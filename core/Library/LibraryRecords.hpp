@@ -56,7 +56,10 @@ class LibraryRecords : public LibraryPart {
   // The records the search text finds: every word of it in the title or the people's names
   // (anywhere in a word, letter case and accents aside), or all of them in one line said in the
   // record (whole words, the store's full-text index). None while the text is blank: no search.
-  // Worked out once per text and store snapshot.
+  // Worked out once per text and store snapshot. The lines are asked of the store without
+  // waiting: until their answer comes, the records found before stay (every record, after a blank
+  // text), and when it comes the model tells its observers. An answer to words or a snapshot that
+  // a later ask has replaced is never shown.
   using FoundRecords = std::unordered_set<base::UUID, base::UUIDHash>;
   const std::optional<FoundRecords>& searchFound();
   // Folds every record's words for the search once, ahead of the first key typed, which
@@ -110,6 +113,13 @@ class LibraryRecords : public LibraryPart {
     std::int64_t version = 0;
     std::optional<FoundRecords> found;
   };
+  struct SearchAsked {
+    std::vector<std::string> words;  // folded
+    std::int64_t version = 0;
+    bool operator==(const SearchAsked&) const = default;
+  };
+  void askSearch(SearchAsked asked);
+  void searchAnswered(const SearchAsked& asked, const std::vector<base::UUID>& saying);
 
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
   void refreshRowStates(LibraryRowsKept& kept);
@@ -117,7 +127,8 @@ class LibraryRecords : public LibraryPart {
 
   LibraryRowsKept rowsKept_;
   LibrarySearch search_;
-  std::optional<SearchKept> searchKept_;
+  std::optional<SearchKept> searchKept_;    // the records shown as found
+  std::optional<SearchAsked> searchAsked_;  // the store's answer awaited, when one is
 };
 
 }  // namespace tallowmere

@@ -376,6 +376,15 @@ std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
   return readBeside([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
 }
 
+void SearchIndex::recordsSayingLatest(const std::string& text, RecordsAnswered answered) {
+  auto work = [text](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); };
+  // Blank text is asked too: it supersedes the ask before it, and answers none.
+  reader_.readLatest(work, answered, [this, work, answered] {
+    // Not from the searches' queue: `fileReplaced` waits for it from the store's.
+    host_.queue().async([this, work, answered] { answered(work(host_.connection())); });
+  });
+}
+
 RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,
                                                   const std::vector<RecordStoreIndex::Turn>& entries,
                                                   const marlowgate::Timestamp& transcriptUpdatedAt) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -809,6 +811,63 @@ TEST_F(SearchTest, TheSearchesConnectionToThePackedFileIsOpenAndWarmBeforeTheNex
   const auto written = search("again");
   ASSERT_TRUE(written);
   EXPECT_EQ(written->records, std::vector{uuid(41)});
+}
+
+// Keys typed faster than the searches are answered: each ask supersedes the one before it. An ask
+// superseded before it begins never runs; one under way is stopped, however long its read would
+// take; neither answers. Only the latest ask's answer is handed over.
+TEST_F(SearchTest, ConcurrentAsksLeaveOnlyTheLatestAnsweredAndStopTheReadUnderWay) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  SearchReader reader(folder_ / "record-store.sqlite");
+  using Found = std::vector<base::UUID>;
+  struct Case {
+    std::string name;
+    // The first ask's read, told when it has begun; it ends by itself only once `released` is.
+    std::function<Found(SQLiteConnection&, std::promise<void>& begun, std::shared_future<void> released)> first;
+  };
+  const std::vector<Case> cases = {
+      {"the first read waits outside SQLite",
+       [](SQLiteConnection&, std::promise<void>& begun, std::shared_future<void> released) {
+         begun.set_value();
+         released.wait();
+         return Found{};
+       }},
+      {"the first read counts without end until stopped",
+       [](SQLiteConnection& db, std::promise<void>& begun, std::shared_future<void>) {
+         begun.set_value();
+         auto counted =
+             db.scalar("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n");
+         return counted ? Found{uuid(99)} : Found{};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> olderRan{0};
+    std::atomic<int> olderAnswered{0};
+    std::promise<Found> latest;
+    auto nothingUnread = [] {};
+    reader.readLatest([&](SQLiteConnection& db) { return c.first(db, begun, released); },
+                      [&](Found) { ++olderAnswered; }, nothingUnread);
+    begun.get_future().wait();
+    reader.readLatest(
+        [&](SQLiteConnection&) {
+          ++olderRan;
+          return Found{};
+        },
+        [&](Found) { ++olderAnswered; }, nothingUnread);
+    reader.readLatest([](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, "budget"); },
+                      [&](Found found) { latest.set_value(std::move(found)); }, nothingUnread);
+    release.set_value();
+    auto answer = latest.get_future();
+    // Bounded only so that a read never stopped fails here instead of never ending.
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the first read never ended";
+    EXPECT_EQ(answer.get(), std::vector{uuid(1)});
+    EXPECT_EQ(olderRan, 0) << "superseded before it began";
+    EXPECT_EQ(olderAnswered, 0);
+  }
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
