@@ -375,6 +375,33 @@ SQLResult<std::optional<std::vector<base::UUID>>> RecordStoreSearch::recordsSayi
   return ids;
 }
 
+namespace {
+
+// The live records' lines matching the expression in the ranges of keys, while fewer than one
+// bounded search answers; none past that (or when the query fails, which the walk meets again).
+std::optional<std::vector<SearchHit>> boundedLinesIn(SQLiteConnection& db, const std::string& expression,
+                                                     const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+  constexpr std::string_view query =
+      "SELECT turnRecords.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
+      "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef CROSS JOIN records ON records.id = "
+      "turnRecords.recordID WHERE turnIndex MATCH ? AND turnIndex.rowid BETWEEN ? AND ? AND records.deletedAt IS "
+      "NULL LIMIT ?";
+  std::vector<SearchHit> hits;
+  for (const auto& [first, last] : ranges) {
+    const auto room = RecordStoreSearch::hitLimit - static_cast<std::int64_t>(hits.size());
+    auto done = db.each(query, {SQLValue(expression), SQLValue(first), SQLValue(last), SQLValue(room)},
+                        [&](const SQLiteRow& row) {
+                          auto id = stored::readID(row[0]);
+                          auto start = stored::readSeconds(row[1]);
+                          if (id && start) hits.push_back({*id, *start});
+                        });
+    if (!done || static_cast<std::int64_t>(hits.size()) >= RecordStoreSearch::hitLimit) return std::nullopt;
+  }
+  return hits;
+}
+
+}  // namespace
+
 std::vector<base::UUID> RecordStoreSearch::recordsSayingPartlyWritten(SQLiteConnection& db, std::string_view text,
                                                                       std::int64_t through, std::size_t checkedOneByOne,
                                                                       std::size_t lookedUpOneByOne) {
@@ -396,11 +423,15 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingPartlyWritten(SQLiteConn
     ranges.emplace_back(keys.block(*(*span)[0][0].integer()).first, keys.block(*(*span)[0][1].integer()).last);
   }
   ranges.emplace_back(0, std::numeric_limits<std::int64_t>::max());
-  const auto inTheLines = everyRecordWalkedInOneRead(db, matchExpression(terms(text)), ranges);
-  if (inTheLines.empty()) return std::move(**byWords);
+  const auto expression = matchExpression(terms(text));
+  // Most words match fewer lines there than one bounded search answers: those lines are all of
+  // them, each looked up, with no walk of every record's start.
+  auto inTheLines = boundedLinesIn(db, expression, ranges);
+  if (!inTheLines) inTheLines = everyRecordWalkedInOneRead(db, expression, ranges);
+  if (inTheLines->empty()) return std::move(**byWords);
   // Both answers in one, the latest recording first, as the rows alone answer.
   std::unordered_set<base::UUID, base::UUIDHash> found(byWords->value().begin(), byWords->value().end());
-  for (const auto& hit : inTheLines) found.insert(hit.recordID);
+  for (const auto& hit : *inTheLines) found.insert(hit.recordID);
   std::vector<std::pair<std::int64_t, base::UUID>> starts;
   starts.reserve(found.size());
   auto read =
