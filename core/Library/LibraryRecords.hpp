@@ -62,6 +62,12 @@ class LibraryRecords : public LibraryPart {
   // a later ask has replaced is never shown.
   using FoundRecords = std::unordered_set<base::UUID, base::UUIDHash>;
   const std::optional<FoundRecords>& searchFound();
+  // The text as it was typed when the records `searchFound` gives were asked for: while a newer
+  // text's answer is awaited, the text of those shown.
+  const std::string& searchFoundText() const;
+  // Moves on with every answer of the store taken for the search: a view that read the rows for
+  // the text as it is reads them again when its answer comes.
+  std::uint64_t searchAnswers() const { return searchAnswers_; }
   // Folds every record's words for the search once, ahead of the first key typed, which
   // otherwise waits for it; later snapshots fold only what changed.
   void prepareSearch();
@@ -110,6 +116,7 @@ class LibraryRecords : public LibraryPart {
  private:
   struct SearchKept {
     std::vector<std::string> words;  // folded
+    std::string text;                // as typed
     std::int64_t version = 0;
     std::optional<FoundRecords> found;
   };
@@ -118,8 +125,9 @@ class LibraryRecords : public LibraryPart {
     std::int64_t version = 0;
     bool operator==(const SearchAsked&) const = default;
   };
+  std::uint64_t searchAnswers_ = 0;
   void askSearch(SearchAsked asked);
-  void searchAnswered(const SearchAsked& asked, const std::vector<base::UUID>& saying);
+  void searchAnswered(const SearchAsked& asked, const std::string& text, const std::vector<base::UUID>& saying);
 
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
   void refreshRowStates(LibraryRowsKept& kept);

@@ -18,7 +18,7 @@ const std::optional<LibraryRecords::FoundRecords>& LibraryRecords::searchFound()
   }
   if (words.empty()) {
     searchAsked_.reset();
-    searchKept_ = SearchKept{words, version, std::nullopt};
+    searchKept_ = SearchKept{words, *searchText, version, std::nullopt};
     return searchKept_->found;
   }
   SearchAsked asked{std::move(words), version};
@@ -29,22 +29,29 @@ const std::optional<LibraryRecords::FoundRecords>& LibraryRecords::searchFound()
 void LibraryRecords::askSearch(SearchAsked asked) {
   searchAsked_ = asked;
   std::weak_ptr<LibraryModel> weak = model_.weak_from_this();
-  model_.app().searchTranscripts(*searchText, [weak, asked](const std::vector<base::UUID>& saying) {
-    if (auto model = weak.lock()) model->records().searchAnswered(asked, saying);
+  model_.app().searchTranscripts(*searchText, [weak, asked, text = *searchText](const std::vector<base::UUID>& saying) {
+    if (auto model = weak.lock()) model->records().searchAnswered(asked, text, saying);
   });
 }
 
-void LibraryRecords::searchAnswered(const SearchAsked& asked, const std::vector<base::UUID>& saying) {
+void LibraryRecords::searchAnswered(const SearchAsked& asked, const std::string& text,
+                                    const std::vector<base::UUID>& saying) {
   if (searchAsked_ != asked) return;  // a later ask replaced it, or the words went back to those shown
   searchAsked_.reset();
-  SearchKept kept{asked.words, asked.version, std::nullopt};
+  SearchKept kept{asked.words, text, asked.version, std::nullopt};
   search_.index(model_.app().storeSnapshot(), model_.app().storeSnapshotVersion());
   // A set the list looks up once per record: hashed, as a tree of ten thousand ids is slow to walk.
   auto byTitle = search_.find(asked.words);
   kept.found.emplace(byTitle.begin(), byTitle.end(), byTitle.size() + saying.size());
   kept.found->insert(saying.begin(), saying.end());
   searchKept_ = std::move(kept);
+  ++searchAnswers_;
   model_.changeNotifier().notifyChanged();
+}
+
+const std::string& LibraryRecords::searchFoundText() const {
+  static const std::string none;
+  return searchKept_ ? searchKept_->text : none;
 }
 
 void LibraryRecords::prepareSearch() {

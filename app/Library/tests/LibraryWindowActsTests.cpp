@@ -788,23 +788,33 @@ TEST_F(LibraryWindowActsTest, TypingWhileTheStoreIsAskedKeepsTheListAndItsSelect
       if (const auto* row = std::get_if<LibraryRow>(&partsOf(w).listModel().entry(i).value)) shown.push_back(row->id);
     return shown;
   };
+  // The window follows by itself, as it does for a person: nothing here asks it to read its rows.
+  auto follow = [&] {
+    for (int turn = 0; turn < 4; ++turn) {
+      main.drain();
+      QCoreApplication::processEvents();
+    }
+  };
   const std::vector<base::UUID> all{recordID(1), recordID(2), recordID(3), recordID(4)};
   QTest::keyClick(&field, Qt::Key_D);
-  settle();
+  follow();
   QTest::keyClick(&field, Qt::Key_E);
-  settle();
+  follow();
   EXPECT_EQ(field.text(), "de") << "the keys are in the field before any answer";
   EXPECT_EQ(shownRecords(), all) << "the list as it was while the store is asked";
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "4 records") << "no count said of words not yet answered";
   EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)});
 
   app->answerHeld("de");
-  settle();
-  EXPECT_EQ(shownRecords(), std::vector{recordID(1)});
+  EXPECT_TRUE(waitFor([&] {
+    main.drain();
+    return shownRecords() == std::vector{recordID(1)};
+  })) << "the answer shown when it comes";
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "1 of 4 records match “de”");
   app->answerHeld("d");  // the older text's answer, late
-  settle();
+  follow();
   EXPECT_EQ(shownRecords(), std::vector{recordID(1)}) << "never replaced by an older text's answer";
   EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)});
-  EXPECT_EQ(partsOf(w).bandText().toStdString(), "1 of 4 records match “de”");
 }
 
 TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImportQueue) {
