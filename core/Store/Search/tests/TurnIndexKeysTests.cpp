@@ -626,9 +626,10 @@ TEST_F(TurnIndexKeysTest, RowsWrittenAfterALibraryIsListedAnswerEverySearchAsRow
       return {};
     });
     // Part of the rows written: they answer for their records, the lines for the rest.
-    if (more)
+    if (more) {
       for (const auto& c : searches)
         EXPECT_EQ(saidBy(c.typed), c.records) << "after step " << steps + 1 << ": " << c.typed;
+    }
   }
   EXPECT_EQ(steps, 3) << "five records, two a step";
   EXPECT_EQ(value("SELECT wordsWrittenThrough FROM store"), SQLValue());
