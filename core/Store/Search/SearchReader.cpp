@@ -55,7 +55,11 @@ bool SearchReader::beginRead() {
 void SearchReader::reopen() {
   auto fresh = open();
   if (fresh) warm(*fresh);
-  queue_.sync([&] { connection_ = std::move(fresh); });
+  queue_.sync([&] { connection_.swap(fresh); });
+  // The old connection closes here, not on the searches' queue: it holds the last descriptor of the
+  // file as it was, which the packing unlinked, and its close makes the system free that file's
+  // pages, a quarter of a second for a library of 10,000 records that the next search waited for.
+  fresh.reset();
 }
 
 void SearchReader::stopWhenSuperseded(std::optional<std::uint64_t> asked) {

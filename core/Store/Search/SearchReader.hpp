@@ -68,6 +68,7 @@ class SearchReader {
   // reads. Meanwhile searches go on through the old connection, whose file holds the same commit:
   // a key typed as the copy took the name waited for the opening and then for those pages, read
   // from the file a search at a time. Not opened, the next read tries again, as the first does.
+  // The old connection is closed on the caller's thread.
   void reopen();
 
   // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter

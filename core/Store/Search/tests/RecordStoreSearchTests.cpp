@@ -6,6 +6,8 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -868,6 +870,40 @@ TEST_F(SearchTest, ConcurrentAsksLeaveOnlyTheLatestAnsweredAndStopTheReadUnderWa
     EXPECT_EQ(olderRan, 0) << "superseded before it began";
     EXPECT_EQ(olderAnswered, 0);
   }
+}
+
+// The searches' connection to the file as it was holds the last descriptor of a file the packing
+// has unlinked: closing it frees that file, a quarter of a second for a library of 10,000 records.
+// It closes on the thread that asks for the reopening, never on the searches' queue, where the
+// next key's search would wait behind it.
+TEST_F(SearchTest, TheThreadThatReopensClosesTheConnectionToTheFileAsItWas) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  SearchReader reader(folder_ / "record-store.sqlite");
+  struct Closed {
+    std::mutex mutex;
+    std::optional<std::thread::id> on;
+  } closed;
+  ASSERT_EQ(reader.read([&](SQLiteConnection& db) {
+    return sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_CLOSE,
+        [](unsigned, void* context, void*, void*) -> int {
+          auto* seen = static_cast<Closed*>(context);
+          std::lock_guard lock(seen->mutex);
+          seen->on = std::this_thread::get_id();
+          return 0;
+        },
+        &closed);
+  }),
+            std::optional{SQLITE_OK});
+  ASSERT_TRUE(probeOf(*store_).pack([](SQLiteConnection&) {}));
+  reader.reopen();
+  {
+    std::lock_guard lock(closed.mutex);
+    ASSERT_TRUE(closed.on) << "the connection to the file as it was closed";
+    EXPECT_EQ(*closed.on, std::this_thread::get_id());
+  }
+  const auto found = reader.read([](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, "budget"); });
+  EXPECT_EQ(found, std::optional{std::vector{uuid(1)}}) << "searches read the packed file";
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {
