@@ -815,6 +815,18 @@ TEST_F(LibraryWindowActsTest, TypingWhileTheStoreIsAskedKeepsTheListAndItsSelect
   follow();
   EXPECT_EQ(shownRecords(), std::vector{recordID(1)}) << "never replaced by an older text's answer";
   EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)});
+
+  // A key more while the store is asked: the band still counts what it counted, for the text it was for.
+  QTest::keyClick(&field, Qt::Key_X);
+  follow();
+  EXPECT_EQ(shownRecords(), std::vector{recordID(1)});
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "1 of 4 records match “de”");
+  app->answerHeld("dex");
+  EXPECT_TRUE(waitFor([&] {
+    main.drain();
+    return shownRecords().empty();
+  }));
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "No record matches “dex”");
 }
 
 TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImportQueue) {
