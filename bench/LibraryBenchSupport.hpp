@@ -74,8 +74,8 @@ class BenchLibraryApp final : public LibraryApp {
   bool transcriptionCanRun() const override { return true; }
   std::map<base::UUID, std::string> receivedNames() override { return {{numbered(1, 17), "Grace"}}; }
   void clearStoreNotice() override {}
-  std::vector<base::UUID> searchTranscripts(const std::string& text) override {
-    return search ? search(text) : std::vector<base::UUID>{};
+  void searchTranscripts(const std::string& text, TranscriptsAnswered answered) override {
+    main_.post([answered, found = search ? search(text) : std::vector<base::UUID>{}] { answered(found); });
   }
   RecordingActivity recording() const override { return {}; }
   std::optional<base::UUID> runningRecordingID() const override { return std::nullopt; }

@@ -31,8 +31,11 @@ std::shared_ptr<librarybench::BenchLibraryApp> searchingApp(base::ManualMainQueu
   return app;
 }
 
-void typeAndRead(LibraryModel& model, const std::string& text, benchmark::State& state) {
+// The rows read as the key is typed, then again once the store's answer has come through the main queue.
+void typeAndRead(LibraryModel& model, base::ManualMainQueue& main, const std::string& text, benchmark::State& state) {
   model.records().searchText.set(text);
+  (void)model.records().rows();
+  main.drain();
   const auto& rows = model.records().rows();
   const auto& groups = model.records().dayGroups();
   benchmark::DoNotOptimize(groups.data());
@@ -47,11 +50,11 @@ void BM_LibrarySearchKeyTyped(benchmark::State& state) {
   auto model = LibraryModel::make(app);
   (void)model->records().dayGroups();
   const std::string text = "planning 1234";
-  typeAndRead(*model, "p", state);  // the words folded once for this snapshot
+  typeAndRead(*model, main, "p", state);  // the words folded once for this snapshot
   std::size_t typed = 1;
   for (auto _ : state) {
     typed = typed % text.size() + 1;
-    typeAndRead(*model, text.substr(0, typed), state);
+    typeAndRead(*model, main, text.substr(0, typed), state);
   }
 }
 BENCHMARK(BM_LibrarySearchKeyTyped)->Unit(benchmark::kMillisecond);
@@ -65,7 +68,7 @@ void BM_LibrarySearchFirstKeyAfterAStoreWrite(benchmark::State& state) {
   for (auto _ : state) {
     app->snapshot.records[5000].title = "Renamed " + std::to_string(++turn);
     ++app->version;
-    typeAndRead(*model, turn % 2 ? "plan" : "plann", state);
+    typeAndRead(*model, main, turn % 2 ? "plan" : "plann", state);
   }
 }
 BENCHMARK(BM_LibrarySearchFirstKeyAfterAStoreWrite)->Unit(benchmark::kMillisecond);
@@ -87,6 +90,8 @@ void BM_LibrarySearchKeyTypedInTheWindow(benchmark::State& state) {
     typed = typed % text.size() + 1;
     partsOf(window).searchField().setText(text.left(typed));
     main.drain();
+    window.refresh();
+    main.drain();  // the store's answer
     window.refresh();
     list.viewport()->repaint();
     state.counters["items"] = list.model()->rowCount();

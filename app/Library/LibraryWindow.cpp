@@ -444,7 +444,8 @@ void LibraryWindow::refresh(bool readRows) {
     return;
   }
   const RowsInputs inputs{library_->records().listFilter.get(), library_->output().merging.get(),
-                          library_->records().searchText.get(), library_->records().showsDayHeadings.get()};
+                          library_->records().searchText.get(), library_->records().searchAnswers(),
+                          library_->records().showsDayHeadings.get()};
   if (readRows || inputs != rowsRead_) {
     const auto& rows = library_->records().rows();
     const std::pair shown{library_->records().rowsGeneration(), inputs.dayHeadings};
@@ -512,12 +513,12 @@ void LibraryWindow::refreshBand() {
   else if (!library_->records().searchFound())
     text = strings_.fill(L10n::listCountFormat, {A::count("count", shown)});
   else if (shown == 0)
-    text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->records().searchText.get())});
+    text = strings_.fill(L10n::librarySearchNoneFormat, {A::text("text", library_->records().searchFoundText())});
   else
     text = strings_.fill(
         L10n::librarySearchFoundFormat,
         {A::count("shown", shown), A::count("total", static_cast<std::int64_t>(library_->records().listedCount())),
-         A::text("text", library_->records().searchText.get())});
+         A::text("text", library_->records().searchFoundText())});
   band_->setText(QString::fromStdString(text));
 }
 

@@ -205,6 +205,7 @@ class LibraryWindow final : public QMainWindow {
     std::optional<LibraryListFilter> filter;
     std::optional<MergeProgress> merging;
     std::string search;
+    std::uint64_t searchAnswers = 0;
     bool dayHeadings = false;
     bool operator==(const RowsInputs&) const = default;
   };

@@ -52,9 +52,17 @@ std::map<base::UUID, std::string> LiveLibraryApp::receivedNames() {
   return app_->records().storeSnapshot().receivedNames;
 }
 
-std::vector<base::UUID> LiveLibraryApp::searchTranscripts(const std::string& text) {
+void LiveLibraryApp::searchTranscripts(const std::string& text, TranscriptsAnswered answered) {
   const auto& store = app_->records().recordStore();
-  return store ? store->index().recordsSaying(text) : std::vector<base::UUID>{};
+  if (!store) {
+    mainQueue_.post([answered = std::move(answered)] { answered({}); });
+    return;
+  }
+  // The main queue outlives the store, whose searches' thread answers here.
+  store->index().recordsSayingLatest(
+      text, [&queue = mainQueue_, answered = std::move(answered)](std::vector<base::UUID> found) {
+        queue.post([answered, found = std::move(found)]() mutable { answered(std::move(found)); });
+      });
 }
 
 void LiveLibraryApp::transcriptFinal(const base::UUID& recordID) {

@@ -27,7 +27,7 @@ class LiveLibraryApp final : public LibraryApp {
   bool hasRecordStore() const override;
   std::map<base::UUID, std::string> receivedNames() override;
   void clearStoreNotice() override;
-  std::vector<base::UUID> searchTranscripts(const std::string& text) override;
+  void searchTranscripts(const std::string& text, TranscriptsAnswered answered) override;
 
   RecordingActivity recording() const override;
   std::optional<base::UUID> runningRecordingID() const override;

@@ -56,9 +56,18 @@ class LibraryRecords : public LibraryPart {
   // The records the search text finds: every word of it in the title or the people's names
   // (anywhere in a word, letter case and accents aside), or all of them in one line said in the
   // record (whole words, the store's full-text index). None while the text is blank: no search.
-  // Worked out once per text and store snapshot.
+  // Worked out once per text and store snapshot. The lines are asked of the store without
+  // waiting: until their answer comes, the records found before stay (every record, after a blank
+  // text), and when it comes the model tells its observers. An answer to words or a snapshot that
+  // a later ask has replaced is never shown.
   using FoundRecords = std::unordered_set<base::UUID, base::UUIDHash>;
   const std::optional<FoundRecords>& searchFound();
+  // The text as it was typed when the records `searchFound` gives were asked for: while a newer
+  // text's answer is awaited, the text of those shown.
+  const std::string& searchFoundText() const;
+  // Moves on with every answer of the store taken for the search: a view that read the rows for
+  // the text as it is reads them again when its answer comes.
+  std::uint64_t searchAnswers() const { return searchAnswers_; }
   // Folds every record's words for the search once, ahead of the first key typed, which
   // otherwise waits for it; later snapshots fold only what changed.
   void prepareSearch();
@@ -107,9 +116,18 @@ class LibraryRecords : public LibraryPart {
  private:
   struct SearchKept {
     std::vector<std::string> words;  // folded
+    std::string text;                // as typed
     std::int64_t version = 0;
     std::optional<FoundRecords> found;
   };
+  struct SearchAsked {
+    std::vector<std::string> words;  // folded
+    std::int64_t version = 0;
+    bool operator==(const SearchAsked&) const = default;
+  };
+  std::uint64_t searchAnswers_ = 0;
+  void askSearch(SearchAsked asked);
+  void searchAnswered(const SearchAsked& asked, const std::string& text, const std::vector<base::UUID>& saying);
 
   std::vector<const RecordRow*> listedRecordsIn(const RecordStoreSnapshot& snapshot) const;
   void refreshRowStates(LibraryRowsKept& kept);
@@ -117,7 +135,8 @@ class LibraryRecords : public LibraryPart {
 
   LibraryRowsKept rowsKept_;
   LibrarySearch search_;
-  std::optional<SearchKept> searchKept_;
+  std::optional<SearchKept> searchKept_;    // the records shown as found
+  std::optional<SearchAsked> searchAsked_;  // the store's answer awaited, when one is
 };
 
 }  // namespace tallowmere

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,10 +34,12 @@ class LibraryStoreReads {
   virtual std::map<base::UUID, std::string> receivedNames() = 0;
   // Removes the store's notice that it was rebuilt; waits until written. Does nothing without a store.
   virtual void clearStoreNotice() = 0;
-  // Every live record with a transcript line holding every word of the text, once, from the
-  // store's full-text index, the latest recordings first and however many lines match; empty
-  // without a store. Waits for the store's queue.
-  virtual std::vector<base::UUID> searchTranscripts(const std::string& text) = 0;
+  // Asks for every live record with a transcript line holding every word of the text, once, from
+  // the store's full-text index, the latest recordings first and however many lines match, and
+  // returns at once: the answer comes to `answered` through the main queue (empty without a
+  // store). A later ask supersedes this one: its answer may never come.
+  using TranscriptsAnswered = std::function<void(std::vector<base::UUID>)>;
+  virtual void searchTranscripts(const std::string& text, TranscriptsAnswered answered) = 0;
 
   // The store's rows of a record's recording files; empty without a store. Waits for the store.
   virtual std::vector<RecordingFileRow> recordingFiles(const base::UUID& recordID) = 0;

@@ -771,6 +771,64 @@ TEST_F(LibraryWindowActsTest, TypingInTheSearchFieldNarrowsTheListWithEveryKey) 
   writeScreenshot(w.grab().toImage(), "library-window-search");
 }
 
+// The store answers a search on a thread of its own: a key typed shows in the field at once, the
+// list keeps its rows and the selection while the store is asked, and the answer, when it comes,
+// narrows the list with the selected record still selected. An answer to an older text is never shown.
+TEST_F(LibraryWindowActsTest, TypingWhileTheStoreIsAskedKeepsTheListAndItsSelectionUntilTheAnswerComes) {
+  auto& w = openWithMenu();
+  click(1);
+  ASSERT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)});
+  app->holdsSearches = true;
+  app->hits["d"] = {recordID(1), recordID(4)};
+  app->hits["de"] = {recordID(1)};
+  auto& field = partsOf(w).searchField();
+  auto shownRecords = [&] {
+    std::vector<base::UUID> shown;
+    for (int i = 0; i < partsOf(w).listModel().rowCount(); ++i)
+      if (const auto* row = std::get_if<LibraryRow>(&partsOf(w).listModel().entry(i).value)) shown.push_back(row->id);
+    return shown;
+  };
+  // The window follows by itself, as it does for a person: nothing here asks it to read its rows.
+  auto follow = [&] {
+    for (int turn = 0; turn < 4; ++turn) {
+      main.drain();
+      QCoreApplication::processEvents();
+    }
+  };
+  const std::vector<base::UUID> all{recordID(1), recordID(2), recordID(3), recordID(4)};
+  QTest::keyClick(&field, Qt::Key_D);
+  follow();
+  QTest::keyClick(&field, Qt::Key_E);
+  follow();
+  EXPECT_EQ(field.text(), "de") << "the keys are in the field before any answer";
+  EXPECT_EQ(shownRecords(), all) << "the list as it was while the store is asked";
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "4 records") << "no count said of words not yet answered";
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)});
+
+  app->answerHeld("de");
+  EXPECT_TRUE(waitFor([&] {
+    main.drain();
+    return shownRecords() == std::vector{recordID(1)};
+  })) << "the answer shown when it comes";
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "1 of 4 records match “de”");
+  app->answerHeld("d");  // the older text's answer, late
+  follow();
+  EXPECT_EQ(shownRecords(), std::vector{recordID(1)}) << "never replaced by an older text's answer";
+  EXPECT_EQ(model->openRecord().selectedRecords.get(), std::set{recordID(1)});
+
+  // A key more while the store is asked: the band still counts what it counted, for the text it was for.
+  QTest::keyClick(&field, Qt::Key_X);
+  follow();
+  EXPECT_EQ(shownRecords(), std::vector{recordID(1)});
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "1 of 4 records match “de”");
+  app->answerHeld("dex");
+  EXPECT_TRUE(waitFor([&] {
+    main.drain();
+    return shownRecords().empty();
+  }));
+  EXPECT_EQ(partsOf(w).bandText().toStdString(), "No record matches “dex”");
+}
+
 TEST_F(LibraryWindowActsTest, ImportAsksForFilesAndHandsTheChosenOnesToTheImportQueue) {
   {
     auto& w = openWithMenu();

@@ -3,6 +3,7 @@
 // are retried through the model.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -303,6 +304,14 @@ TEST_F(AppModelTranscriptionTest, ANamedMeetingFinishedFromThePanelIsTranscribed
   EXPECT_EQ(said, (std::vector<std::string>{"shall we look at the budget", "the numbers came in this morning"}));
 
   library->records().searchText.set("numbers");
+  // The store answers on its searches' thread, through the main queue; until then the list shows
+  // every record, as it did before the text. Bounded only so that an answer that never comes
+  // fails here instead of never ending.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!library->records().searchFound() && std::chrono::steady_clock::now() < until) {
+    main.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const auto& found = library->records().searchFound();
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, tallowmere::LibraryRecords::FoundRecords{id}) << "found by a word of its transcript";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -149,10 +150,22 @@ struct FixtureLibraryApp final : LibraryApp {
   void clearStoreNotice() override {
     if (hasStore) ++noticeClears;
   }
-  std::vector<base::UUID> searchTranscripts(const std::string& text) override {
+  void searchTranscripts(const std::string& text, TranscriptsAnswered answered) override {
     searched.push_back(text);
     auto found = hits.find(text);
-    return !hasStore || found == hits.end() ? std::vector<base::UUID>{} : found->second;
+    auto records = !hasStore || found == hits.end() ? std::vector<base::UUID>{} : found->second;
+    if (holdsSearches)
+      heldSearches.push_back({text, [answered, records] { answered(records); }});
+    else
+      main.post([answered, records] { answered(records); });
+  }
+  // Hands the held search of that text its answer through the main queue, as the store's
+  // searches' thread does when it has read it.
+  void answerHeld(const std::string& text) {
+    auto held = std::ranges::find(heldSearches, text, &HeldSearch::text);
+    ASSERT_NE(held, heldSearches.end()) << "no search of \"" << text << "\" is held";
+    main.post(std::move(held->answer));
+    heldSearches.erase(held);
   }
   RecordingActivity recording() const override { return activity; }
   std::optional<base::UUID> runningRecordingID() const override { return running; }
@@ -287,6 +300,13 @@ struct FixtureLibraryApp final : LibraryApp {
   int noticeClears = 0;
   std::map<std::string, std::vector<base::UUID>> hits;  // the records the full-text index finds for a text
   std::vector<std::string> searched;
+  // Searches wait in `heldSearches` until `answerHeld`; otherwise each is answered at the next drain.
+  bool holdsSearches = false;
+  struct HeldSearch {
+    std::string text;
+    std::function<void()> answer;
+  };
+  std::vector<HeldSearch> heldSearches;
   RecordingActivity activity;
   std::optional<base::UUID> running;
   std::map<base::UUID, double> maximums;

@@ -45,11 +45,22 @@ class LibrarySearchTest : public LibraryTest {
     app->hits["quarterly plan"] = {id(3), id(1), id(3)};
   }
 
+  // The rows the list shows for the text once the store has answered, as a person waits for them.
   std::vector<base::UUID> listed(const std::string& text) {
     model->records().searchText.set(text);
+    (void)model->records().rows();
+    main.drain();
+    return shown();
+  }
+  // The rows the list shows now, answered or not.
+  std::vector<base::UUID> shown() {
     std::vector<base::UUID> ids;
     for (const auto& row : model->records().rows()) ids.push_back(row.id);
     return ids;
+  }
+  void type(const std::string& text) {
+    model->records().searchText.set(text);
+    (void)model->records().rows();
   }
 };
 
@@ -237,6 +248,78 @@ TEST_F(LibrarySearchTest, ANewSnapshotFindsRecordsByTheirTitlesAndPeopleAsTheyAr
     for (int n : c.records) expected.push_back(id(n));
     EXPECT_EQ(listed(c.text), expected);
   }
+}
+
+// Keys come faster than the store answers: each key's text is asked of the store without
+// waiting, the list keeps what it showed until the answer comes, and only the answer to the text
+// as it is now is ever shown, whichever order the answers come in.
+TEST_F(LibrarySearchTest, OnlyTheAnswerToTheTextAsItIsNowIsShownWhicheverAnswersFirst) {
+  app->holdsSearches = true;
+  app->hits["bud"] = {id(5), id(3)};
+  app->hits["budg"] = {id(5)};
+  struct Case {
+    std::string name;
+    std::vector<std::string> typed;     // a key at a time
+    std::vector<std::string> answered;  // in this order, each through the main queue
+    std::vector<int> shownBefore;       // before any answer
+    std::vector<int> shownAfter;        // once every answer has come
+  };
+  const std::vector<Case> cases = {
+      {"the newer answered first, the older late", {"bud", "budg"}, {"budg", "bud"}, {1, 2, 3, 4, 5}, {5}},
+      {"the older answered first", {"bud", "budg"}, {"bud", "budg"}, {1, 2, 3, 4, 5}, {5}},
+      {"back to the text shown: the answer to the other words dropped",
+       {"bud", "budg", "bud"},
+       {"bud", "budg"},
+       {1, 2, 3, 4, 5},
+       {3, 5}},
+      {"cleared before any answer", {"bud", ""}, {"bud"}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    type("");
+    app->heldSearches.clear();
+    for (const auto& text : c.typed) type(text);
+    main.drain();
+    auto ids = [](const std::vector<int>& numbers) {
+      std::vector<base::UUID> out;
+      for (int n : numbers) out.push_back(id(n));
+      return out;
+    };
+    EXPECT_EQ(shown(), ids(c.shownBefore)) << "the list as it was, nothing emptied while the store is asked";
+    for (const auto& text : c.answered) {
+      app->answerHeld(text);
+      main.drain();
+    }
+    EXPECT_EQ(shown(), ids(c.shownAfter));
+  }
+}
+
+// While the store is asked for one key's answer the list shows the last answer it had; the answer
+// replaces it when it comes, and the model tells its observers so the window draws it.
+TEST_F(LibrarySearchTest, TheRecordsFoundForTheLastKeyStayUntilTheNextKeysAnswerComes) {
+  app->holdsSearches = true;
+  app->hits["quarterly"] = {id(3), id(1)};
+  type("quarterly");
+  app->answerHeld("quarterly");
+  (void)notices();
+  ASSERT_EQ(shown(), (std::vector<base::UUID>{id(1), id(3)}));
+  type("quarterly plan");
+  EXPECT_EQ(notices(), 1) << "the text typed";
+  EXPECT_EQ(shown(), (std::vector<base::UUID>{id(1), id(3)})) << "kept while the store is asked";
+  app->answerHeld("quarterly plan");
+  EXPECT_EQ(notices(), 1) << "the answer came";
+  EXPECT_EQ(shown(), (std::vector<base::UUID>{id(1), id(3)}));
+
+  // A store write asks again for the same words; until answered, the list stays as it was.
+  app->hits["quarterly plan"] = {id(3)};
+  auto s = app->snapshot;
+  s.records[4].title = "Quarterly plan";
+  app->publish(s);
+  EXPECT_EQ(shown(), (std::vector<base::UUID>{id(1), id(3)}));
+  app->answerHeld("quarterly plan");
+  main.drain();
+  EXPECT_EQ(shown(), (std::vector<base::UUID>{id(3), id(5)}));
+  EXPECT_EQ(app->searched, (std::vector<std::string>{"quarterly", "quarterly plan", "quarterly plan"}));
 }
 
 }  // namespace

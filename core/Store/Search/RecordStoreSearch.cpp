@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "base/UUIDHash.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/IndexTokens.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
@@ -143,13 +145,15 @@ std::vector<SearchHit> RecordStoreSearch::everyRecordWalked(SQLiteConnection& db
   // checks it for changes and unlocks it again, which for one look-up per record cost more than
   // the look-ups.
   if (!db.execute("SAVEPOINT recordsMatching")) return {};
-  auto hits = everyRecordWalkedInOneRead(db, expression);
+  auto hits = everyRecordWalkedInOneRead(
+      db, expression, {{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}});
   (void)db.execute("RELEASE recordsMatching");
   return hits;
 }
 
 std::vector<SearchHit> RecordStoreSearch::everyRecordWalkedInOneRead(SQLiteConnection& db,
-                                                                     const std::string& expression) {
+                                                                     const std::string& expression,
+                                                                     const std::vector<KeyRange>& ranges) {
   auto owners = ownersByStart(db);
   if (!owners) return {};
   const TurnIndexKeys keys;
@@ -161,22 +165,25 @@ std::vector<SearchHit> RecordStoreSearch::everyRecordWalkedInOneRead(SQLiteConne
   };
   std::vector<Met> met;
   std::optional<std::int64_t> lastMoment;
-  auto done = db.each("SELECT rowid FROM turnIndex WHERE turnIndex MATCH ? ORDER BY rowid", {SQLValue(expression)},
-                      [&](const SQLiteRow& row) {
-                        const auto rowid = row[0].integer();
-                        if (!rowid) return;
-                        const auto moment = keys.momentOf(*rowid);
-                        if (moment && moment == lastMoment) return;  // the same record's block
-                        lastMoment = moment;
-                        auto owner = moment ? owners->find(*moment) : owners->end();
-                        if (owner != owners->end() && owner->second.records == 1 && TurnIndexKeys::reaches(*moment)) {
-                          if (owner->second.live) met.push_back({*rowid, owner->second.id});
-                        } else {
-                          lastMoment.reset();  // every line of a shared block is looked up
-                          met.push_back({*rowid, std::nullopt});
-                        }
-                      });
-  if (!done) return {};
+  auto walk = [&](const SQLiteRow& row) {
+    const auto rowid = row[0].integer();
+    if (!rowid) return;
+    const auto moment = keys.momentOf(*rowid);
+    if (moment && moment == lastMoment) return;  // the same record's block
+    lastMoment = moment;
+    auto owner = moment ? owners->find(*moment) : owners->end();
+    if (owner != owners->end() && owner->second.records == 1 && TurnIndexKeys::reaches(*moment)) {
+      if (owner->second.live) met.push_back({*rowid, owner->second.id});
+    } else {
+      lastMoment.reset();  // every line of a shared block is looked up
+      met.push_back({*rowid, std::nullopt});
+    }
+  };
+  for (const auto& [first, last] : ranges) {
+    auto done = db.each("SELECT rowid FROM turnIndex WHERE turnIndex MATCH ? AND rowid BETWEEN ? AND ? ORDER BY rowid",
+                        {SQLValue(expression), SQLValue(first), SQLValue(last)}, walk);
+    if (!done) return {};
+  }
   constexpr std::string_view lineOf =
       "SELECT turnRecords.recordID, turns.start, records.id IS NOT NULL AND records.deletedAt IS NULL FROM turns "
       "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef LEFT JOIN records ON records.id = "
@@ -302,6 +309,17 @@ SQLResult<bool> oneLineSays(SQLiteConnection& db, const std::string& expression,
 
 }  // namespace
 
+namespace {
+
+std::vector<base::UUID> idsOf(const std::vector<SearchHit>& hits) {
+  std::vector<base::UUID> ids;
+  ids.reserve(hits.size());
+  for (const auto& hit : hits) ids.push_back(hit.recordID);
+  return ids;
+}
+
+}  // namespace
+
 std::vector<base::UUID> RecordStoreSearch::recordsSaying(SQLiteConnection& db, std::string_view text,
                                                          std::size_t checkedOneByOne, std::size_t lookedUpOneByOne) {
   if (terms(text).empty()) return {};
@@ -315,29 +333,29 @@ std::vector<base::UUID> RecordStoreSearch::recordsSaying(SQLiteConnection& db, s
 std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnection& db, std::string_view text,
                                                                   std::size_t checkedOneByOne,
                                                                   std::size_t lookedUpOneByOne) {
+  auto through = RecordWords::writtenThrough(db);
+  if (!through) return {};
+  if (*through) return recordsSayingPartlyWritten(db, text, **through, checkedOneByOne, lookedUpOneByOne);
+  auto byWords = recordsSayingByTheirWords(db, text, checkedOneByOne, lookedUpOneByOne);
+  if (!byWords) return {};
+  return *byWords ? std::move(**byWords) : idsOf(recordsMatching(db, text));
+}
+
+SQLResult<std::optional<std::vector<base::UUID>>> RecordStoreSearch::recordsSayingByTheirWords(
+    SQLiteConnection& db, std::string_view text, std::size_t checkedOneByOne, std::size_t lookedUpOneByOne) {
   const auto words = terms(text);
-  auto byTheLines = [&] {
-    std::vector<base::UUID> ids;
-    for (const auto& hit : recordsMatching(db, text)) ids.push_back(hit.recordID);
-    return ids;
-  };
-  // While a library adopted whole still waits for some records' rows of which records say which
-  // words, only the lines know every record.
-  auto rowless = RecordWords::deferred(db);
-  if (!rowless) return {};
-  if (*rowless) return byTheLines();
   std::vector<std::string> tokens;
   bool phrases = false;  // a word of several tokens must also have them in order
   for (const auto& word : words) {
     auto made = IndexTokens::of(db, word);
-    if (!made) return {};
+    if (!made) return std::unexpected(made.error());
     // A word of nothing but separators: what the lines answer for it is the answer.
-    if (made->empty()) return byTheLines();
+    if (made->empty()) return std::nullopt;
     phrases = phrases || made->size() > 1;
     tokens.insert(tokens.end(), made->begin(), made->end());
   }
   auto candidates = recordsSayingEvery(db, tokens, lookedUpOneByOne);
-  if (!candidates) return {};
+  if (!candidates) return std::unexpected(candidates.error());
   std::vector<base::UUID> ids;
   ids.reserve(candidates->size());
   // Words of one token each, said in one line: those are the records.
@@ -345,15 +363,89 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
     for (const auto& candidate : *candidates) ids.push_back(candidate.id);
     return ids;
   }
-  if (candidates->size() > checkedOneByOne) return byTheLines();
+  if (candidates->size() > checkedOneByOne) return std::nullopt;
   auto loose = db.scalar("SELECT 1 FROM turns WHERE id >= 0 LIMIT 1");
-  if (!loose) return {};
+  if (!loose) return std::unexpected(loose.error());
   const auto expression = matchExpression(words);
   for (const auto& candidate : *candidates) {
     auto says = oneLineSays(db, expression, candidate, loose->has_value());
-    if (!says) return {};
+    if (!says) return std::unexpected(says.error());
     if (*says) ids.push_back(candidate.id);
   }
+  return ids;
+}
+
+namespace {
+
+// The live records' lines matching the expression in the ranges of keys, while fewer than one
+// bounded search answers; none past that (or when the query fails, which the walk meets again).
+std::optional<std::vector<SearchHit>> boundedLinesIn(SQLiteConnection& db, const std::string& expression,
+                                                     const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+  constexpr std::string_view query =
+      "SELECT turnRecords.recordID, turns.start FROM turnIndex CROSS JOIN turns ON turns.id = turnIndex.rowid "
+      "CROSS JOIN turnRecords ON turnRecords.id = turns.recordRef CROSS JOIN records ON records.id = "
+      "turnRecords.recordID WHERE turnIndex MATCH ? AND turnIndex.rowid BETWEEN ? AND ? AND records.deletedAt IS "
+      "NULL LIMIT ?";
+  std::vector<SearchHit> hits;
+  for (const auto& [first, last] : ranges) {
+    const auto room = RecordStoreSearch::hitLimit - static_cast<std::int64_t>(hits.size());
+    auto done = db.each(query, {SQLValue(expression), SQLValue(first), SQLValue(last), SQLValue(room)},
+                        [&](const SQLiteRow& row) {
+                          auto id = stored::readID(row[0]);
+                          auto start = stored::readSeconds(row[1]);
+                          if (id && start) hits.push_back({*id, *start});
+                        });
+    if (!done || static_cast<std::int64_t>(hits.size()) >= RecordStoreSearch::hitLimit) return std::nullopt;
+  }
+  return hits;
+}
+
+}  // namespace
+
+std::vector<base::UUID> RecordStoreSearch::recordsSayingPartlyWritten(SQLiteConnection& db, std::string_view text,
+                                                                      std::int64_t through, std::size_t checkedOneByOne,
+                                                                      std::size_t lookedUpOneByOne) {
+  auto byWords = recordsSayingByTheirWords(db, text, checkedOneByOne, lookedUpOneByOne);
+  if (!byWords) return {};
+  // Asked of the lines whole, the answer is every record's already.
+  if (!*byWords) return idsOf(recordsMatching(db, text));
+  // The rest's lines lie in the blocks of their starts, from the earliest to the latest; a record
+  // without a row has loose lines only. Written records inside that span are walked too: their
+  // lines answer as their rows do.
+  auto span = db.rows(
+      "SELECT min(records.startedAtMilliseconds), max(records.startedAtMilliseconds) FROM turnRecords CROSS JOIN "
+      "records ON records.id = turnRecords.recordID WHERE turnRecords.id > ?",
+      {through});
+  if (!span) return {};
+  std::vector<KeyRange> ranges;
+  if (!span->empty() && (*span)[0][0].integer() && (*span)[0][1].integer()) {
+    const TurnIndexKeys keys;
+    ranges.emplace_back(keys.block(*(*span)[0][0].integer()).first, keys.block(*(*span)[0][1].integer()).last);
+  }
+  ranges.emplace_back(0, std::numeric_limits<std::int64_t>::max());
+  const auto expression = matchExpression(terms(text));
+  // Most words match fewer lines there than one bounded search answers: those lines are all of
+  // them, each looked up, with no walk of every record's start.
+  auto inTheLines = boundedLinesIn(db, expression, ranges);
+  if (!inTheLines) inTheLines = everyRecordWalkedInOneRead(db, expression, ranges);
+  if (inTheLines->empty()) return std::move(**byWords);
+  // Both answers in one, the latest recording first, as the rows alone answer.
+  std::unordered_set<base::UUID, base::UUIDHash> found(byWords->value().begin(), byWords->value().end());
+  for (const auto& hit : *inTheLines) found.insert(hit.recordID);
+  std::vector<std::pair<std::int64_t, base::UUID>> starts;
+  starts.reserve(found.size());
+  auto read =
+      db.each("SELECT id, startedAtMilliseconds FROM records INDEXED BY liveRecordStarts WHERE deletedAt IS NULL", {},
+              [&](const SQLiteRow& row) {
+                if (auto id = stored::readID(row[0]); id && found.contains(*id))
+                  starts.emplace_back(row[1].integer().value_or(0), *id);
+              });
+  if (!read) return {};
+  std::sort(starts.begin(), starts.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::vector<base::UUID> ids;
+  ids.reserve(starts.size());
+  for (const auto& start : starts) ids.push_back(start.second);
   return ids;
 }
 
@@ -374,6 +466,15 @@ std::vector<SearchHit> SearchIndex::search(const std::string& text, std::int64_t
 std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
   if (RecordStoreSearch::terms(text).empty()) return {};
   return readBeside([&](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); });
+}
+
+void SearchIndex::recordsSayingLatest(const std::string& text, RecordsAnswered answered) {
+  auto work = [text](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); };
+  // Blank text is asked too: it supersedes the ask before it, and answers none.
+  reader_.readLatest(work, answered, [this, work, answered] {
+    // Not from the searches' queue: `fileReplaced` waits for it from the store's.
+    host_.queue().async([this, work, answered] { answered(work(host_.connection())); });
+  });
 }
 
 RecordStore::Outcome SearchIndex::indexTranscript(const base::UUID& recordID,

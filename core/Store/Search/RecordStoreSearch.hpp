@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/UUID.hpp"
@@ -64,7 +66,23 @@ struct RecordStoreSearch {
  private:
   // `recordsMatching` for an expression that matches more lines than one bounded search answers.
   static std::vector<SearchHit> everyRecordWalked(SQLiteConnection& db, const std::string& expression);
-  static std::vector<SearchHit> everyRecordWalkedInOneRead(SQLiteConnection& db, const std::string& expression);
+  // The lines matching the expression are walked in these ranges of keys, each first to last, the
+  // ranges in key order.
+  using KeyRange = std::pair<std::int64_t, std::int64_t>;
+  static std::vector<SearchHit> everyRecordWalkedInOneRead(SQLiteConnection& db, const std::string& expression,
+                                                           const std::vector<KeyRange>& ranges);
+  // While a library adopted whole has the rows of which records say which words written only
+  // through the record numbered `through`: those rows answer for the records written, and the
+  // lines only for the rest, walked in the keys of the rest's starts (and the loose lines).
+  static std::vector<base::UUID> recordsSayingPartlyWritten(SQLiteConnection& db, std::string_view text,
+                                                            std::int64_t through, std::size_t checkedOneByOne,
+                                                            std::size_t lookedUpOneByOne);
+  // The words' answer from the rows of which records say which words alone; none when only the
+  // lines can tell (a word of nothing but separators, or phrases said in too many records).
+  static SQLResult<std::optional<std::vector<base::UUID>>> recordsSayingByTheirWords(SQLiteConnection& db,
+                                                                                     std::string_view text,
+                                                                                     std::size_t checkedOneByOne,
+                                                                                     std::size_t lookedUpOneByOne);
   static std::vector<base::UUID> recordsSayingInOneRead(SQLiteConnection& db, std::string_view text,
                                                         std::size_t checkedOneByOne, std::size_t lookedUpOneByOne);
 };

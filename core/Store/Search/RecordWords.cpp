@@ -155,17 +155,12 @@ SQLResult<void> keep(SQLiteConnection& db, std::int64_t record, const TurnIndexK
                   [](const std::string& table) { return "INSERT INTO " + table + " (rowid, text) VALUES (?, ?)"; });
 }
 
-namespace {
-
-// The highest record number whose rows are written while some are deferred; nothing otherwise.
 SQLResult<std::optional<std::int64_t>> writtenThrough(SQLiteConnection& db) {
   auto through = db.scalar("SELECT wordsWrittenThrough FROM store");
   if (!through) return std::unexpected(through.error());
   if (!*through || !(*through)->integer()) return std::nullopt;
   return *(*through)->integer();
 }
-
-}  // namespace
 
 SQLResult<void> defer(SQLiteConnection& db) {
   // Records deferred already stay so: a launch that ended before their rows were written left them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,9 @@ std::string eachWordOnce(std::string_view text);
 // (`deferred`): the two tables cannot answer for the records without rows.
 [[nodiscard]] SQLResult<void> defer(SQLiteConnection& db);
 [[nodiscard]] SQLResult<bool> deferred(SQLiteConnection& db);
+// The highest record number whose rows are written while some are deferred (the rest are numbered
+// after it); none when every record has its rows.
+[[nodiscard]] SQLResult<std::optional<std::int64_t>> writtenThrough(SQLiteConnection& db);
 [[nodiscard]] SQLResult<bool> isDeferred(SQLiteConnection& db, std::int64_t record);
 [[nodiscard]] SQLResult<bool> writeDeferred(SQLiteConnection& db, std::int64_t records);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -29,6 +30,11 @@ class SearchIndex final : public StorePart {
   // Each live record with a line matching every word of `text`, latest recording first, however
   // many lines match: as fast for a word said in every record as for a rare one.
   std::vector<base::UUID> recordsSaying(const std::string& text);
+  // `recordsSaying` without waiting, for a search typed a key at a time: the answer goes to
+  // `answered` on the searches' thread (or the store's, when the searches' connection cannot read
+  // the file). A later ask supersedes it: its read is stopped and its answer never handed over.
+  using RecordsAnswered = std::function<void(std::vector<base::UUID>)>;
+  void recordsSayingLatest(const std::string& text, RecordsAnswered answered);
   // Replaces a record's entries in a transaction of its own; publishes nothing.
   Outcome indexTranscript(const base::UUID& recordID, const std::vector<IndexTurn>& entries,
                           const marlowgate::Timestamp& transcriptUpdatedAt);

@@ -1,5 +1,7 @@
 #include "core/Store/Search/SearchReader.hpp"
 
+#include <sqlite3.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,7 +55,27 @@ bool SearchReader::beginRead() {
 void SearchReader::reopen() {
   auto fresh = open();
   if (fresh) warm(*fresh);
-  queue_.sync([&] { connection_ = std::move(fresh); });
+  queue_.sync([&] { connection_.swap(fresh); });
+  // The old connection closes here, not on the searches' queue: it holds the last descriptor of the
+  // file as it was, which the packing unlinked, and its close makes the system free that file's
+  // pages, a quarter of a second for a library of 10,000 records that the next search waited for.
+  fresh.reset();
+}
+
+void SearchReader::stopWhenSuperseded(std::optional<std::uint64_t> asked) {
+  if (!asked) {
+    sqlite3_progress_handler(connection_->handle(), 0, nullptr, nullptr);
+    return;
+  }
+  watched_ = *asked;
+  // Asked every thousand steps of the virtual machine: a few microseconds apart, and cheap.
+  sqlite3_progress_handler(
+      connection_->handle(), 1000,
+      [](void* reader) -> int {
+        const auto* self = static_cast<const SearchReader*>(reader);
+        return self->isSuperseded(self->watched_) ? 1 : 0;
+      },
+      this);
 }
 
 void SearchReader::endRead() { (void)connection_->execute("COMMIT"); }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "base/SerialQueue.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
@@ -38,12 +40,35 @@ class SearchReader {
     });
   }
 
+  // Runs `work` with the connection inside one read of the file on the queue and hands its answer
+  // to `answered` there, without waiting: the search typed a key at a time, where only the last
+  // text's answer is wanted. A later call supersedes it: an ask superseded before it begins is
+  // dropped, one under way is interrupted (SQLite stops its statement at the next few thousand
+  // steps, so a slow "the" does not hold up "ther"), and a superseded ask's answer is never
+  // handed over. `unread` runs on the queue instead, unless superseded, when the file could not
+  // be opened or read.
+  template <typename Work, typename Answered, typename Unread>
+  void readLatest(Work work, Answered answered, Unread unread) {
+    const std::uint64_t asked = ++asks_;
+    queue_.async(
+        [this, asked, work = std::move(work), answered = std::move(answered), unread = std::move(unread)]() mutable {
+          if (isSuperseded(asked)) return;
+          if (!beginRead()) return unread();
+          stopWhenSuperseded(asked);
+          auto answer = work(*connection_);
+          stopWhenSuperseded(std::nullopt);
+          endRead();
+          if (!isSuperseded(asked)) answered(std::move(answer));
+        });
+  }
+
   // The file was replaced by another of the same name (its packed copy), and the caller commits
   // nothing to it until this returns: a connection to the new file is opened on the caller's
   // thread and given the pages every search reads, then takes the old one's place between two
   // reads. Meanwhile searches go on through the old connection, whose file holds the same commit:
   // a key typed as the copy took the name waited for the opening and then for those pages, read
   // from the file a search at a time. Not opened, the next read tries again, as the first does.
+  // The old connection is closed on the caller's thread.
   void reopen();
 
   // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter
@@ -56,6 +81,9 @@ class SearchReader {
   // the read keeps until `endRead`; false, with nothing held, when either fails.
   bool beginRead();
   void endRead();
+  bool isSuperseded(std::uint64_t asked) const { return asks_.load() != asked; }
+  // Until called again with none, the connection's statements stop once a later ask is made.
+  void stopWhenSuperseded(std::optional<std::uint64_t> asked);
   // A connection to the file as searches read it; none when it cannot be opened.
   std::unique_ptr<SQLiteConnection> open() const;
   // Reads the pages every search reads into the connection's cache: the records' numbers and
@@ -64,6 +92,8 @@ class SearchReader {
 
   const std::filesystem::path file_;
   std::unique_ptr<SQLiteConnection> connection_;  // touched only on queue_
+  std::atomic<std::uint64_t> asks_{0};            // of readLatest, the latest one's number
+  std::uint64_t watched_ = 0;                     // the ask whose statements run, on queue_
   base::SerialQueue queue_{"app.tallowmere.record-store.search"};
 };
 

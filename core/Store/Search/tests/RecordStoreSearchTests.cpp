@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -809,6 +813,97 @@ TEST_F(SearchTest, TheSearchesConnectionToThePackedFileIsOpenAndWarmBeforeTheNex
   const auto written = search("again");
   ASSERT_TRUE(written);
   EXPECT_EQ(written->records, std::vector{uuid(41)});
+}
+
+// Keys typed faster than the searches are answered: each ask supersedes the one before it. An ask
+// superseded before it begins never runs; one under way is stopped, however long its read would
+// take; neither answers. Only the latest ask's answer is handed over.
+TEST_F(SearchTest, ConcurrentAsksLeaveOnlyTheLatestAnsweredAndStopTheReadUnderWay) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  SearchReader reader(folder_ / "record-store.sqlite");
+  using Found = std::vector<base::UUID>;
+  struct Case {
+    std::string name;
+    // The first ask's read, told when it has begun; it ends by itself only once `released` is.
+    std::function<Found(SQLiteConnection&, std::promise<void>& begun, std::shared_future<void> released)> first;
+  };
+  const std::vector<Case> cases = {
+      {"the first read waits outside SQLite",
+       [](SQLiteConnection&, std::promise<void>& begun, std::shared_future<void> released) {
+         begun.set_value();
+         released.wait();
+         return Found{};
+       }},
+      {"the first read counts without end until stopped",
+       [](SQLiteConnection& db, std::promise<void>& begun, std::shared_future<void>) {
+         begun.set_value();
+         auto counted =
+             db.scalar("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n");
+         return counted ? Found{uuid(99)} : Found{};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::promise<void> begun;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> olderRan{0};
+    std::atomic<int> olderAnswered{0};
+    std::promise<Found> latest;
+    auto nothingUnread = [] {};
+    reader.readLatest([&](SQLiteConnection& db) { return c.first(db, begun, released); },
+                      [&](Found) { ++olderAnswered; }, nothingUnread);
+    begun.get_future().wait();
+    reader.readLatest(
+        [&](SQLiteConnection&) {
+          ++olderRan;
+          return Found{};
+        },
+        [&](Found) { ++olderAnswered; }, nothingUnread);
+    reader.readLatest([](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, "budget"); },
+                      [&](Found found) { latest.set_value(std::move(found)); }, nothingUnread);
+    release.set_value();
+    auto answer = latest.get_future();
+    // Bounded only so that a read never stopped fails here instead of never ending.
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the first read never ended";
+    EXPECT_EQ(answer.get(), std::vector{uuid(1)});
+    EXPECT_EQ(olderRan, 0) << "superseded before it began";
+    EXPECT_EQ(olderAnswered, 0);
+  }
+}
+
+// The searches' connection to the file as it was holds the last descriptor of a file the packing
+// has unlinked: closing it frees that file, a quarter of a second for a library of 10,000 records.
+// It closes on the thread that asks for the reopening, never on the searches' queue, where the
+// next key's search would wait behind it.
+TEST_F(SearchTest, TheThreadThatReopensClosesTheConnectionToTheFileAsItWas) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  SearchReader reader(folder_ / "record-store.sqlite");
+  struct Closed {
+    std::mutex mutex;
+    std::optional<std::thread::id> on;
+  } closed;
+  ASSERT_EQ(reader.read([&](SQLiteConnection& db) {
+    return sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_CLOSE,
+        [](unsigned, void* context, void*, void*) -> int {
+          auto* seen = static_cast<Closed*>(context);
+          std::lock_guard lock(seen->mutex);
+          seen->on = std::this_thread::get_id();
+          return 0;
+        },
+        &closed);
+  }),
+            std::optional{SQLITE_OK});
+  ASSERT_TRUE(probeOf(*store_).pack([](SQLiteConnection&) {}));
+  reader.reopen();
+  {
+    std::lock_guard lock(closed.mutex);
+    ASSERT_TRUE(closed.on) << "the connection to the file as it was closed";
+    EXPECT_EQ(*closed.on, std::this_thread::get_id());
+  }
+  const auto found = reader.read([](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, "budget"); });
+  EXPECT_EQ(found, std::optional{std::vector{uuid(1)}}) << "searches read the packed file";
 }
 
 TEST_F(SearchTest, MatchExpressionQuotesEveryTermAndKeepsToTheSpokenWords) {

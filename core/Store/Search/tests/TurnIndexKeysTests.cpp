@@ -7,6 +7,7 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
+#include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/RecordWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
@@ -527,6 +528,49 @@ TEST_F(TurnIndexKeysTest, ARowMadeAheadOfItsBatchHoldsTheWordsItsLinesGiveBackWh
     });
 }
 
+// While the rows of which records say which words are written, a word said in every line is asked
+// of the lines only for the records still without rows: a search once most rows are written walks
+// a small part of the lines a search before any was written walks. Counted in SQLite's steps.
+TEST_F(TurnIndexKeysTest, ARecordWithItsRowsWrittenIsNotAskedOfTheLinesWhileTheRestWait) {
+  constexpr int records = 20;
+  // The newest first, as a library's scan numbers them, so the rows still to write are the oldest.
+  for (int n = 1; n <= records; ++n) putRecord(n, 1'781'000'000'000 - std::int64_t{n} * 3'600'000);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    if (auto deferred = RecordWords::defer(db); !deferred) return deferred;
+    for (int n = 1; n <= records; ++n) {
+      std::vector<IndexTurn> turns;
+      for (int line = 0; line < 60; ++line)
+        turns.push_back({double(line), "voice:1", "the line " + std::to_string(line)});
+      if (auto done = RecordStoreIndex::replace(db, uuid(n), turns, at(50), true); !done) return done;
+    }
+    return RecordStoreIndex::writeWaiting(db);
+  });
+  auto stepsOfSearch = [&](std::vector<base::UUID>& found) {
+    return store_->index().readBeside([&](SQLiteConnection& db) {
+      int steps = 0;
+      sqlite3_progress_handler(
+          db.handle(), 10, [](void* counted) { return ++*static_cast<int*>(counted), 0; }, &steps);
+      found = RecordStoreSearch::recordsSaying(db, "the");
+      sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+      return steps;
+    });
+  };
+  std::vector<base::UUID> every;
+  for (int n = 1; n <= records; ++n) every.push_back(uuid(n));
+  std::vector<base::UUID> found;
+  const int noneWritten = stepsOfSearch(found);
+  EXPECT_EQ(found, every);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    auto left = RecordWords::writeDeferred(db, records - 2);
+    if (!left) return std::unexpected(left.error());
+    return {};
+  });
+  ASSERT_NE(value("SELECT wordsWrittenThrough FROM store"), SQLValue()) << "two records still without rows";
+  const int mostWritten = stepsOfSearch(found);
+  EXPECT_EQ(found, every);
+  EXPECT_LT(mostWritten * 3, noneWritten) << "steps with none written " << noneWritten << ", with most " << mostWritten;
+}
+
 // A library adopted whole is listed before its rows of which records say which words are written:
 // meanwhile every search answers from the lines, and a record replaced meanwhile gets its rows from
 // its lines as they are once the rows are written. The rows so written hold the very words their
@@ -581,6 +625,11 @@ TEST_F(TurnIndexKeysTest, RowsWrittenAfterALibraryIsListedAnswerEverySearchAsRow
       more = *left;
       return {};
     });
+    // Part of the rows written: they answer for their records, the lines for the rest.
+    if (more) {
+      for (const auto& c : searches)
+        EXPECT_EQ(saidBy(c.typed), c.records) << "after step " << steps + 1 << ": " << c.typed;
+    }
   }
   EXPECT_EQ(steps, 3) << "five records, two a step";
   EXPECT_EQ(value("SELECT wordsWrittenThrough FROM store"), SQLValue());
