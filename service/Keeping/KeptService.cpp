@@ -394,27 +394,25 @@ void KeptService::commitWhileAsked() {
     Committed committed;
     const bool kept = sure && commitNow(std::move(group), committed);
     held.lock();
-    if (kept && store_->flushesApart()) {
+    // Left to the flushing thread, which tells the group's requests once it is on the disk (one
+    // that need not wait, once the flushes before it have ended), while this thread writes the
+    // next group.
+    if (kept && store_->flushesApart() && sweptWaiting_.empty()) {
       writtenUpTo_ = writtenKeptUpTo_ = upTo;
       held.unlock();
       written_.notify_all();
       held.lock();
-      // Left to the flushing thread, which tells the group's requests once it is on the disk (one
-      // that need not wait, once the flushes before it have ended), while this thread writes the
-      // next group. Bodies of uploads swept away go only once their rows' removal is on the disk.
-      const bool swept = !sweptWaiting_.empty();
-      unflushed_.push_back({upTo, committed.mustFlush || swept});
+      unflushed_.push_back({upTo, committed.mustFlush});
       flushAsked_.notify_one();
-      if (!swept) continue;
-      flushed_.wait(held, [&] { return unflushed_.empty(); });
-      held.unlock();
-      dropSweptBodies(committed.heldAtTake);
-      held.lock();
       continue;
     }
     // Told in order: after every group written before it.
     flushed_.wait(held, [&] { return unflushed_.empty(); });
     held.unlock();
+    // Bodies of uploads swept away go only once their rows' removal is on the disk, and before the
+    // group's requests are told: flushed here, while the flushing thread has nothing to do.
+    if (kept && store_->flushesApart())
+      if (auto flushed = store_->flush(); !flushed) flushFailed(flushed.error());
     if (kept) dropSweptBodies(committed.heldAtTake);
     if (sure && !kept) failure = lastCommitFailure_;
     // Put back before any waiting request is told: a request served from here on is not lost.

@@ -232,7 +232,9 @@ TEST_P(AbandonedUploads, AnUploadLeftOpenGoesWithItsPartsAndBodiesOnceItsTimeIsW
   EXPECT_EQ(open.of("partAddressesSigned"), 2);
   EXPECT_EQ(open.bodies, before.bodies + 4) << "the details stored, the staged body and two parts";
 
-  const AbandonedCounts after = pollUntil([&](const AbandonedCounts& c) { return abandonedNone(c); });
+  // The rows go with the sweep's commit, the bodies once that commit is on the disk.
+  const AbandonedCounts after =
+      pollUntil([&](const AbandonedCounts& c) { return abandonedNone(c) && c.bodies == before.bodies + 1; });
   EXPECT_TRUE(abandonedNone(after));
   EXPECT_EQ(after.bodies, before.bodies + 1) << "only the details stored stay";
   EXPECT_EQ(after.of("objects"), open.of("objects"));

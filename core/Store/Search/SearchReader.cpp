@@ -14,7 +14,10 @@ namespace tallowmere {
 SearchReader::SearchReader(std::filesystem::path file) : file_(std::move(file)) {}
 
 SearchReader::~SearchReader() {
-  // The connection closes on the queue's side of its last read, never during one.
+  // A search still asked for or under way is superseded by the reader's end: a quit never waits
+  // for the answer to a key no one will see. The connection closes on the queue's side of its
+  // last read, never during one.
+  ++asks_;
   queue_.shutdown();
 }
 

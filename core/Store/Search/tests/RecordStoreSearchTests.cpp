@@ -872,6 +872,34 @@ TEST_F(SearchTest, ConcurrentAsksLeaveOnlyTheLatestAnsweredAndStopTheReadUnderWa
   }
 }
 
+// The reader's end (the program quitting) stops the search under way, whose answer is never handed
+// over: a quit never waits for the answer to a key no one will see.
+TEST_F(SearchTest, AReaderEndsWithoutWaitingForTheSearchUnderWay) {
+  recordWith(1, at(1000), {{1, "the budget is final"}});
+  auto reader = std::make_unique<SearchReader>(folder_ / "record-store.sqlite");
+  std::promise<void> begun;
+  std::atomic<int> answered{0};
+  reader->readLatest(
+      [&](SQLiteConnection& db) {
+        begun.set_value();
+        // Counts without end until stopped.
+        return db.scalar("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n")
+            .has_value();
+      },
+      [&](bool) { ++answered; }, [] {});
+  begun.get_future().wait();
+  // On a thread that owns the reader: one that waits for the read fails here instead of never ending.
+  std::promise<void> ending;
+  auto ended = ending.get_future();
+  std::thread([owned = std::move(reader), ending = std::move(ending)]() mutable {
+    owned.reset();
+    ending.set_value();
+  }).detach();
+  const bool endedInTime = ended.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  ASSERT_TRUE(endedInTime) << "the reader waited for the search under way";
+  EXPECT_EQ(answered, 0);
+}
+
 // The searches' connection to the file as it was holds the last descriptor of a file the packing
 // has unlinked: closing it frees that file, a quarter of a second for a library of 10,000 records.
 // It closes on the thread that asks for the reopening, never on the searches' queue, where the
