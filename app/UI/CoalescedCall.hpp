@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QTimer>
 #include <functional>
-
-class QObject;
 
 namespace tallowmere::app {
 
@@ -12,15 +12,19 @@ namespace tallowmere::app {
 class CoalescedCall {
  public:
   CoalescedCall(QObject& owner, std::function<void()> call);
+  ~CoalescedCall();
+  CoalescedCall(const CoalescedCall&) = delete;
+  CoalescedCall& operator=(const CoalescedCall&) = delete;
 
-  // Queues the call `delayMs` from now, unless one is queued already (which keeps its own time).
+  // Queues the call `delayMs` from now. One queued already is made once, at the sooner of its
+  // own time and this: a change put off to gather others with it never holds back one asked for
+  // at once (a key typed in a search field behind a notice from outside the window).
   void ask(int delayMs = 0);
-  bool queued() const { return queued_; }
+  bool queued() const;
 
  private:
-  QObject& owner_;
   std::function<void()> call_;
-  bool queued_ = false;
+  QPointer<QTimer> timer_;  // the owner's child, single-shot; gone with the owner
 };
 
 }  // namespace tallowmere::app

@@ -244,6 +244,9 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
     kept.receivedNames = model_.app().receivedNames();
     kept.linked = linkedKeys(snapshot);
     kept.version = version;
+    // Folded now, as the window reads the new snapshot's rows, not as the next key's answer comes:
+    // the first key after a first launch's listing would wait for every record's words.
+    if (search_.isIndexed()) search_.index(snapshot, version);
     dropDeletedAside(kept.aside, snapshot);
   }
   std::set<base::UUID> merged;

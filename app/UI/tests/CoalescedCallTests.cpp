@@ -38,6 +38,34 @@ TEST_F(CoalescedCallTest, TheCallMayAskForTheNextTurnAgain) {
   EXPECT_FALSE(call->queued());
 }
 
+// A call put off for a minute stands for changes gathered from outside; one asked for at once
+// beside it (a key typed) must not wait that minute, whichever was asked first, and the two are
+// still one call.
+TEST_F(CoalescedCallTest, TheSoonerOfTwoAskedTimesTakesTheTimerAndMakesOneCall) {
+  struct Case {
+    const char* asked;
+    int first, second;
+  };
+  constexpr int minute = 60'000;
+  const Case cases[] = {
+      {"put off, then at once", minute, 0},
+      {"at once, then put off", 0, minute},
+      {"put off, then sooner but still put off", minute, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    QObject owner;
+    int calls = 0;
+    CoalescedCall call(owner, [&] { ++calls; });
+    call.ask(c.first);
+    call.ask(c.second);
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }, 10)) << "the call waited for the later time";
+    EXPECT_FALSE(call.queued()) << "the later time stays queued as a second call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+  }
+}
+
 TEST_F(CoalescedCallTest, NoCallComesOnceTheOwnerIsGone) {
   int calls = 0;
   {

@@ -250,6 +250,19 @@ TEST_F(LibrarySearchTest, ANewSnapshotFindsRecordsByTheirTitlesAndPeopleAsTheyAr
   }
 }
 
+// The words of a snapshot published once the window is shown are folded as its rows are read,
+// ahead of the next key; a snapshot changed behind its version shows which one the key found.
+TEST_F(LibrarySearchTest, ANewSnapshotsWordsAreFoldedAsItsRowsAreReadNotAsTheNextKeyIsAnswered) {
+  model->records().prepareSearch();  // as the window does once it is shown
+  auto s = app->snapshot;
+  s.records[1].title = "Hiring loop";  // record 2 renamed
+  app->publish(s);
+  (void)model->records().rows();  // the window's refresh for the store's change
+  app->snapshot.records[1].title = "Changed unseen";
+  EXPECT_EQ(listed("hiring"), std::vector<base::UUID>{id(2)});
+  EXPECT_EQ(listed("unseen"), std::vector<base::UUID>{});
+}
+
 // Keys come faster than the store answers: each key's text is asked of the store without
 // waiting, the list keeps what it showed until the answer comes, and only the answer to the text
 // as it is now is ever shown, whichever order the answers come in.
