@@ -132,6 +132,14 @@ class StoreSchema : public ::testing::TestWithParam<SchemaStore> {
                                   {}, [&](const SQLiteRow& row) { names.emplace(row[0].text().value_or("")); }));
     return names;
   }
+  // The small bodies SQLite's table holds; none when it cannot be read.
+  std::optional<std::int64_t> inlineBodyCount() {
+    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
+    if (!database) return std::nullopt;
+    auto kept = (*database)->scalar("SELECT count(*) FROM bodies");
+    if (!kept || !*kept) return std::nullopt;
+    return (*kept)->integer();
+  }
 
   testsupport::TemporaryFolder folder{"tallowmere-schema"};
   const std::filesystem::path root = folder.path();
@@ -246,11 +254,7 @@ TEST_P(StoreSchema, AStoreWhoseBodiesAreAllFilesIsUpgradedInPlaceAndServedByteFo
   if (!GetParam().postgres) {
     for (const auto& digest : movedOut)
       EXPECT_TRUE(std::filesystem::exists(root / "data" / "bodies" / digest)) << "an older body left its file";
-    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
-    ASSERT_TRUE(database);
-    auto kept = (*database)->scalar("SELECT count(*) FROM bodies");
-    ASSERT_TRUE(kept && *kept);
-    EXPECT_EQ((*kept)->integer(), std::optional<std::int64_t>(1)) << "only the body written after the upgrade";
+    EXPECT_EQ(inlineBodyCount(), std::optional<std::int64_t>(1)) << "only the body written after the upgrade";
   }
   ASSERT_TRUE(service->start()) << service->failure;
   for (const auto& [record, bytes] : written)
@@ -297,11 +301,7 @@ TEST_P(StoreSchema, AStoreWithTwoIndexesOfBodiesIsMigratedToOneAndServedByteForB
   EXPECT_GT(rowCount(), rows) << "the rows kept before are kept, the later object's beside them";
   if (!GetParam().postgres) {
     EXPECT_EQ(bodiesIndexes(), (std::set<std::string>{"sqlite_autoindex_bodies_1"}));
-    auto database = SQLiteConnection::open((root / "data" / "service.sqlite").string(), true);
-    ASSERT_TRUE(database);
-    auto kept = (*database)->scalar("SELECT count(*) FROM bodies");
-    ASSERT_TRUE(kept && *kept);
-    EXPECT_EQ((*kept)->integer(), std::optional<std::int64_t>(3)) << "the empty body, the small one, the later one";
+    EXPECT_EQ(inlineBodyCount(), std::optional<std::int64_t>(3)) << "the empty body, the small one, the later one";
   }
   // Marked, the next start serves the same.
   ASSERT_TRUE(service->start()) << service->failure;
