@@ -21,6 +21,7 @@
 #include "platform/Secrets/SecretServiceAccountKeyStore.hpp"
 #include "platform/Secrets/SecretServiceStore.hpp"
 #include "platform/Secrets/tests/PrivateKeyring.hpp"
+#include "testsupport/Eventually.hpp"
 
 namespace {
 
@@ -29,6 +30,7 @@ using tallowmere::platform::SecretServiceAccountKeyStore;
 using tallowmere::platform::SecretServiceStore;
 
 using tallowmere::testsupport::EnvironmentOverride;
+using tallowmere::testsupport::eventually;
 using tallowmere::testsupport::KeyCopiesInMemory;
 using tallowmere::testsupport::PrivateKeyring;
 using tallowmere::testsupport::programIsInstalled;
@@ -112,21 +114,30 @@ TEST_F(SecretServiceStoreWithKeyring, IdentifiersAreKeptAcrossLoads) {
   EXPECT_FALSE(second.installIDWasCreated);
 }
 
+// What a command printed on its standard output.
+std::string outputOf(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// The daemon's answer to a search of a service's items, as any other program would ask it:
+// "(@ao [unlocked paths], [locked paths])".
+std::string searchedOverTheBus(const std::string& service, const std::string& account) {
+  return outputOf(
+      "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
+      "--method org.freedesktop.Secret.Service.SearchItems \"{'service': '" +
+      service + "', 'account': '" + account + "'}\" 2>/dev/null");
+}
+
 // The label of the one item of a service and account, read over the bus as any other program would.
 std::string secretItemLabel(const std::string& service, const std::string& account) {
-  auto run = [](const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-      ::pclose(pipe);
-    }
-    return out;
-  };
-  auto found =
-      run("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
-          "--method org.freedesktop.Secret.Service.SearchItems \"{'service': '" +
-          service + "', 'account': '" + account + "'}\" 2>/dev/null");
+  auto run = outputOf;
+  auto found = searchedOverTheBus(service, account);
   auto start = found.find("'/");
   if (start == std::string::npos) return "<no item>";
   auto path = found.substr(start + 1, found.find('\'', start + 1) - start - 1);
@@ -207,9 +218,16 @@ TEST_F(SecretServiceStoreWithKeyring, LockedItemsAreFailuresAndIdentifiersAreNot
                         "org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/aliases/default "
                         ">/dev/null 2>&1"),
             0);
+  // The daemon settles into the locked state in its own time: wait until it lists the item among
+  // the locked ones, so that what follows is asked of a keyring that is locked.
+  const auto userAccount = std::string(base::toText(SecretAccount::userID));
+  ASSERT_TRUE(eventually([&] {
+    return searchedOverTheBus("app.tallowmere.locked", userAccount).contains("[], [objectpath");
+  })) << "the daemon never listed the item as locked: "
+      << searchedOverTheBus("app.tallowmere.locked", userAccount);
 
   auto read = store.read(SecretAccount::userID);
-  ASSERT_FALSE(read);
+  ASSERT_FALSE(read) << (read->has_value() ? "the item's value was read" : "no item was found");
   EXPECT_EQ(read.error().status, SecretFailure::locked);
   // A locked account key is a failure, not a missing key, and is never written over.
   auto key = keys.read(account);
