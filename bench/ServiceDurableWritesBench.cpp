@@ -14,7 +14,10 @@
 // process: the program's client, curl and TLS) and on PostgreSQL the server's (serverCpu…: its
 // backends). Goal with 8 clients: at least half the anchor's.
 // Beside them, the bound a write meets that is not the disk's: the same program with its SQLite store in
-// a folder of memory (tmpfs), where every flush returns at once, written by as many clients.
+// a folder of memory (tmpfs), where every flush returns at once, written by as many clients. And the
+// bound of the requests themselves (wire…): the same three requests an object through the same
+// client, TLS and front, each answered at once with the answer the program gave the first of its
+// kind, with neither the rules nor a store behind them: what no store or rules could go past.
 //
 // BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
 #include <arpa/inet.h>
@@ -36,6 +39,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,6 +53,7 @@
 #include "core/Service/Wire.hpp"
 #include "core/ServiceRules/RulesRouteAnswers.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
+#include "platform/ServiceFront/BoundedFront.hpp"
 #include "service/Keeping/KeptService.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -150,11 +155,21 @@ class DurableProgram {
   bool serving() const { return !address_.empty(); }
   pid_t pid() const { return pid_; }
 
-  std::shared_ptr<HttpsServiceClient> client() const {
-    platform::CurlServiceTransport::Settings trusting;
-    trusting.certificateAuthorities = data_ / "certificate.pem";
-    return std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(address_), "1", "1",
-                                                std::make_shared<platform::CurlServiceTransport>(trusting));
+  std::shared_ptr<HttpsServiceClient> client() const { return clientAt(address_, data_); }
+  const std::string& address() const { return address_; }
+  const fs::path& data() const { return data_; }
+
+  // The program's client of a service at that address whose certificate the data folder holds, over
+  // `transport` (the program's own unless given).
+  static std::shared_ptr<HttpsServiceClient> clientAt(const std::string& address, const fs::path& data,
+                                                      std::shared_ptr<ServiceTransport> transport = nullptr) {
+    if (!transport) {
+      platform::CurlServiceTransport::Settings trusting;
+      trusting.certificateAuthorities = data / "certificate.pem";
+      transport = std::make_shared<platform::CurlServiceTransport>(trusting);
+    }
+    return std::make_shared<HttpsServiceClient>(*ServiceEnvironment::configured(address), "1", "1",
+                                                std::move(transport));
   }
 
  private:
@@ -176,6 +191,16 @@ class DurableProgram {
   std::thread drain_;
 };
 
+// One object written as the program writes one: its upload started, its body stored, committed.
+bool durableWriteObject(HttpsServiceClient& client, const std::string& token, const base::Bytes& bytes) {
+  const auto now = Wire::momentText(std::chrono::system_clock::now());
+  const auto record = base::UUID::random();
+  auto started = client.objects().startUpload(
+      token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
+  return started && client.objects().putObject(bytes, started->url) &&
+         client.objects().commitUpload(token, started->uploadID);
+}
+
 // One client's writes until the deadline: the objects acknowledged, or -1 after a call that failed.
 long durableClientWrites(HttpsServiceClient& client, const std::string& token, DurableClock::time_point until,
                          int seed) {
@@ -185,13 +210,7 @@ long durableClientWrites(HttpsServiceClient& client, const std::string& token, D
   while (DurableClock::now() < until) {
     // Every body distinct: bodies of the same bytes are kept once.
     for (std::size_t i = 0; i < sizeof written; ++i) bytes[i] = static_cast<std::uint8_t>(written >> (8 * i));
-    const auto now = Wire::momentText(std::chrono::system_clock::now());
-    const auto record = base::UUID::random();
-    auto started = client.objects().startUpload(
-        token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, std::ssize(bytes), 0});
-    if (!started || !client.objects().putObject(bytes, started->url) ||
-        !client.objects().commitUpload(token, started->uploadID))
-      return -1;
+    if (!durableWriteObject(client, token, bytes)) return -1;
     ++written;
   }
   return written;
@@ -268,10 +287,10 @@ DurableSpent durableSpent(pid_t pid) {
 
 // The program's objects a second with this many clients, each on its own account; with the pid of
 // the PostgreSQL server it keeps its rows in, what the server spent too.
-DurableStretch durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients,
-                                  pid_t server = -1) {
+DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClient>()>& client, pid_t program,
+                           const std::vector<std::string>& tokens, int clients, pid_t server = -1) {
   std::vector<std::shared_ptr<HttpsServiceClient>> connected;
-  for (int n = 0; n < clients; ++n) connected.push_back(program.client());
+  for (int n = 0; n < clients; ++n) connected.push_back(client());
   std::barrier together(clients + 1);
   std::atomic<long> total = 0;
   std::atomic<bool> failed = false;
@@ -286,13 +305,13 @@ DurableStretch durableServiceRate(const DurableProgram& program, const std::vect
       if (written < 0) failed = true;
       total += written;
     });
-  const auto before = durableSpent(program.pid());
+  const auto before = durableSpent(program);
   const auto serverBefore = server > 0 ? durableChildrenCpu(server) : std::map<pid_t, double>();
   began = DurableClock::now();
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(DurableClock::now() - began).count();
-  const auto after = durableSpent(program.pid());
+  const auto after = durableSpent(program);
   const double serverSpent = server > 0 ? durableChildrenCpuSince(serverBefore, server) : -1;
   if (failed) return {};
   DurableStretch stretch{double(total) / elapsed, total.load()};
@@ -305,6 +324,11 @@ DurableStretch durableServiceRate(const DurableProgram& program, const std::vect
   stretch.clientCpuMicrosPerObject = (after.clientCpuSeconds - before.clientCpuSeconds) * 1e6 / objects;
   if (serverSpent >= 0) stretch.serverCpuMicrosPerObject = serverSpent * 1e6 / objects;
   return stretch;
+}
+
+DurableStretch durableServiceRate(const DurableProgram& program, const std::vector<std::string>& tokens, int clients,
+                                  pid_t server = -1) {
+  return durableRate([&] { return program.client(); }, program.pid(), tokens, clients, server);
 }
 
 // The command's standard output, or empty when it did not run.
@@ -414,21 +438,99 @@ struct DurableBound {
   bool serving() const { return program && program->serving(); }
 };
 
+// A transport that keeps the first answer to each of the requests it carries, by method and path.
+class DurableAnswersKept final : public ServiceTransport {
+ public:
+  explicit DurableAnswersKept(std::shared_ptr<ServiceTransport> carrying) : carrying_(std::move(carrying)) {}
+  std::expected<ServiceAnswer, TransportFailure> perform(const ServiceRequest& request, std::stop_token stop) override {
+    auto answer = carrying_->perform(request, stop);
+    if (answer) {
+      const std::lock_guard lock(mutex_);
+      kept_.push_back({request.method, request.url, *answer});
+    }
+    return answer;
+  }
+  struct Kept {
+    std::string method;
+    std::string url;
+    ServiceAnswer answer;
+  };
+  std::vector<Kept> kept() const {
+    const std::lock_guard lock(mutex_);
+    return kept_;
+  }
+
+ private:
+  std::shared_ptr<ServiceTransport> carrying_;
+  mutable std::mutex mutex_;
+  std::vector<Kept> kept_;
+};
+
+// The bound of the requests themselves: a front of the same kind as the program's (libmicrohttpd,
+// GnuTLS, its certificate and key) answering each of an object's three requests at once with the
+// answer the program gave the first object written through it (its upload's start, the storage
+// write of its body, its commit), the storage address in it pointed here. The clients, the front
+// and its answers all run in this process on the same cores.
+class DurableWireBound {
+ public:
+  DurableWireBound(const DurableProgram& program, const std::string& token) : data_(program.data()) {
+    platform::CurlServiceTransport::Settings trusting;
+    trusting.certificateAuthorities = data_ / "certificate.pem";
+    auto keeping = std::make_shared<DurableAnswersKept>(std::make_shared<platform::CurlServiceTransport>(trusting));
+    auto client = DurableProgram::clientAt(program.address(), data_, keeping);
+    if (!durableWriteObject(*client, token, base::Bytes(durableObjectSize, 1))) return;
+    const auto kept = keeping->kept();
+    const auto certificate = base::files::readText(data_ / "certificate.pem");
+    const auto key = base::files::readText(data_ / "key.pem");
+    if (kept.size() != 3 || !certificate || !key) return;
+    front_ = std::make_unique<platform::BoundedFront>([this](RulesHttpRequest request) { return answer(request); },
+                                                      platform::BoundedFrontPlace{}, *certificate, *key);
+    address_ = "https://127.0.0.1:" + std::to_string(front_->port()) + "/";
+    for (const auto& [method, url, answer] : kept) answers_.push_back(pointedHere(answer, program.address()));
+  }
+  bool serving() const { return front_ != nullptr; }
+  std::shared_ptr<HttpsServiceClient> client() const { return DurableProgram::clientAt(address_, data_); }
+
+ private:
+  RulesHttpAnswer pointedHere(const ServiceAnswer& answer, const std::string& programAddress) const {
+    RulesHttpAnswer given{answer.status};
+    if (auto type = answer.header("Content-Type")) given.contentType = std::string(*type);
+    auto text = std::string(answer.body.begin(), answer.body.end());
+    for (std::size_t at; (at = text.find(programAddress)) != std::string::npos;)
+      text.replace(at, programAddress.size(), address_);
+    given.body.assign(text.begin(), text.end());
+    return given;
+  }
+  RulesHttpAnswer answer(const RulesHttpRequest& request) const {
+    if (request.method == "PUT") return answers_[1];
+    return request.path.ends_with("/commit") ? answers_[2] : answers_[0];
+  }
+
+  fs::path data_;
+  std::string address_;
+  std::vector<RulesHttpAnswer> answers_;  // the start's, the storage write's, the commit's
+  std::unique_ptr<platform::BoundedFront> front_;
+};
+
 // The stretches of the program, of its bound and of its anchor, in turns, with the ratios and the goal.
 template <typename Anchor>
 void durableMeasure(benchmark::State& state, const DurableProgram& program, const std::vector<std::string>& tokens,
                     Anchor anchor, pid_t server = -1) {
   const DurableBound bound;
   if (!bound.serving()) return state.SkipWithError("the service program did not start on memory");
+  const DurableWireBound wire(*bound.program, bound.tokens.front());
+  if (!wire.serving()) return state.SkipWithError("the front of fixed answers did not start");
   for (auto _ : state) {
     bool met = true;
     for (const int clients : {1, durableMostClients}) {
       const auto stretch = durableServiceRate(program, tokens, clients, server);
       const auto boundStretch = durableServiceRate(*bound.program, bound.tokens, clients);
+      const auto wireStretch = durableRate([&] { return wire.client(); }, -1, bound.tokens, clients);
       const double objects = stretch.perSecond;
       const double unflushed = boundStretch.perSecond;
       const double rows = anchor(clients);
-      if (objects < 0 || unflushed < 0) return state.SkipWithError("a write through the service failed");
+      if (objects < 0 || unflushed < 0 || wireStretch.perSecond < 0)
+        return state.SkipWithError("a write through the service failed");
       if (rows <= 0) return state.SkipWithError("the anchor did not run");
       const auto named = std::to_string(clients);
       state.counters["objectsPerSecond" + named] = objects;
@@ -444,6 +546,12 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["boundRatio" + named] = unflushed / rows;
       state.counters["boundServiceCpuMicrosPerObject" + named] = boundStretch.serviceCpuMicrosPerObject;
       state.counters["boundClientCpuMicrosPerObject" + named] = boundStretch.clientCpuMicrosPerObject;
+      // What bounds any service of these requests: the front of fixed answers, its ratio, the share
+      // of it the program reaches, and the CPU of its clients and front together.
+      state.counters["wireObjectsPerSecond" + named] = wireStretch.perSecond;
+      state.counters["wireRatio" + named] = wireStretch.perSecond / rows;
+      state.counters["ofWire" + named] = objects / wireStretch.perSecond;
+      state.counters["wireCpuMicrosPerObject" + named] = wireStretch.clientCpuMicrosPerObject;
       if (clients == durableMostClients) met = objects / rows >= durableGoal;
     }
     char label[96];
