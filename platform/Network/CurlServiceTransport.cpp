@@ -1,15 +1,11 @@
 #include "platform/Network/CurlServiceTransport.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "base/HttpsAddress.hpp"
@@ -29,20 +25,6 @@ struct ServiceIoTransfer {
   std::size_t uploaded = 0;
   ServiceAnswer answer;
   std::atomic<bool> cancelled{false};
-
-  std::mutex lock;
-  std::condition_variable finished;
-  bool done = false;
-  std::expected<ServiceAnswer, TransportFailure> outcome = std::unexpected(TransportFailure::noAnswer);
-
-  // The caller may return and free this the moment it sees `done`, so the I/O thread notifies
-  // while it still holds the lock and touches nothing afterwards.
-  void finish(std::expected<ServiceAnswer, TransportFailure> result) {
-    std::lock_guard guard(lock);
-    outcome = std::move(result);
-    done = true;
-    finished.notify_all();
-  }
 };
 
 size_t serviceIoBody(char* data, size_t size, size_t count, void* context) {
@@ -103,145 +85,115 @@ int serviceIoSeek(void* context, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-}  // namespace
+std::expected<ServiceAnswer, TransportFailure> serviceIoOutcome(ServiceIoTransfer& transfer, CURLcode code) {
+  long status = 0;
+  curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+  const bool answered =
+      status > 0 && (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.answer.bodyOverLimit));
+  if (answered) {
+    transfer.answer.status = static_cast<int>(status);
+    return std::move(transfer.answer);
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT) return std::unexpected(TransportFailure::timedOut);
+  if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
+    return std::unexpected(TransportFailure::refusedRequest);
+  return std::unexpected(TransportFailure::noAnswer);
+}
 
-// The I/O thread and its multi handle. Handles are added, driven and removed on that thread only;
-// callers hand their transfers over through `incoming` and wake it.
-struct CurlServiceTransport::Loop {
+// One request at a time, driven on the caller's own thread: an easy handle in a multi handle of
+// its own. The multi keeps the handle's connection open for the next request, from whichever
+// thread takes the lane next, and a stop from another thread wakes its poll at once.
+struct ServiceLane {
   CURLM* multi = nullptr;
-  std::mutex lock;
-  std::deque<ServiceIoTransfer*> incoming;
-  bool stopping = false;
-  std::vector<ServiceIoTransfer*> active;  // the I/O thread's own
-  std::thread thread;
-  // Easy handles of finished requests, reset and kept for the next ones: a fresh handle costs its
-  // buffers' allocation on every call.
-  std::mutex handlesLock;
-  std::vector<CURL*> idleHandles;
-  static constexpr std::size_t mostIdleHandles = 16;
+  CURL* handle = nullptr;
 
-  Loop() {
-    initialiseCurlOnce();
-    multi = curl_multi_init();
-    thread = std::thread([this] { run(); });
-    pthread_setname_np(thread.native_handle(), "service-io");
+  explicit ServiceLane(CURLSH* share) : multi(curl_multi_init()), handle(curl_easy_init()) {
+    if (handle) curl_easy_setopt(handle, CURLOPT_SHARE, share);  // kept through every reset
   }
-
-  ~Loop() {
-    {
-      std::lock_guard guard(lock);
-      stopping = true;
-    }
-    curl_multi_wakeup(multi);
-    thread.join();
-    for (CURL* handle : idleHandles) curl_easy_cleanup(handle);
-    curl_multi_cleanup(multi);
+  ~ServiceLane() {
+    if (multi) curl_multi_cleanup(multi);  // closes the connections it kept
+    if (handle) curl_easy_cleanup(handle);
   }
+  ServiceLane(const ServiceLane&) = delete;
+  ServiceLane& operator=(const ServiceLane&) = delete;
 
-  CURL* takeHandle() {
-    {
-      std::lock_guard guard(handlesLock);
-      if (!idleHandles.empty()) {
-        CURL* handle = idleHandles.back();
-        idleHandles.pop_back();
-        return handle;
-      }
-    }
-    return curl_easy_init();
-  }
+  bool usable() const { return multi && handle; }
 
-  // Only once the I/O thread has let go of it.
-  void giveBack(CURL* handle) {
-    curl_easy_reset(handle);
-    {
-      std::lock_guard guard(handlesLock);
-      if (idleHandles.size() < mostIdleHandles) {
-        idleHandles.push_back(handle);
-        return;
-      }
-    }
-    curl_easy_cleanup(handle);
-  }
-
-  void hand(ServiceIoTransfer* transfer) {
-    bool refused = false;
-    {
-      std::lock_guard guard(lock);
-      if (stopping)
-        refused = true;
-      else
-        incoming.push_back(transfer);
-    }
-    if (refused)
-      transfer->finish(std::unexpected(TransportFailure::stopped));
-    else
-      curl_multi_wakeup(multi);
-  }
-
-  void wake() { curl_multi_wakeup(multi); }
-
-  void remove(ServiceIoTransfer* transfer) {
-    curl_multi_remove_handle(multi, transfer->handle);
-    std::erase(active, transfer);
-  }
-
-  void run() {
-    while (true) {
-      std::deque<ServiceIoTransfer*> arrived;
-      bool stop = false;
-      {
-        std::lock_guard guard(lock);
-        arrived.swap(incoming);
-        stop = stopping;
-      }
-      for (auto* transfer : arrived) {
-        if (stop || curl_multi_add_handle(multi, transfer->handle) != CURLM_OK) {
-          transfer->finish(std::unexpected(stop ? TransportFailure::stopped : TransportFailure::noAnswer));
-          continue;
-        }
-        active.push_back(transfer);
-      }
-      for (auto* transfer : std::vector(active)) {
-        if (stop || transfer->cancelled.load()) {
-          remove(transfer);
-          transfer->finish(std::unexpected(TransportFailure::stopped));
-        }
-      }
-      if (stop) return;
-
+  // The transfer's end, or none once `cancelled` is seen first (wake() makes the poll look at once).
+  std::optional<CURLcode> drive(const std::atomic<bool>& cancelled) {
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
+    std::optional<CURLcode> ended;
+    while (!ended && !cancelled.load()) {
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        ServiceIoTransfer* transfer = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        const CURLcode code = message->data.result;
-        remove(transfer);
-        transfer->finish(outcomeOf(transfer, code));
-      }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE) ended = message->data.result;
+      if (!ended) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
+    curl_multi_remove_handle(multi, handle);
+    return ended;
   }
 
-  static std::expected<ServiceAnswer, TransportFailure> outcomeOf(ServiceIoTransfer* transfer, CURLcode code) {
-    long status = 0;
-    curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
-    const bool answered =
-        status > 0 && (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer->answer.bodyOverLimit));
-    if (answered) {
-      transfer->answer.status = static_cast<int>(status);
-      return std::move(transfer->answer);
+  void wake() { curl_multi_wakeup(multi); }
+};
+
+}  // namespace
+
+// The lanes of finished requests, kept (up to 16) with their connections for the next ones, and
+// the names looked up, which every lane shares.
+struct CurlServiceTransport::Lanes {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks;
+  std::mutex lock;
+  std::vector<std::unique_ptr<ServiceLane>> idle;
+  static constexpr std::size_t mostIdle = 16;
+
+  Lanes() {
+    initialiseCurlOnce();
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Lanes::lockShare);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Lanes::unlockShare);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~Lanes() {
+    idle.clear();  // every handle lets go of the share before it goes
+    curl_share_cleanup(share);
+  }
+  Lanes(const Lanes&) = delete;
+  Lanes& operator=(const Lanes&) = delete;
+
+  static void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* context) {
+    static_cast<Lanes*>(context)->shareLocks[static_cast<std::size_t>(data)].lock();
+  }
+  static void unlockShare(CURL*, curl_lock_data data, void* context) {
+    static_cast<Lanes*>(context)->shareLocks[static_cast<std::size_t>(data)].unlock();
+  }
+
+  // The lane used last, whose connection is the likeliest still open; a new one when all are busy.
+  std::unique_ptr<ServiceLane> take() {
+    {
+      std::lock_guard guard(lock);
+      if (!idle.empty()) {
+        auto lane = std::move(idle.back());
+        idle.pop_back();
+        return lane;
+      }
     }
-    if (code == CURLE_OPERATION_TIMEDOUT) return std::unexpected(TransportFailure::timedOut);
-    if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
-      return std::unexpected(TransportFailure::refusedRequest);
-    return std::unexpected(TransportFailure::noAnswer);
+    auto lane = std::make_unique<ServiceLane>(share);
+    return lane->usable() ? std::move(lane) : nullptr;
+  }
+
+  void giveBack(std::unique_ptr<ServiceLane> lane) {
+    curl_easy_reset(lane->handle);
+    std::lock_guard guard(lock);
+    if (idle.size() < mostIdle) idle.push_back(std::move(lane));
   }
 };
 
 CurlServiceTransport::CurlServiceTransport(Settings settings)
-    : settings_(std::move(settings)), loop_(std::make_unique<Loop>()) {}
+    : settings_(std::move(settings)), lanes_(std::make_unique<Lanes>()) {}
 
 CurlServiceTransport::~CurlServiceTransport() = default;
 
@@ -257,11 +209,9 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
     return std::unexpected(stop.stop_requested() ? TransportFailure::stopped : TransportFailure::timedOut);
   if (stop.stop_requested()) return std::unexpected(TransportFailure::stopped);
 
-  CURL* h = loop_->takeHandle();
-  if (!h) return std::unexpected(TransportFailure::noAnswer);
-  // Given back when this call returns, by which time the I/O thread has removed it from the multi.
-  std::unique_ptr<CURL, std::function<void(CURL*)>> lease(
-      h, [loop = loop_.get()](CURL* handle) { loop->giveBack(handle); });
+  auto lane = lanes_->take();
+  if (!lane) return std::unexpected(TransportFailure::noAnswer);
+  CURL* h = lane->handle;
   ServiceIoTransfer transfer;
   transfer.request = &request;
   transfer.handle = h;
@@ -277,7 +227,6 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
   }
   prepareSecureHandle(h, request.url, limits);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, transfer.headers.get());
-  curl_easy_setopt(h, CURLOPT_PRIVATE, &transfer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, serviceIoBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, serviceIoHeader);
@@ -307,14 +256,19 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
   }
   if (request.method != (sendsBody ? "PUT" : "GET")) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-  std::stop_callback onStop(stop, [&] {
-    transfer.cancelled = true;
-    loop_->wake();
-  });
-  loop_->hand(&transfer);
-  std::unique_lock held(transfer.lock);
-  transfer.finished.wait(held, [&] { return transfer.done; });
-  return std::move(transfer.outcome);
+  std::optional<CURLcode> ended;
+  {
+    // Gone, and done with the lane, before the lane is given back to another caller.
+    std::stop_callback onStop(stop, [&] {
+      transfer.cancelled = true;
+      lane->wake();
+    });
+    ended = lane->drive(transfer.cancelled);
+  }
+  std::expected<ServiceAnswer, TransportFailure> outcome = std::unexpected(TransportFailure::stopped);
+  if (ended) outcome = serviceIoOutcome(transfer, *ended);
+  lanes_->giveBack(std::move(lane));
+  return outcome;
 }
 
 }  // namespace tallowmere::platform

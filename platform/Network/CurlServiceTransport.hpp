@@ -11,9 +11,9 @@
 
 namespace tallowmere::platform {
 
-// The service's requests over libcurl. One multi handle on an I/O thread of its own
-// ("app.tallowmere.service-io") carries every request, so connections stay open and are reused
-// from call to call; each caller blocks until its answer is whole, never the I/O thread.
+// The service's requests over libcurl, each carried on its caller's own thread (no hand-off to
+// another thread and back). Connections stay open with the handles of finished requests and are
+// reused by the next request, from whichever thread; many callers at once each get one of their own.
 //
 // Every handle gets the program's secure set-up (https only, no redirects, no cookies, the
 // address verbatim). A call gives up after 60 s without progress; a recording part after 60 s
@@ -44,9 +44,9 @@ class CurlServiceTransport final : public ServiceTransport {
                                                                        std::stop_token stop = {}) override;
 
  private:
-  struct Loop;
+  struct Lanes;
   Settings settings_;
-  std::unique_ptr<Loop> loop_;
+  std::unique_ptr<Lanes> lanes_;
 };
 
 }  // namespace tallowmere::platform
