@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "core/Store/Search/IndexTokens.hpp"
@@ -98,8 +98,42 @@ std::string textOfLines(const std::vector<std::string_view>& lines) {
   return text;
 }
 
+namespace {
+
+// The words met of a text, each a view of it, by hash: an open table kept at most half full, which
+// takes a record's thousands of words without a node each.
+class WordsMet {
+ public:
+  // Whether the word is met for the first time; it is met from then on.
+  bool meet(std::string_view word) {
+    if (slots_.size() < 2 * (met_ + 1)) grow();
+    auto& slot = slotOf(word);
+    if (slot.data()) return false;
+    slot = word;
+    ++met_;
+    return true;
+  }
+
+ private:
+  std::string_view& slotOf(std::string_view word) {
+    const auto mask = slots_.size() - 1;
+    for (auto i = std::hash<std::string_view>{}(word)&mask;; i = (i + 1) & mask)
+      if (!slots_[i].data() || slots_[i] == word) return slots_[i];
+  }
+  void grow() {
+    auto old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), std::string_view());
+    for (const auto word : old)
+      if (word.data()) slotOf(word) = word;
+  }
+  std::vector<std::string_view> slots_;
+  std::size_t met_ = 0;
+};
+
+}  // namespace
+
 std::string eachWordOnce(std::string_view text) {
-  std::unordered_set<std::string_view> seen;
+  WordsMet seen;
   std::string words;
   std::size_t from = 0;
   while (from <= text.size()) {
@@ -107,7 +141,7 @@ std::string eachWordOnce(std::string_view text) {
     auto end = from;
     while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
     const auto piece = text.substr(from, end - from);
-    if (!piece.empty() && seen.insert(piece).second) {
+    if (!piece.empty() && seen.meet(piece)) {
       if (!words.empty()) words += ' ';
       words += piece;
     }
