@@ -108,7 +108,7 @@ struct Reconciler::Run {
       read.contents = std::move(contents);
       if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr) {
         read.spoken = RecordStoreIndex::spokenLines(*transcript, found.details.cuts, found.details.length.value);
-        read.row = TurnIndexKeys::rowOf(*read.spoken, !rowsDeferred);
+        read.row = rowsDeferred ? TurnIndexKeys::wordsRowOf(*read.spoken) : TurnIndexKeys::rowOf(*read.spoken);
       }
       return read;
     };

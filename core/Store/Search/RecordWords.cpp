@@ -163,6 +163,8 @@ SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const std::strin
   return wait(db, record, Row{text, eachWordOnce(text)});
 }
 
+namespace {
+
 Row rowOf(const std::vector<std::string_view>& lines, bool withText) {
   auto text = textOfLines(lines);
   auto words = eachWordOnce(text);
@@ -173,6 +175,12 @@ Row rowOf(const std::vector<std::string_view>& lines, bool withText) {
   if (!textAhead) return {std::move(text), std::move(words)};
   return {std::move(*textAhead), std::move(*wordsAhead)};
 }
+
+}  // namespace
+
+Row rowOf(const std::vector<std::string_view>& lines) { return rowOf(lines, true); }
+
+Row wordsRowOf(const std::vector<std::string_view>& lines) { return rowOf(lines, false); }
 
 SQLResult<void> wait(SQLiteConnection& db, std::int64_t record, const Row& row) {
   auto rowless = isDeferred(db, record);

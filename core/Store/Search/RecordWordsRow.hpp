@@ -17,8 +17,10 @@ struct Row {
   std::string words;
   bool operator==(const Row&) const = default;
 };
-// Of the lines in the order a record's row holds them (TurnIndexKeys::rowOf); with `withText`
-// false, its words alone.
-Row rowOf(const std::vector<std::string_view>& lines, bool withText = true);
+// Of the lines in the order a record's row holds them (TurnIndexKeys::rowOf).
+Row rowOf(const std::vector<std::string_view>& lines);
+// Its words alone, without its text: the row of `wordRecords` of a record listed before its row
+// of `recordWords` is written.
+Row wordsRowOf(const std::vector<std::string_view>& lines);
 
 }  // namespace tallowmere::RecordWords

@@ -226,7 +226,11 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
     auto rowless = RecordWords::isDeferred(db, *record);
     if (!rowless) return std::unexpected(rowless.error());
     const bool madeAhead = row && (row->text || *rowless);
-    if (auto waiting = RecordWords::wait(db, *record, madeAhead ? *row : rowOf(entries, !*rowless)); !waiting)
+    if (auto waiting = RecordWords::wait(db, *record,
+                                         madeAhead  ? *row
+                                         : *rowless ? wordsRowOf(entries)
+                                                    : rowOf(entries));
+        !waiting)
       return waiting;
     return leaveKeyedDown(db, into.last - *used, written);
   }
