@@ -94,7 +94,8 @@ struct Reconciler::Run {
     if (toRead.empty()) return;
     writesALibrary = static_cast<std::int64_t>(toRead.size()) >= owner.packAfterRecords;
     const auto& transcripts = owner.transcripts_;
-    // A library's rows of which records say which words are written after it is listed, from its lines.
+    // A library's rows of `recordWords` are written after it is listed, from its lines: its records
+    // are listed with their rows of `wordRecords` alone.
     const bool rowsDeferred = writesALibrary;
     auto read = [toRead, &transcripts, rowsDeferred](std::size_t i) {
       const auto& found = *toRead[i];
@@ -107,7 +108,7 @@ struct Reconciler::Run {
       read.contents = std::move(contents);
       if (const auto* transcript = read.state ? StateDocuments::transcriptIn(*read.state) : nullptr) {
         read.spoken = RecordStoreIndex::spokenLines(*transcript, found.details.cuts, found.details.length.value);
-        if (!rowsDeferred) read.row = TurnIndexKeys::rowOf(*read.spoken);
+        read.row = rowsDeferred ? TurnIndexKeys::wordsRowOf(*read.spoken) : TurnIndexKeys::rowOf(*read.spoken);
       }
       return read;
     };
@@ -430,7 +431,7 @@ void Reconciler::takeBatch(Run& run) {
       if (run.writesALibrary) {
         RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
         RETURN_IF_FAILED(RecordStoreIndex::holdMerges(db));
-        // Listed first: the records' rows of which records say which words follow the run.
+        // Listed first: the records' rows of `recordWords` follow the run.
         RETURN_IF_FAILED(RecordWords::defer(db));
       }
     }

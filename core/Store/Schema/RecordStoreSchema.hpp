@@ -31,7 +31,7 @@ struct SQLiteConnectionHandle {
 struct RecordStoreSchema {
   static constexpr std::string_view fileName = "record-store.sqlite";
   static constexpr std::string_view kind = "record-store";
-  static constexpr std::int32_t currentVersion = 23;
+  static constexpr std::int32_t currentVersion = 24;
 
   struct Column {
     enum class Kind { text, integer, real, blob };

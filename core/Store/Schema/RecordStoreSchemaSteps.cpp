@@ -295,6 +295,11 @@ std::vector<RecordStoreSchema::UpgradeStep> makeSteps() {
        "A folder copied elsewhere is known by its documents' contents: `folderStamps` keeps `contents`, absent in "
        "every row upgraded, whose folder is known by its stamp alone until it is next read.",
        [](Handle db) -> SQLResult<void> { return addColumnUnlessPresent(db, "folderStamps", "contents", "TEXT"); }},
+      {23,
+       "A library adopted whole is listed with its records' rows of `wordRecords`, and only those of `recordWords` "
+       "follow: a store upgraded while its listing's rows were still to be written gets the rows of `wordRecords` "
+       "of the records above `wordsWrittenThrough`.",
+       [](Handle db) -> SQLResult<void> { return RecordWords::writeWordRecordsOfDeferred(*db.connection); }},
   };
 }
 

@@ -65,10 +65,10 @@ const std::vector<RecordStoreSchema::Table>& RecordStoreSchema::tables() {
             "Version 8.",
             false, false},
            {"wordsWrittenThrough", K::integer, "integer",
-            "While the rows of `recordWords` and `wordRecords` of a library adopted whole are still being written, "
-            "after every record is listed: the highest record number in `turnRecords` whose rows are written; the "
-            "records numbered above it have none yet, and a search reads their lines instead. Absent once every "
-            "record's rows are written. Version 22.",
+            "While the rows of `recordWords` of a library adopted whole are still being written, after every "
+            "record is listed with its row of `wordRecords`: the highest record number in `turnRecords` whose row "
+            "of `recordWords` is written; the records numbered above it have none yet, and a search reads their "
+            "lines for what only that row could tell. Absent once every record's rows are written. Version 22.",
             false, false},
        },
        false},

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace tallowmere::IndexTokens {
@@ -180,19 +182,53 @@ struct LineMadeAhead {
   std::size_t lineFrom;                                        // where this line's words begin in `into`
   std::vector<std::pair<std::size_t, std::size_t>> said = {};  // each word's offset and length in `into`
   std::uint64_t heard = 0;
+  // Once a line has said more words than are worth comparing one by one (a row of each word of a
+  // record once is one line of hundreds), each word's place in `said` plus one, by its hash; 0 free.
+  std::vector<std::uint32_t> byHash = {};
 };
+
+constexpr std::size_t wordsComparedOneByOne = 32;
+
+std::string_view saidWord(const LineMadeAhead& line, std::size_t i) {
+  return std::string_view(line.into).substr(line.said[i].first, line.said[i].second);
+}
+
+// The word's slot of `byHash`: the one holding it, or the free one it would take.
+std::uint32_t& slotOf(LineMadeAhead& line, std::string_view word) {
+  const auto mask = line.byHash.size() - 1;
+  for (auto i = std::hash<std::string_view>{}(word)&mask;; i = (i + 1) & mask) {
+    auto& slot = line.byHash[i];
+    if (slot == 0 || saidWord(line, slot - 1) == word) return slot;
+  }
+}
+
+bool saidAlready(LineMadeAhead& line, std::string_view word) {
+  if (line.said.size() < wordsComparedOneByOne) {
+    const auto bit = bitOf(word);
+    const bool maybe = line.heard & bit;
+    line.heard |= bit;
+    if (maybe)
+      for (std::size_t i = 0; i < line.said.size(); ++i)
+        if (saidWord(line, i) == word) return true;
+    return false;
+  }
+  // Kept at most half full, so that a free slot ends every search.
+  if (line.byHash.size() < 2 * (line.said.size() + 1)) {
+    line.byHash.assign(std::bit_ceil(4 * (line.said.size() + 1)), 0);
+    for (std::size_t i = 0; i < line.said.size(); ++i)
+      slotOf(line, saidWord(line, i)) = static_cast<std::uint32_t>(i + 1);
+  }
+  return slotOf(line, word) != 0;
+}
 
 int wordMadeAhead(void* line, int, const char* token, int length, int, int) {
   auto* at = static_cast<LineMadeAhead*>(line);
   const std::string_view word(token, static_cast<std::size_t>(length));
-  const auto bit = bitOf(word);
-  if (at->heard & bit)
-    for (const auto& [offset, size] : at->said)
-      if (std::string_view(at->into).substr(offset, size) == word) return SQLITE_OK;
-  at->heard |= bit;
+  if (saidAlready(*at, word)) return SQLITE_OK;
   if (at->into.size() > at->lineFrom) at->into += ' ';
   at->said.emplace_back(at->into.size(), word.size());
   at->into += word;
+  if (!at->byHash.empty()) slotOf(*at, word) = static_cast<std::uint32_t>(at->said.size());
   return SQLITE_OK;
 }
 

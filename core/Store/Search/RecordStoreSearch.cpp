@@ -311,6 +311,15 @@ SQLResult<bool> oneLineSays(SQLiteConnection& db, const std::string& expression,
 
 namespace {
 
+// Whether the text is one word the index makes one token of.
+SQLResult<bool> isOneToken(SQLiteConnection& db, std::string_view text) {
+  const auto words = RecordStoreSearch::terms(text);
+  if (words.size() != 1) return false;
+  auto made = IndexTokens::of(db, words.front());
+  if (!made) return std::unexpected(made.error());
+  return made->size() == 1;
+}
+
 std::vector<base::UUID> idsOf(const std::vector<SearchHit>& hits) {
   std::vector<base::UUID> ids;
   ids.reserve(hits.size());
@@ -335,7 +344,12 @@ std::vector<base::UUID> RecordStoreSearch::recordsSayingInOneRead(SQLiteConnecti
                                                                   std::size_t lookedUpOneByOne) {
   auto through = RecordWords::writtenThrough(db);
   if (!through) return {};
-  if (*through) return recordsSayingPartlyWritten(db, text, **through, checkedOneByOne, lookedUpOneByOne);
+  if (*through) {
+    // Every record has its row of `wordRecords` already, which answers a word of one token alone.
+    auto alone = isOneToken(db, text);
+    if (!alone) return {};
+    if (!*alone) return recordsSayingPartlyWritten(db, text, **through, checkedOneByOne, lookedUpOneByOne);
+  }
   auto byWords = recordsSayingByTheirWords(db, text, checkedOneByOne, lookedUpOneByOne);
   if (!byWords) return {};
   return *byWords ? std::move(**byWords) : idsOf(recordsMatching(db, text));

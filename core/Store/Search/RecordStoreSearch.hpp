@@ -71,9 +71,10 @@ struct RecordStoreSearch {
   using KeyRange = std::pair<std::int64_t, std::int64_t>;
   static std::vector<SearchHit> everyRecordWalkedInOneRead(SQLiteConnection& db, const std::string& expression,
                                                            const std::vector<KeyRange>& ranges);
-  // While a library adopted whole has the rows of which records say which words written only
-  // through the record numbered `through`: those rows answer for the records written, and the
-  // lines only for the rest, walked in the keys of the rest's starts (and the loose lines).
+  // While a library adopted whole has its rows of `recordWords` written only through the record
+  // numbered `through`, a text of several tokens: those rows answer for the records written, and
+  // the lines only for the rest, walked in the keys of the rest's starts (and the loose lines). A
+  // text of one token is answered by `wordRecords`, which holds every record's row meanwhile.
   static std::vector<base::UUID> recordsSayingPartlyWritten(SQLiteConnection& db, std::string_view text,
                                                             std::int64_t through, std::size_t checkedOneByOne,
                                                             std::size_t lookedUpOneByOne);

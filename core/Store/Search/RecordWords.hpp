@@ -49,11 +49,13 @@ std::string textOfLines(const std::vector<std::string_view>& lines);
 // it keeps which records say a word and nothing of how often or where.
 std::string eachWordOnce(std::string_view text);
 
-// A library adopted whole is listed first and its rows written after (`store.wordsWrittenThrough`):
-// `defer` leaves every record numbered from then on without rows, `forget`, `keep` and `wait` leave
-// such a record alone, and `writeDeferred` writes the rows of the next `records` of them from their
-// lines as they then are, answering whether any are left. Meanwhile a search asks the lines
-// (`deferred`): the two tables cannot answer for the records without rows.
+// A library adopted whole is listed with its rows of `wordRecords` and its rows of `recordWords`
+// are written after (`store.wordsWrittenThrough`): `defer` leaves every record numbered from then
+// on without a row of `recordWords`, `forget`, `keep` and `wait` write or remove such a record's
+// row of `wordRecords` alone, and `writeDeferred` writes the rows of `recordWords` of the next
+// `records` of them from their lines as they then are, answering whether any are left. Meanwhile
+// `wordRecords` answers for every record, and a search asks the lines what only `recordWords`
+// could tell of the records without its rows (`deferred`).
 [[nodiscard]] SQLResult<void> defer(SQLiteConnection& db);
 [[nodiscard]] SQLResult<bool> deferred(SQLiteConnection& db);
 // The highest record number whose rows are written while some are deferred (the rest are numbered
@@ -61,6 +63,9 @@ std::string eachWordOnce(std::string_view text);
 [[nodiscard]] SQLResult<std::optional<std::int64_t>> writtenThrough(SQLiteConnection& db);
 [[nodiscard]] SQLResult<bool> isDeferred(SQLiteConnection& db, std::int64_t record);
 [[nodiscard]] SQLResult<bool> writeDeferred(SQLiteConnection& db, std::int64_t records);
+// Writes the rows of `wordRecords` of the deferred records from their lines: a store whose listing
+// left both tables' rows to the steps after it gets them before anything reads `wordRecords`.
+[[nodiscard]] SQLResult<void> writeWordRecordsOfDeferred(SQLiteConnection& db);
 
 // The statement that fills `table`, empty and made like `recordWords`, with a row for every record
 // that has lines, from `turns`.

@@ -221,11 +221,17 @@ SQLResult<void> TurnIndexKeys::add(SQLiteConnection& db, const base::UUID& recor
   }
   if (leftWaiting) {
     // The record's rows of which records say which words, from the lines as given: the same text
-    // the lines give back once written. A record whose rows are deferred gets them later.
+    // the lines give back once written. A record whose row of `recordWords` is deferred gets that
+    // one later, and needs no text made for it.
     auto rowless = RecordWords::isDeferred(db, *record);
     if (!rowless) return std::unexpected(rowless.error());
-    if (!*rowless)
-      if (auto waiting = RecordWords::wait(db, *record, row ? *row : rowOf(entries)); !waiting) return waiting;
+    const bool madeAhead = row && (row->text || *rowless);
+    if (auto waiting = RecordWords::wait(db, *record,
+                                         madeAhead  ? *row
+                                         : *rowless ? wordsRowOf(entries)
+                                                    : rowOf(entries));
+        !waiting)
+      return waiting;
     return leaveKeyedDown(db, into.last - *used, written);
   }
   if (auto done = writeKeyedDown(db, into.last - *used, written); !done) return done;

@@ -63,12 +63,22 @@ struct TurnIndexKeys {
   // a text each): needs nothing of the store.
   template <typename Line>
   static RecordWords::Row rowOf(const std::vector<Line>& lines) {
+    return RecordWords::rowOf(textsInRowOrder(lines));
+  }
+  // Its words alone, for a record whose row of `recordWords` is deferred (RecordWords::defer).
+  template <typename Line>
+  static RecordWords::Row wordsRowOf(const std::vector<Line>& lines) {
+    return RecordWords::wordsRowOf(textsInRowOrder(lines));
+  }
+  // The lines' texts in the order a record's row holds them.
+  template <typename Line>
+  static std::vector<std::string_view> textsInRowOrder(const std::vector<Line>& lines) {
     const auto order = byStart(lines.size(), [&](std::size_t i) { return lines[i].start; });
     std::vector<std::string_view> texts;
     texts.reserve(order.size());
     // The first line takes the highest key, and the row reads the lines from the lowest.
     for (auto i = order.rbegin(); i != order.rend(); ++i) texts.push_back(lines[*i].text);
-    return RecordWords::rowOf(texts);
+    return texts;
   }
   // The lines' places by start, equal starts in the order given.
   static std::vector<std::size_t> byStart(std::size_t count, const std::function<double(std::size_t)>& startOf);

@@ -66,11 +66,11 @@ TEST_F(Opening, MakesANewStoreWhereThereIsNoFileOrAnEmptyOne) {
     auto store = std::get<RecordStore::Ready>(opening).store;
     EXPECT_TRUE(store->wasCreated());
     EXPECT_EQ(store->notice(), std::nullopt);
-    EXPECT_EQ(store->counts().schemaVersion, 23);
+    EXPECT_EQ(store->counts().schemaVersion, 24);
     EXPECT_EQ(log_->value("storage.store_opened", "created"), tallowmere::StoreLogValue::flag(true));
     store.reset();
     EXPECT_EQ(scalarOf("SELECT count(*) FROM store"), 1);
-    EXPECT_EQ(scalarOf("PRAGMA user_version"), 23);
+    EXPECT_EQ(scalarOf("PRAGMA user_version"), 24);
     EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
   }
   // Opened again, it is the same store, not created.

@@ -39,7 +39,7 @@ TEST_F(SQLText, AnEmptyStoreIsItsSchemaAndVersion) {
   exec("DELETE FROM store");
   std::string expected;
   for (const auto& sql : RecordStoreSchema::createStatements()) expected += sql + ";\n";
-  expected += "PRAGMA user_version = 23;\n";
+  expected += "PRAGMA user_version = 24;\n";
   for (const auto& fill : RecordWords::fillStatements()) expected += fill + ";\n";
   EXPECT_EQ(store_->sqlText(), expected);
 }

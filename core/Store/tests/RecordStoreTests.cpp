@@ -126,7 +126,7 @@ TEST_F(Store, ClearingTheRebuiltNoticeReachesTheHandlers) {
 
 TEST_F(Store, CountsLiveRowsOfEveryKind) {
   RecordStoreCounts empty;
-  empty.schemaVersion = 23;
+  empty.schemaVersion = 24;
   EXPECT_EQ(store_->counts(), empty);
   auto gone = recordRow(2, 100);
   gone.deletedAt = at(5);

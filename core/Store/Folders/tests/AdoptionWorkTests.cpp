@@ -268,10 +268,11 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
   exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");  // the index matches its lines
 }
 
-// A run that adopts a library lists every record before writing their rows of which records say
-// which words; those follow the run a step at a time, each behind the work queued meanwhile, and
-// searches answer the same before and after.
-TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWordsAreWritten) {
+// A run that adopts a library lists every record with its row of which records say each word
+// (`wordRecords`) and before writing their rows of where they say it (`recordWords`); those follow
+// the run a step at a time, each behind the work queued meanwhile, and searches answer the same
+// before and after.
+TEST_F(AdoptionWorkTest, ALibraryIsListedWithWhichRecordsSayEachWordBeforeWhereTheySayItIsWritten) {
   reconciler_->packAfterRecords = 20;
   reconciler_->deferredWordsAStep = 8;
   reconciler_->firstBatchRecords = 4;
@@ -283,6 +284,7 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
   struct AtTheEnd {
     std::int64_t listed = -1;
     std::int64_t rowsWritten = -1;
+    std::int64_t rowsWithPlacesWritten = -1;
     std::map<std::string, std::size_t> found;
     std::optional<SQLValue> merging;
   };
@@ -297,6 +299,10 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
                             ->value_or(SQLValue())
                             .integer()
                             .value_or(-1);
+      end.rowsWithPlacesWritten = db.scalar("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'budget'")
+                                      ->value_or(SQLValue())
+                                      .integer()
+                                      .value_or(-1);
       for (const auto& typed : searches) end.found[typed] = RecordStoreSearch::recordsSaying(db, typed).size();
       end.merging = db.scalar("SELECT v FROM turnIndex_config WHERE k = 'automerge'").value_or(std::nullopt);
       return false;
@@ -305,7 +311,8 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedBeforeItsRowsOfWhichRecordsSayWhichWord
   });
   const auto end = ended.get_future().get();
   EXPECT_EQ(end.listed, 30);
-  EXPECT_EQ(end.rowsWritten, 0);
+  EXPECT_EQ(end.rowsWritten, 30);
+  EXPECT_EQ(end.rowsWithPlacesWritten, 0);
   // The lines' index merged none of the segments the run's batches left while the library went in.
   EXPECT_EQ(end.merging, SQLValue(std::int64_t{0}));
 

@@ -15,7 +15,7 @@ TEST(SchemaDocument, IsOneMarkedPartWithTablesDiagramAndHistory) {
   EXPECT_TRUE(text.starts_with(RecordStoreSchema::generatedStart + "\n"));
   EXPECT_TRUE(text.ends_with("\n" + RecordStoreSchema::generatedEnd + "\n"));
   EXPECT_FALSE(text.ends_with("\n\n" + RecordStoreSchema::generatedEnd + "\n\n"));
-  EXPECT_TRUE(hasLine(text, "## Version 23"));
+  EXPECT_TRUE(hasLine(text, "## Version 24"));
   EXPECT_TRUE(hasLine(text, "### `turnIndex`"));
   EXPECT_TRUE(hasLine(text, "### `recordWords`"));
   EXPECT_TRUE(hasLine(text, "### `wordRecords`"));
@@ -40,15 +40,15 @@ TEST(SchemaDocument, IsOneMarkedPartWithTablesDiagramAndHistory) {
   };
   for (const auto& c : diagram) EXPECT_EQ(hasLine(text, c.line), c.present) << c.line;
   // The history: newest first, one line per version.
-  const auto newest = text.find("- **Version 23.** ");
+  const auto newest = text.find("- **Version 24.** ");
   const auto oldest = text.find("- **Version 1.** ");
   ASSERT_NE(newest, std::string::npos);
   ASSERT_NE(oldest, std::string::npos);
-  EXPECT_LT(newest, text.find("- **Version 22.** "));
+  EXPECT_LT(newest, text.find("- **Version 23.** "));
   EXPECT_LT(text.find("- **Version 2.** "), oldest);
   std::size_t versions = 0;
   for (auto at = text.find("- **Version "); at != std::string::npos; at = text.find("- **Version ", at + 1)) ++versions;
-  EXPECT_EQ(versions, 23u);
+  EXPECT_EQ(versions, 24u);
 }
 
 TEST(SchemaDocument, ReplacesOnlyTheGeneratedPartOfAPage) {

@@ -19,7 +19,16 @@ TEST(IndexTokens, WordsMadeAheadAreEachLinesFoldedWordsOnceOnAnyThread) {
     std::string text;
     std::string made;  // after the leading mark
   };
+  // A line of more words than are compared one by one, each said three times in different forms.
+  std::string many, manyMade;
+  for (int n = 0; n < 300; ++n) {
+    const auto word = "w" + std::to_string(n);
+    many += word + " ";
+    manyMade += (n ? " " : "") + word;
+  }
+  for (int n = 299; n >= 0; --n) many += "W" + std::to_string(n) + ", w" + std::to_string(n) + " ";
   const std::vector<Case> cases{
+      {"a line of hundreds of words, each three times", many + "\nw7 w7", manyMade + "\nw7"},
       {"one line", "Hello world", "hello world"},
       {"case, accents and punctuation", "Café, NAÏVE! don't", "cafe naive don t"},
       {"a word twice in a line, once in the next", "the cat the dog\nthe end", "the cat dog\nthe end"},

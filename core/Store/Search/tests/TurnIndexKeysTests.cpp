@@ -5,6 +5,7 @@
 
 #include "core/Store/Rows/RecordRows.hpp"
 #include "core/Store/Rows/StoredValues.hpp"
+#include "core/Store/Schema/RecordStoreSchema.hpp"
 #include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
@@ -528,9 +529,11 @@ TEST_F(TurnIndexKeysTest, ARowMadeAheadOfItsBatchHoldsTheWordsItsLinesGiveBackWh
     });
 }
 
-// While the rows of which records say which words are written, a word said in every line is asked
-// of the lines only for the records still without rows: a search once most rows are written walks
-// a small part of the lines a search before any was written walks. Counted in SQLite's steps.
+// While the rows of `recordWords` are written, words said in every line are asked of the lines
+// only for the records still without those rows: a search once most rows are written walks a small
+// part of the lines a search before any was written walks. A single word is asked of `wordRecords`
+// alone, which every record listed has its row in: as few steps before any row of `recordWords` is
+// written as after. Counted in SQLite's steps.
 TEST_F(TurnIndexKeysTest, ARecordWithItsRowsWrittenIsNotAskedOfTheLinesWhileTheRestWait) {
   constexpr int records = 20;
   // The newest first, as a library's scan numbers them, so the rows still to write are the oldest.
@@ -545,12 +548,12 @@ TEST_F(TurnIndexKeysTest, ARecordWithItsRowsWrittenIsNotAskedOfTheLinesWhileTheR
     }
     return RecordStoreIndex::writeWaiting(db);
   });
-  auto stepsOfSearch = [&](std::vector<base::UUID>& found) {
+  auto stepsOfSearch = [&](const std::string& typed, std::vector<base::UUID>& found) {
     return store_->index().readBeside([&](SQLiteConnection& db) {
       int steps = 0;
       sqlite3_progress_handler(
           db.handle(), 10, [](void* counted) { return ++*static_cast<int*>(counted), 0; }, &steps);
-      found = RecordStoreSearch::recordsSaying(db, "the");
+      found = RecordStoreSearch::recordsSaying(db, typed);
       sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
       return steps;
     });
@@ -558,7 +561,9 @@ TEST_F(TurnIndexKeysTest, ARecordWithItsRowsWrittenIsNotAskedOfTheLinesWhileTheR
   std::vector<base::UUID> every;
   for (int n = 1; n <= records; ++n) every.push_back(uuid(n));
   std::vector<base::UUID> found;
-  const int noneWritten = stepsOfSearch(found);
+  const int noneWritten = stepsOfSearch("the line", found);
+  EXPECT_EQ(found, every);
+  const int oneWordNoneWritten = stepsOfSearch("the", found);
   EXPECT_EQ(found, every);
   inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
     auto left = RecordWords::writeDeferred(db, records - 2);
@@ -566,15 +571,21 @@ TEST_F(TurnIndexKeysTest, ARecordWithItsRowsWrittenIsNotAskedOfTheLinesWhileTheR
     return {};
   });
   ASSERT_NE(value("SELECT wordsWrittenThrough FROM store"), SQLValue()) << "two records still without rows";
-  const int mostWritten = stepsOfSearch(found);
+  const int mostWritten = stepsOfSearch("the line", found);
   EXPECT_EQ(found, every);
   EXPECT_LT(mostWritten * 3, noneWritten) << "steps with none written " << noneWritten << ", with most " << mostWritten;
+  EXPECT_LT(oneWordNoneWritten * 3, noneWritten)
+      << "steps of one word " << oneWordNoneWritten << ", of two from the lines " << noneWritten;
+  const int oneWordMostWritten = stepsOfSearch("the", found);
+  EXPECT_EQ(found, every);
+  EXPECT_LE(oneWordNoneWritten, oneWordMostWritten + 1) << "as few steps before as after";
 }
 
-// A library adopted whole is listed before its rows of which records say which words are written:
-// meanwhile every search answers from the lines, and a record replaced meanwhile gets its rows from
-// its lines as they are once the rows are written. The rows so written hold the very words their
-// lines give back, so replacing a record later leaves no word behind.
+// A library adopted whole is listed with its rows of `wordRecords` and before its rows of
+// `recordWords` are written: meanwhile every search answers as it does once they are, from
+// `wordRecords` and the lines, and a record replaced meanwhile gets its rows from its lines as they
+// are once the rows are written. The rows so written hold the very words their lines give back, so
+// replacing a record later leaves no word behind.
 TEST_F(TurnIndexKeysTest, RowsWrittenAfterALibraryIsListedAnswerEverySearchAsRowsWrittenWithTheLines) {
   using Lines = std::vector<std::pair<double, std::string>>;
   const std::vector<std::pair<int, Lines>> library{
@@ -594,7 +605,7 @@ TEST_F(TurnIndexKeysTest, RowsWrittenAfterALibraryIsListedAnswerEverySearchAsRow
     return RecordStoreIndex::writeWaiting(db);
   });
   EXPECT_EQ(count("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'alpha'"), 1) << "record 6's alone";
-  EXPECT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'alpha'"), 1) << "record 6's alone";
+  EXPECT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'alpha'"), 4) << "1, 2, 4 and 6";
   index(2, {{5, "zulu yankee"}});  // replaced while its rows wait
   index(6, {{10, "lima mike"}});   // replaced while the others' rows wait
 
@@ -641,6 +652,50 @@ TEST_F(TurnIndexKeysTest, RowsWrittenAfterALibraryIsListedAnswerEverySearchAsRow
   for (const char* gone : {"alpha bravo", "zulu", "cafe", "golf", "india"})
     EXPECT_EQ(saidBy(gone), std::vector<int>{}) << gone;
   EXPECT_EQ(saidBy("fresh"), (std::vector<int>{5, 3, 2, 1}));
+  for (const char* table : {"turnIndex", "recordWords", "wordRecords"})
+    inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+      return db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')");
+    });
+}
+
+// A store whose listing left the rows of both tables to the steps after it, as listings did before
+// they wrote `wordRecords`, is given the deferred records' rows of `wordRecords` by its upgrade:
+// a single word is answered from there as soon as the store opens, the same records the lines
+// say, and the table stays whole as the rest follow.
+TEST_F(TurnIndexKeysTest, AStoreListedWithoutEitherTableIsUpgradedToWhichRecordsSayEachWord) {
+  const std::vector<std::pair<int, std::string>> library{
+      {1, "alpha bravo"}, {2, "charlie\nalpha"}, {3, "delta"}, {4, "Álpha echo alpha"}};
+  for (const auto& [n, text] : library) putRecord(n, 1'781'000'000'000 + n);
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    if (auto deferred = RecordWords::defer(db); !deferred) return deferred;
+    for (const auto& [n, text] : library)
+      if (auto done =
+              RecordStoreIndex::replace(db, uuid(n), {{10, "voice:1", text}, {20, "voice:1", "foxtrot"}}, at(50), true);
+          !done)
+        return done;
+    if (auto written = RecordStoreIndex::writeWaiting(db); !written) return written;
+    return db.execute("INSERT INTO wordRecords (wordRecords) VALUES ('delete-all')");
+  });
+  ASSERT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'alpha'"), 0) << "listed without";
+  const auto& step = RecordStoreSchema::steps().back();
+  ASSERT_EQ(step.from, RecordStoreSchema::currentVersion - 1);
+  inTransaction([&](SQLiteConnection& db) { return step.apply(SQLiteConnectionHandle{&db}); });
+  EXPECT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'alpha'"), 3);
+  EXPECT_EQ(count("SELECT count(*) FROM wordRecords WHERE wordRecords MATCH 'foxtrot'"), 4);
+  EXPECT_EQ(count("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'alpha'"), 0) << "still to be written";
+  EXPECT_EQ(store_->index().recordsSaying("alpha"), (std::vector<base::UUID>{uuid(4), uuid(2), uuid(1)}));
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    return db.execute("INSERT INTO wordRecords (wordRecords) VALUES ('integrity-check')");
+  });
+  index(4, {{1, "golf"}});  // its row of `wordRecords` removed by the words the upgrade gave it
+  inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
+    auto left = RecordWords::writeDeferred(db, 10);
+    if (!left) return std::unexpected(left.error());
+    return {};
+  });
+  EXPECT_EQ(value("SELECT wordsWrittenThrough FROM store"), SQLValue());
+  EXPECT_EQ(store_->index().recordsSaying("alpha"), (std::vector<base::UUID>{uuid(2), uuid(1)}));
+  EXPECT_EQ(store_->index().recordsSaying("alpha bravo"), std::vector<base::UUID>{uuid(1)});
   for (const char* table : {"turnIndex", "recordWords", "wordRecords"})
     inTransaction([&](SQLiteConnection& db) -> SQLResult<void> {
       return db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')");
