@@ -493,7 +493,8 @@ class DurableWireBound {
 
  private:
   RulesHttpAnswer pointedHere(const ServiceAnswer& answer, const std::string& programAddress) const {
-    RulesHttpAnswer given{answer.status};
+    RulesHttpAnswer given;
+    given.status = answer.status;
     if (auto type = answer.header("Content-Type")) given.contentType = std::string(*type);
     auto text = std::string(answer.body.begin(), answer.body.end());
     for (std::size_t at; (at = text.find(programAddress)) != std::string::npos;)
