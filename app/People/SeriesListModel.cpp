@@ -51,6 +51,5 @@ QVariant SeriesListModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-int SeriesListModel::rowOf(const base::UUID& id) const { return rowWithId(rows_, id); }
 
 }  // namespace tallowmere::app

@@ -26,7 +26,6 @@ class SeriesListModel final : public QAbstractListModel {
   const SeriesEntry& entry(int row) const { return rows_[std::size_t(row)]; }
   const std::vector<SeriesEntry>& entries() const { return rows_; }
   const RowTexts& texts(int row) const { return texts_[std::size_t(row)]; }
-  int rowOf(const base::UUID& id) const;
 
  private:
   RowTexts textsOf(const SeriesEntry& entry) const;
