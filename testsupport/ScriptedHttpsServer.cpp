@@ -208,11 +208,13 @@ void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep)
     SSL_free(ssl);
     return;
   }
+  int recordsRead = 0;
   auto readSome = [&](std::string& into, std::size_t most) {
     char buffer[16384];
     const int got = drive(ssl, socket, stopFd,
                           [&] { return SSL_read(ssl, buffer, static_cast<int>(std::min(most, sizeof buffer))); });
     if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
+    if (got > 0) ++recordsRead;
     return got > 0;
   };
 
@@ -220,6 +222,7 @@ void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep)
   std::string received;
   while (true) {
     Request request;
+    recordsRead = 0;
     std::size_t headerEnd = std::string::npos;
     while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos)
       if (!readSome(received, 16384)) break;
@@ -259,6 +262,7 @@ void ScriptedHttpsServer::serveOne(int socket, std::optional<Step> acceptedStep)
       received.erase(0, taken);
       request.complete = request.body.size() >= contentLength;
     }
+    request.tlsRecords = recordsRead;
     {
       std::lock_guard guard(lock_);
       requests_.push_back(request);

@@ -52,6 +52,7 @@ class ScriptedHttpsServer {
     std::vector<std::string> headerLines;        // as received, in order
     std::string body;
     bool complete = false;  // the whole body (by Content-Length) was read
+    int tlsRecords = 0;     // the TLS records its bytes came in (a read takes one record at most)
   };
 
   explicit ScriptedHttpsServer(Connections connections = Connections::closedAfterEachAnswer);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/HttpsAddress.hpp"
@@ -17,6 +18,22 @@ namespace tallowmere::platform {
 namespace {
 
 constexpr long curlPartUploadBuffer = 512L * 1024;
+// A call's body up to this size is sent in the same write as its head (libcurl does so for a body
+// given whole up to 64 KiB).
+constexpr std::size_t curlBodyWithHeadBytes = 60 * 1024;
+
+bool namesHeader(const HeaderList& headers, std::string_view lowerCasedName) {
+  return std::ranges::any_of(headers,
+                             [&](const auto& header) { return base::lowerCased(header.first) == lowerCasedName; });
+}
+
+bool appendHeader(CurlHeaderList& list, const char* line) {
+  curl_slist* grown = curl_slist_append(list.get(), line);
+  if (!grown) return false;
+  (void)list.release();
+  list.reset(grown);
+  return true;
+}
 
 struct ServiceIoTransfer {
   const ServiceRequest* request = nullptr;
@@ -241,7 +258,16 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
     emptyBodied.body = base::ByteView{};
     transfer.request = &emptyBodied;
   }
-  if (sendsBody) {
+  // A call's small body goes out with its head in one write (one TLS record, so the service reads
+  // the request whole on one wake-up); a part's is read as it is sent.
+  const bool bodyWithHead = sendsBody && !part && transfer.request->body->size() <= curlBodyWithHeadBytes;
+  if (bodyWithHead) {
+    const auto body = *transfer.request->body;
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
+    if (!namesHeader(request.headers, "content-type") && !appendHeader(transfer.headers, "Content-Type:"))
+      return std::unexpected(TransportFailure::refusedRequest);
+  } else if (sendsBody) {
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(transfer.request->body->size()));
     curl_easy_setopt(h, CURLOPT_READFUNCTION, serviceIoRead);
@@ -254,7 +280,8 @@ std::expected<ServiceAnswer, TransportFailure> CurlServiceTransport::perform(con
   } else {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  if (request.method != (sendsBody ? "PUT" : "GET")) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.method != (bodyWithHead ? "POST" : sendsBody ? "PUT" : "GET"))
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
   std::optional<CURLcode> ended;
   {

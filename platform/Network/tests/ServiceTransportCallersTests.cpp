@@ -1,13 +1,16 @@
 // How the transport carries many callers on a real HTTPS server on loopback: the connections it
-// keeps serve whichever thread calls next, and a stop ends one caller's request alone.
+// keeps serve whichever thread calls next, a stop ends one caller's request alone, and a call's
+// small body goes out with its head.
 
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/Bytes.hpp"
 #include "core/Service/AnswerLimits.hpp"
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "testsupport/ScriptedHttpsServer.hpp"
@@ -97,6 +100,37 @@ TEST(CurlServiceTransportCallers, AStopEndsOneCallersRequestWhileAnotherThreadsC
   // What the stopped request was carried by serves the next caller.
   EXPECT_EQ(statusFromAnotherThread(transport, callTo(server, "after")), 201);
   EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// The service reads a call whole on one wake-up: its head and a small body come in one TLS record.
+TEST(CurlServiceTransportCallers, ACallsSmallBodyComesWithItsHeadInOneRecord) {
+  struct Case {
+    std::string name;
+    std::string method;
+    std::optional<std::string> body;
+  };
+  const std::vector<Case> cases{
+      {"a POST without a body", "POST", std::nullopt},
+      {"a POST of a small JSON body", "POST", std::string(215, 'j')},
+      {"a PUT of 4 KiB", "PUT", std::string(4096, 'b')},
+      {"a DELETE with a body", "DELETE", std::string(40, 'd')},
+  };
+  Server server(Server::Connections::keptOpen);
+  for (std::size_t i = 0; i < cases.size(); ++i) server.answer({200, {}, "{}"});
+  CurlServiceTransport transport(trustingItsServer(server));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = callTo(server, "v1/x");
+    request.method = c.method;
+    const auto bytes = base::bytesOf(c.body.value_or(""));
+    if (c.body) request.body = base::ByteView(bytes);
+    ASSERT_EQ(answeredStatus(transport.perform(request)), 200);
+    const auto received = server.requests().back();
+    EXPECT_EQ(received.method, c.method);
+    EXPECT_EQ(received.body, c.body.value_or(""));
+    EXPECT_FALSE(received.headers.contains("content-type")) << "a type the request did not name";
+    EXPECT_EQ(received.tlsRecords, 1);
+  }
 }
 
 }  // namespace
