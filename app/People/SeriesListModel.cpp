@@ -51,5 +51,4 @@ QVariant SeriesListModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-
 }  // namespace tallowmere::app
