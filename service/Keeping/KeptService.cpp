@@ -297,7 +297,7 @@ KeptService::Kept KeptService::settled() {
   // A round of its own, which puts the tables back before it commits anything.
   const auto mine = handIn();
   std::unique_lock held(keeping_);
-  done_.wait(held, [&] { return doneUpTo_ >= mine; });
+  doneWaits_.wait(held, mine, [&] { return doneUpTo_ >= mine; });
   if (!unsure_) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
 }
@@ -309,11 +309,11 @@ KeptService::Kept KeptService::keep(std::uint64_t putBackBefore, bool onceWritte
   if (onceWritten) {
     // Its group and every one before it written: it is in the store's log, whether or not the
     // flush of a commit before it has ended.
-    written_.wait(held, [&] { return writtenUpTo_ >= mine; });
+    writtenWaits_.wait(held, mine, [&] { return writtenUpTo_ >= mine; });
     if (writtenKeptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
     return lastFull_ ? Kept::full : Kept::failed;
   }
-  done_.wait(held, [&] { return doneUpTo_ >= mine; });
+  doneWaits_.wait(held, mine, [&] { return doneUpTo_ >= mine; });
   if (keptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
 }
@@ -399,8 +399,9 @@ void KeptService::commitWhileAsked() {
     // next group.
     if (kept && store_->flushesApart() && sweptWaiting_.empty()) {
       writtenUpTo_ = writtenKeptUpTo_ = upTo;
+      const auto written = writtenWaits_.reachedUpTo(upTo);
       held.unlock();
-      written_.notify_all();
+      NumberedWaits::wake(written);
       held.lock();
       unflushed_.push_back({upTo, committed.mustFlush});
       flushAsked_.notify_one();
@@ -432,9 +433,11 @@ void KeptService::commitWhileAsked() {
     unsure_ = !kept && !putBack;
     // Told once the lock is free: each request woken takes it at once instead of waking to find
     // it held and sleeping again on it.
+    const auto done = doneWaits_.reachedUpTo(upTo);
+    const auto written = writtenWaits_.reachedUpTo(upTo);
     held.unlock();
-    done_.notify_all();
-    written_.notify_all();
+    NumberedWaits::wake(done);
+    NumberedWaits::wake(written);
     held.lock();
   }
   // The service ends once every group written is on the disk.
@@ -458,8 +461,9 @@ void KeptService::flushWhileAsked() {
     unflushed_.erase(unflushed_.begin(), unflushed_.begin() + std::ptrdiff_t(taking));
     doneUpTo_ = keptUpTo_ = upTo;
     lastFailure_.clear();
+    const auto done = doneWaits_.reachedUpTo(upTo);
     held.unlock();
-    done_.notify_all();
+    NumberedWaits::wake(done);
     flushed_.notify_all();
     held.lock();
   }

@@ -17,6 +17,7 @@
 #include "core/ServiceRules/RulesRoutes.hpp"
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "service/Keeping/CommitReceipts.hpp"
+#include "service/Keeping/NumberedWaits.hpp"
 #include "service/Store/ServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -168,10 +169,11 @@ class KeptService {
   // Guards what follows and `lastFailure_`. A request hands its take in (`handed_`) and, when every
   // take up to `readyUpTo_` is in, tells the commit thread (`asked_`); a commit takes last, waits
   // for every take before its own, and ends with `doneUpTo_` at its own number, telling the waiting
-  // requests (`done_`), so that a request asking wakes only the commit thread.
+  // requests (`doneWaits_`, each woken only once its group is done), so that a request asking wakes
+  // only the commit thread.
   mutable std::mutex keeping_;
   std::condition_variable asked_;
-  std::condition_variable done_;
+  NumberedWaits doneWaits_;
   std::map<std::uint64_t, Taken> handed_;
   std::uint64_t readyUpTo_ = 0;
   std::uint64_t doneUpTo_ = 0;
@@ -183,7 +185,7 @@ class KeptService {
   // Of a store that flushes apart: the groups written and not yet flushed, each by the last number
   // in it and whether its answers must wait for the disk (`flushAsked_` tells the flushing thread,
   // `flushed_` that it emptied them); the last number whose group the commit thread has ended and
-  // the last whose group it wrote (`written_` tells the requests whose change may wait).
+  // the last whose group it wrote (`writtenWaits_` tells the requests whose change may wait).
   struct Unflushed {
     std::uint64_t upTo = 0;
     bool mustFlush = true;
@@ -194,7 +196,7 @@ class KeptService {
   bool flushing_ = true;
   std::condition_variable flushAsked_;
   std::condition_variable flushed_;
-  std::condition_variable written_;
+  NumberedWaits writtenWaits_;
   std::string lastFailure_;
   std::vector<std::string> setAsideAtStart_;
   std::thread committer_;
