@@ -1,13 +1,19 @@
 // Types keys into a window of another program on an X display and says, for each, how long the
-// window took to paint what the key changed: from the moment the key is sent (XTest, as a
-// keyboard would) to the window's last damage of that key's answer. The text cursor's blink is
-// left out: it damages a strip a few pixels wide (under 16). Prints one line a key, milliseconds:
+// window took to show that key's answer: from the moment the key is sent (XTest, as a keyboard
+// would) to the first damage after which the window shows what it shows once the key has settled.
+// The tool keeps its own copy of the window's picture, reading back each damaged rectangle, and
+// looks for the first copy equal to the settled one, leaving out the text cursor (its blink
+// damages a strip under 16 pixels wide). A refresh from outside that repaints the same picture
+// after the answer does not count toward the key; one that changes what the window shows does,
+// and so the window's last damage of the key is printed beside the answer. One line a key,
+// milliseconds:
 //
 //   key_to_paint WINDOW_ID TEXT [SETTLE_MS]
 //
 // WINDOW_ID as xdotool prints it (decimal); each character of TEXT is one key (letters, digits
 // and spaces); SETTLE_MS (default 1500) is how long each key's painting is watched before the next
-// key is typed. The pointer should rest over the window (no window manager gives it the focus).
+// key is typed, and what the window shows at its end is the key's answer. The pointer should rest
+// over the window (no window manager gives it the focus).
 //
 //   key_to_paint WINDOW_ID --scroll NOTCHES [EVERY_MS]
 //
@@ -55,31 +61,137 @@ std::optional<xcb_keycode_t> keyCodeOf(xcb_connection_t* connection, char charac
   return std::nullopt;
 }
 
+// The tool's copy of the window's picture, kept by reading back each rectangle the window damages.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  int bytesPerPixel = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+std::optional<Picture> readWindow(xcb_connection_t* connection, xcb_window_t window) {
+  auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  if (!geometry) return std::nullopt;
+  Picture picture{geometry->width, geometry->height, 0, {}};
+  std::free(geometry);
+  auto* image = xcb_get_image_reply(
+      connection,
+      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(picture.width),
+                    static_cast<std::uint16_t>(picture.height), ~0u),
+      nullptr);
+  if (!image) return std::nullopt;
+  const auto* data = xcb_get_image_data(image);
+  const int length = xcb_get_image_data_length(image);
+  picture.bytesPerPixel = length / std::max(1, picture.width * picture.height);
+  picture.pixels.assign(data, data + length);
+  std::free(image);
+  return picture;
+}
+
+struct Rectangle {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Reads the window's pixels in each rectangle into the copy, every request sent before the first
+// answer is awaited.
+void readBack(xcb_connection_t* connection, xcb_window_t window, const std::vector<Rectangle>& damaged,
+              Picture& picture) {
+  std::vector<std::pair<Rectangle, xcb_get_image_cookie_t>> asked;
+  for (Rectangle area : damaged) {
+    area.width = std::min(area.width, picture.width - area.x);
+    area.height = std::min(area.height, picture.height - area.y);
+    if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0) continue;
+    asked.emplace_back(area,
+                       xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(area.x),
+                                     static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
+                                     static_cast<std::uint16_t>(area.height), ~0u));
+  }
+  const int pixel = picture.bytesPerPixel;
+  for (const auto& [area, cookie] : asked) {
+    auto* image = xcb_get_image_reply(connection, cookie, nullptr);
+    if (!image) continue;
+    const auto* data = xcb_get_image_data(image);
+    const int stride = xcb_get_image_data_length(image) / area.height;
+    for (int row = 0; row < area.height; ++row)
+      std::copy_n(data + row * stride, area.width * pixel,
+                  picture.pixels.begin() + ((area.y + row) * picture.width + area.x) * pixel);
+    std::free(image);
+  }
+}
+
+// Whether two copies show the same, the pixels `leftOut` marks aside.
+bool sameShown(const Picture& a, const std::vector<std::uint8_t>& b, const std::vector<bool>& leftOut) {
+  const int pixel = a.bytesPerPixel;
+  for (std::size_t at = 0; at < leftOut.size(); ++at)
+    if (!leftOut[at] && !std::equal(a.pixels.begin() + static_cast<std::ptrdiff_t>(at) * pixel,
+                                    a.pixels.begin() + static_cast<std::ptrdiff_t>(at + 1) * pixel,
+                                    b.begin() + static_cast<std::ptrdiff_t>(at) * pixel))
+      return false;
+  return true;
+}
+
 struct Painted {
-  std::optional<double> first;  // the first damage after the key
-  std::optional<double> last;   // the last damage wider than the text cursor
+  std::optional<double> first;   // the first damage after the key
+  std::optional<double> answer;  // the first damage after which the window shows what it settles on
+  std::optional<double> last;    // the last damage wider than the text cursor
+  bool changed = true;           // false when the key left the window's picture as it was
   int damages = 0;
 };
 
-// Waits out the settle time, noting each damage of the window.
-Painted watch(xcb_connection_t* connection, std::uint8_t damageEvent, Clock::time_point sent, double settleMs) {
+// Waits out the settle time, noting each damage of the window and what it showed after it.
+Painted watch(xcb_connection_t* connection, xcb_window_t window, std::uint8_t damageEvent, Clock::time_point sent,
+              double settleMs, Picture& picture) {
   Painted painted;
+  const std::vector<std::uint8_t> before = picture.pixels;
+  std::vector<std::pair<double, std::vector<std::uint8_t>>> shown;  // when, and what the window showed then
+  std::vector<Rectangle> cursor;
+  std::vector<Rectangle> damaged;
+  double latest = 0;
+  const auto take = [&](xcb_generic_event_t* event) {
+    if ((event->response_type & 0x7f) == damageEvent + XCB_DAMAGE_NOTIFY) {
+      const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+      latest = millisecondsSince(sent);
+      if (!painted.first) painted.first = latest;
+      const Rectangle area{notify->area.x, notify->area.y, notify->area.width, notify->area.height};
+      if (area.width > 16 && area.height > 0)
+        painted.last = latest;
+      else
+        cursor.push_back(area);
+      damaged.push_back(area);
+      ++painted.damages;
+    }
+    std::free(event);
+  };
   pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
   for (;;) {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-      if ((event->response_type & 0x7f) == damageEvent + XCB_DAMAGE_NOTIFY) {
-        const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-        const double at = millisecondsSince(sent);
-        if (!painted.first) painted.first = at;
-        if (notify->area.width > 16 && notify->area.height > 0) painted.last = at;
-        ++painted.damages;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) take(event);
+    if (!damaged.empty()) {
+      // Damage that came while the pixels were read may be in them already: it is read too, and
+      // the copy is as of the last damage before the last answer.
+      while (!damaged.empty()) {
+        readBack(connection, window, damaged, picture);
+        damaged.clear();
+        while (xcb_generic_event_t* queued = xcb_poll_for_queued_event(connection)) take(queued);
       }
-      std::free(event);
+      shown.emplace_back(latest, picture.pixels);
     }
     const double left = settleMs - millisecondsSince(sent);
-    if (left <= 0) return painted;
+    if (left <= 0) break;
     poll(&descriptor, 1, static_cast<int>(left) + 1);
   }
+  // What the window settled on is the key's answer; the text cursor's strips are left out of it.
+  std::vector<bool> leftOut(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  for (const Rectangle& area : cursor)
+    for (int y = std::max(0, static_cast<int>(area.y)); y < std::min(picture.height, area.y + area.height); ++y)
+      for (int x = std::max(0, static_cast<int>(area.x)); x < std::min(picture.width, area.x + area.width); ++x)
+        leftOut[static_cast<std::size_t>(y * picture.width + x)] = true;
+  painted.changed = !sameShown(picture, before, leftOut);
+  for (const auto& [at, pixels] : shown)
+    if (sameShown(picture, pixels, leftOut)) {
+      painted.answer = at;
+      break;
+    }
+  return painted;
 }
 
 // The damages of the window until `until` (in milliseconds since `start`), each as when it came.
@@ -180,7 +292,12 @@ int main(int argc, char** argv) {
   xcb_damage_create(connection, watched, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
   xcb_flush(connection);
   // Damage from before the first key (the window's own start) is not the key's.
-  watch(connection, damage->first_event, Clock::now(), 300);
+  auto picture = readWindow(connection, window);
+  if (!picture) {
+    std::fprintf(stderr, "the window's picture cannot be read\n");
+    return 1;
+  }
+  watch(connection, window, damage->first_event, Clock::now(), 300, *picture);
   if (text == "--scroll") {
     const int notches = argc > 3 ? std::atoi(argv[3]) : 60;
     const double everyMs = argc > 4 ? std::atof(argv[4]) : 16.7;
@@ -200,9 +317,11 @@ int main(int argc, char** argv) {
     xcb_test_fake_input(connection, XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(connection);
-    const Painted painted = watch(connection, damage->first_event, sent, settleMs);
-    std::printf("key '%c': first damage %.1f ms, painted %.1f ms (%d damages)\n", character, painted.first.value_or(-1),
-                painted.last.value_or(-1), painted.damages);
+    const Painted painted = watch(connection, window, damage->first_event, sent, settleMs, *picture);
+    char answer[64] = "as before the key";
+    if (painted.changed) std::snprintf(answer, sizeof answer, "%.1f ms", painted.answer.value_or(-1));
+    std::printf("key '%c': first damage %.1f ms, answer painted %s, last damage %.1f ms (%d damages)\n", character,
+                painted.first.value_or(-1), answer, painted.last.value_or(-1), painted.damages);
     std::fflush(stdout);
   }
   xcb_damage_destroy(connection, watched);

@@ -4,8 +4,9 @@
 # and a first launch that adopts them), then RUNS launches, each on a private desktop (see
 # program-desktop.sh): the window shown, the launch's reconciliation ended, the search field
 # clicked, then TEXT typed a key at a time by `key_to_paint`, which prints for each key the
-# milliseconds from the key sent to the window's last painting of its answer, and after the keys
-# the launch's peak memory. The first key of each run is the first key after a launch.
+# milliseconds from the key sent to the first painting of its answer (the window as it shows once
+# the key has settled) and to the window's last damage, and after the keys the launch's peak
+# memory. The first key of each run is the first key after a launch.
 # DURING=packing types the keys during first launches instead (see below).
 #
 #   bench/tools/program-first-key.sh BUILD_FOLDER DATA_FOLDER RECORDS [TEXT] [RUNS]
