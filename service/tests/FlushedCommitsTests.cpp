@@ -200,17 +200,22 @@ class FlushedCommits : public ::testing::Test {
     kept.reset();
   }
 
-  // Signs up, the token.
-  std::string signUp(const std::string& email) {
-    auto challenge = client->account().signUpStart(email);
-    if (!challenge) return {};
+  // The sign-up of a new account on the laptop, answering the challenge with the code mailed.
+  SignUpRequest signUpAnswering(const base::UUID& challenge) const {
     SignUpRequest request;
-    request.challengeID = *challenge;
+    request.challengeID = challenge;
     request.code = code;
     request.accountID = base::UUID::random();
     request.signInSecret = base::bytesOf("secret");
     request.device = flushLaptop;
-    auto session = client->account().signUpComplete(request);
+    return request;
+  }
+
+  // Signs up, the token.
+  std::string signUp(const std::string& email) {
+    auto challenge = client->account().signUpStart(email);
+    if (!challenge) return {};
+    auto session = client->account().signUpComplete(signUpAnswering(*challenge));
     return session ? session->accessToken : std::string();
   }
 
@@ -253,13 +258,7 @@ TEST_F(FlushedCommits, AnUploadsStartAndStorageWritesWaitForItsCommitWhichFlushe
        }},
       {"a sign-up", true,
        [&] {
-         SignUpRequest request;
-         request.challengeID = *challenge;
-         request.code = code;
-         request.accountID = base::UUID::random();
-         request.signInSecret = base::bytesOf("secret");
-         request.device = flushLaptop;
-         auto session = client->account().signUpComplete(request);
+         auto session = client->account().signUpComplete(signUpAnswering(*challenge));
          if (session) token = session->accessToken;
          return session.has_value();
        }},
