@@ -259,7 +259,8 @@ RecordingStore::Scan RecordingStore::scan(const std::optional<base::UUID>& activ
 
   auto milliseconds = std::llround((clock_->hostSeconds() - start) * 1000);
   log_->scanned({static_cast<std::int64_t>(scan.recordings.size()), scan.foldersLookedIn, scan.foldersUnreachable,
-                 scan.recovered, trigger, milliseconds});
+                 scan.recovered, trigger, milliseconds, static_cast<std::int64_t>(scan.states.size()),
+                 static_cast<std::int64_t>(scan.unread.size())});
   return scan;
 }
 

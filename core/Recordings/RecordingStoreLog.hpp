@@ -21,6 +21,10 @@ class RecordingStoreLog {
     std::int64_t recovered = 0;
     ScanTrigger trigger = ScanTrigger::request;
     std::int64_t milliseconds = 0;
+    // Of the finished records whose transcript documents were not known: how many the scan read
+    // (and so held at once), and how many it left for its taker to read.
+    std::int64_t documentsRead = 0;
+    std::int64_t documentsUnread = 0;
     bool operator==(const Scanned&) const = default;
   };
 
@@ -29,7 +33,7 @@ class RecordingStoreLog {
   virtual void foldersUnreachable(std::int64_t folders) = 0;
   // "storage.user_id_mismatch", error, "files".
   virtual void userIDMismatch(std::int64_t files) = 0;
-  // "storage.scanned", info.
+  // "storage.scanned", info, "read" and "unread" the documents read and left unread.
   virtual void scanned(const Scanned& facts) = 0;
   // "format.unreadable", error, kind "recording_details", "reason" and, when known, "started".
   virtual void unreadable(marlowgate::FormatFailure reason,

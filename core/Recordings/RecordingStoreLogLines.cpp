@@ -72,7 +72,9 @@ void RecordingStoreLogLines::scanned(const Scanned& facts) {
            {"unreachable", LogValue::count(facts.unreachable)},
            {"recovered", LogValue::count(facts.recovered)},
            {"trigger", LogValue::token(token(facts.trigger))},
-           {"ms", LogValue::count(facts.milliseconds)}});
+           {"ms", LogValue::count(facts.milliseconds)},
+           {"read", LogValue::count(facts.documentsRead)},
+           {"unread", LogValue::count(facts.documentsUnread)}});
 }
 
 void RecordingStoreLogLines::unreadable(marlowgate::FormatFailure reason,

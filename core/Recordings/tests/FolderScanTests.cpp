@@ -725,6 +725,8 @@ TEST_F(StoreTest, AScanReadsTheDocumentsOfAFewRecordsAtMostAndLeavesTheRestUnrea
   EXPECT_EQ(scan.states.size(), RecordingStore::documentsReadAtMost);
   EXPECT_EQ(scan.unread.size(), folders - RecordingStore::documentsReadAtMost);
   for (const auto& id : ids) EXPECT_NE(scan.states.contains(id), scan.unread.contains(id));
+  EXPECT_EQ(log_->scans.back().documentsRead, std::int64_t(RecordingStore::documentsReadAtMost)) << "its log says so";
+  EXPECT_EQ(log_->scans.back().documentsUnread, std::int64_t(folders - RecordingStore::documentsReadAtMost));
   // Each has what its documents held, taken before any was read, for its taker to keep.
   EXPECT_EQ(scan.contents.size(), folders);
   // A scan asked to read them all still does: one without a store beside it is all there is.
@@ -732,6 +734,7 @@ TEST_F(StoreTest, AScanReadsTheDocumentsOfAFewRecordsAtMostAndLeavesTheRestUnrea
   const auto all = store.scan(std::nullopt, false, ScanTrigger::launch, RecordingStore::Documents::read);
   EXPECT_EQ(read, folders);
   EXPECT_TRUE(all.unread.empty());
+  EXPECT_EQ(log_->scans.back().documentsRead, std::int64_t(folders));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct Recorded {
 
 TEST(RecordingStoreLogLines, EachLineCarriesItsCodeCategoryLevelAndValuesInOrder) {
   Recorded r;
-  r.log.scanned({4, 2, 1, 1, ScanTrigger::captureFinished, 35});
+  r.log.scanned({4, 2, 1, 1, ScanTrigger::captureFinished, 35, 3, 1});
   r.log.unreadable(FormatFailure::fieldMissing, marlowgate::LocalDateTime::fromText("2024-03-05T10:00:00"));
   r.log.unreadable(FormatFailure::notJSON, std::nullopt);
   r.log.foldersUnreachable(2);
@@ -39,10 +39,11 @@ TEST(RecordingStoreLogLines, EachLineCarriesItsCodeCategoryLevelAndValuesInOrder
   };
   using L = marlowgate::LogLevel;
   const std::vector<Expected> expected = {
-      {"storage.scanned folders=2 ms=35 recordings=4 recovered=1 trigger=capture_finished unreachable=1",
+      {"storage.scanned folders=2 ms=35 read=3 recordings=4 recovered=1 trigger=capture_finished unreachable=1 "
+       "unread=1",
        "storage",
        L::info,
-       {"recordings", "folders", "unreachable", "recovered", "trigger", "ms"}},
+       {"recordings", "folders", "unreachable", "recovered", "trigger", "ms", "read", "unread"}},
       {"format.unreadable kind=recording_details reason=field_missing started=2024-03-05T10:00:00",
        "storage",
        L::error,
