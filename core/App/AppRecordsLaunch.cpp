@@ -56,6 +56,8 @@ void AppRecords::scanAtLaunch() {
     // The windows show the stored library while the folders are scanned and reconciled behind
     // them: a scan of ten thousand records' details takes a second or more, and a new or rebuilt
     // store's first filling of such a library most of a minute, during which it fills in batches.
+    // Until the launch kicks the transcription queue, the store reads what the scans leave unread.
+    model_.transcriptions().leaveUnreadToTheStore(true);
     requestLaunchScan(LaunchStep::settleMerges);
   } else {
     // Without a store the scan is all the library has.
@@ -89,7 +91,10 @@ void AppRecords::launchScanned(const Scan& scan, LaunchStep step) {
   // that left them to the reconciliation (a new store's) knows no record's state: the queue scans
   // for itself once the store holds the folders it read, and it reads none of them again.
   const bool documentsLeftUnread = !scan.unread.empty();
-  if (!documentsLeftUnread) model_.transcriptions().kickWith(scan);
+  if (!documentsLeftUnread) {
+    model_.transcriptions().leaveUnreadToTheStore(false);
+    model_.transcriptions().kickWith(scan);
+  }
   if (documentsLeftUnread || dailyStateAwaitsFirstFilling_) afterLaunchReconciled(documentsLeftUnread);
 }
 
@@ -101,7 +106,10 @@ void AppRecords::afterLaunchReconciled(bool kickTranscriptions) {
     main->post([weak, kickTranscriptions] {
       auto model = weak.lock();
       if (!model) return;
-      if (kickTranscriptions) model->transcriptions().kick();
+      if (kickTranscriptions) {
+        model->transcriptions().leaveUnreadToTheStore(false);
+        model->transcriptions().kick();
+      }
       auto& records = model->records();
       if (std::exchange(records.dailyStateAwaitsFirstFilling_, false)) records.recordDailyStateIfNeeded();
     });

@@ -19,6 +19,16 @@
 
 namespace tallowmere {
 
+namespace {
+
+// How many records' documents a scan the model asks for may hold at once: the reconciliation reads
+// what a scan leaves unread, one record at a time; without a store the scan is all the library has.
+RecordingStore::Documents scanDocuments(bool withStore) {
+  return withStore ? RecordingStore::Documents::readAFew : RecordingStore::Documents::read;
+}
+
+}  // namespace
+
 ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
   std::weak_ptr<AppModel> weak = model_.weak_from_this();
   auto mailbox = scans_;
@@ -35,7 +45,9 @@ ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
   };
 }
 
-void AppRecords::requestScan(ScanTrigger trigger) { model_.scanner().request(trigger, scanDelivery()); }
+void AppRecords::requestScan(ScanTrigger trigger) {
+  model_.scanner().request(trigger, scanDelivery(), scanDocuments(recordStore_ != nullptr));
+}
 
 void AppRecords::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
 
@@ -201,7 +213,9 @@ void AppRecords::setBusyFolders(std::vector<Path> busy) {
 void AppRecords::recordFilesChanged() {
   auto scanner = host_.scanWorker();
   auto deliver = scanDelivery();
-  fileWriter_->async([scanner, deliver] { scanner->request(ScanTrigger::request, deliver); });
+  fileWriter_->async([scanner, deliver, documents = scanDocuments(recordStore_ != nullptr)] {
+    scanner->request(ScanTrigger::request, deliver, documents);
+  });
 }
 
 void AppRecords::waitForStore() {

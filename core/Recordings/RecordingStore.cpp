@@ -346,10 +346,8 @@ void RecordingStore::fillFacts(const RecordFolderListing& listing, const Recordi
                           (totals.documents == Documents::readAFew && totals.states.size() >= documentsReadAtMost))) {
     totals.unread.insert(details.id);
   } else if (finished) {
-    if (transcripts_.state) totals.states.insert_or_assign(details.id, transcripts_.state(folder, details));
-    if (transcripts_.savedTranscript) {
-      if (auto saved = transcripts_.savedTranscript(folder)) totals.oldRecords.insert_or_assign(details.id, *saved);
-    }
+    if (transcripts_.state) totals.states.insert_or_assign(details.id, stateOf(folder, details));
+    if (auto saved = savedTranscriptOf(folder)) totals.oldRecords.insert_or_assign(details.id, std::move(*saved));
   }
   auto sources = details.audioSources();
   bool present = !sources.empty();
@@ -389,6 +387,14 @@ std::vector<std::string> RecordingStore::Scan::attendeeNames() const {
 
 std::int64_t RecordingStore::Scan::heldTranscripts() const {
   return std::count_if(states.begin(), states.end(), [](const auto& entry) { return entry.second.isHeld(); });
+}
+
+TranscriptionState RecordingStore::stateOf(const Path& recordFolder, const RecordingDetails& details) const {
+  return transcripts_.state ? transcripts_.state(recordFolder, details) : TranscriptionState{};
+}
+
+std::optional<SavedTranscript> RecordingStore::savedTranscriptOf(const Path& recordFolder) const {
+  return transcripts_.savedTranscript ? transcripts_.savedTranscript(recordFolder) : std::nullopt;
 }
 
 RecordingStore::TranscriptReaders RecordingStore::TranscriptReaders::over(

@@ -161,6 +161,11 @@ class RecordingStore {
   // for each folder, after its details.
   std::vector<FoundRecording> recordings(const Path& in, const std::optional<base::UUID>& active, bool includingActive,
                                          WalkTotals& totals);
+  // What one finished record folder's transcript documents say, read with the store's readers as a
+  // scan reads them into `Scan::states` and `Scan::oldRecords`: for a taker of `Scan::unread` that
+  // reads them one record at a time.
+  TranscriptionState stateOf(const Path& recordFolder, const RecordingDetails& details) const;
+  std::optional<SavedTranscript> savedTranscriptOf(const Path& recordFolder) const;
   // Logs one unreadable record folder, once per key for the life of the store.
   void report(marlowgate::FormatFailure failure, const std::optional<marlowgate::LocalDateTime>& started,
               const std::string& key);

@@ -77,10 +77,11 @@ void ScanWorker::run() {
   for (const auto& deliver : batch) deliver(scan);
 }
 
-RecordingStore::Scan ScanWorker::scan(ScanTrigger trigger) {
+RecordingStore::Scan ScanWorker::scan(ScanTrigger trigger, RecordingStore::Documents documents) {
   auto promise = std::make_shared<std::promise<RecordingStore::Scan>>();
   auto future = promise->get_future();
-  request(trigger, [promise](const RecordingStore::Scan& scan) { promise->set_value(scan); });
+  request(
+      trigger, [promise](const RecordingStore::Scan& scan) { promise->set_value(scan); }, documents);
   return future.get();
 }
 

@@ -32,11 +32,11 @@ class ScanWorker : public std::enable_shared_from_this<ScanWorker> {
   ~ScanWorker();  // runs the scans already queued first
 
   // Returns at once; `deliver` is called exactly once, on the worker's queue. A scan reads as many
-  // of the changed records' documents as the request it serves that reads the most.
-  void request(ScanTrigger trigger, Deliver deliver,
-               RecordingStore::Documents documents = RecordingStore::Documents::read);
+  // of the changed records' documents as the request it serves that reads the most: each requester
+  // says how many it may hold (`RecordingStore::Documents`).
+  void request(ScanTrigger trigger, Deliver deliver, RecordingStore::Documents documents);
   // Waits for a scan that starts after the call. Not on the worker's queue.
-  RecordingStore::Scan scan(ScanTrigger trigger);
+  RecordingStore::Scan scan(ScanTrigger trigger, RecordingStore::Documents documents);
   // Cuts a settle delay short and returns once every scan waiting at the call was made and
   // delivered. Not on the worker's queue nor from a delivery.
   void waitUntilIdle();

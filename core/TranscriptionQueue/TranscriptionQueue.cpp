@@ -24,13 +24,6 @@ namespace tallowmere {
 
 using marlowgate::LogValue;
 
-struct TranscriptionQueue::Pick {
-  RecordingDetails details;
-  std::filesystem::path folder;
-  TranscriptionState state;
-  std::optional<SavedTranscript> older;
-};
-
 namespace {
 
 marlowgate::LogToken kind(const TranscriptionState& state) {
@@ -46,15 +39,9 @@ marlowgate::LogToken kind(const TranscriptionState& state) {
       state.value);
 }
 
-bool wantsTranscript(const TranscriptionState& state) {
-  auto* complete = std::get_if<TranscriptionState::Complete>(&state.value);
-  return complete && (!complete->transcript || complete->transcript->hasGaps());
-}
+bool wantsTranscript(const TranscriptionState& state) { return TurnChoice::wantsTranscript(state); }
 
-bool isToTranscribe(const TranscriptionState& state) {
-  return std::holds_alternative<TranscriptionState::Waiting>(state.value) ||
-         std::holds_alternative<TranscriptionState::InProgress>(state.value);
-}
+bool isToTranscribe(const TranscriptionState& state) { return TurnChoice::isToTranscribe(state); }
 
 double secondsOf(base::Clock::WallTime time) { return std::chrono::duration<double>(time.time_since_epoch()).count(); }
 
@@ -121,16 +108,23 @@ void TranscriptionQueue::nextTurn() {
   if (stopped_) return endRun();
   std::weak_ptr<bool> alive = alive_;
   base::MainQueue* main = &mainQueue_;
-  scanner_->request(ScanTrigger::transcription, [this, alive, main](const RecordingStore::Scan& scan) {
-    main->post([this, alive, scan] {
-      if (alive.lock()) onScan(scan);
+  // However many records the folders hold that the store does not know, the turn holds the
+  // documents of a few at once: the scan reads those of a few records, and the rest are read one
+  // at a time on the scan's queue, keeping only what the turn could take.
+  const auto lookAtUnread = !unreadLeftToTheStore_;
+  auto delivered = [this, alive, main, lookAtUnread, choice = choice(),
+                    store = store_](const RecordingStore::Scan& scan) {
+    auto looked = lookAtUnread ? choice.withUnreadLookedAt(scan, *store) : scan;
+    main->post([this, alive, looked = std::move(looked)] {
+      if (alive.lock()) onScan(looked);
     });
-  });
+  };
+  scanner_->request(ScanTrigger::transcription, std::move(delivered), RecordingStore::Documents::readAFew);
 }
 
 void TranscriptionQueue::onScan(const RecordingStore::Scan& scan) {
   if (stopped_) return endRun();
-  auto pick = next(scan);
+  auto pick = choice().from(scan);
   if (!pick) return endRun();
   Turn turn{pick->details.id, std::string(kind(pick->state).text())};
   if (last_ == turn) {
@@ -154,34 +148,10 @@ void TranscriptionQueue::onScan(const RecordingStore::Scan& scan) {
   endRun();
 }
 
-std::optional<TranscriptionQueue::Pick> TranscriptionQueue::next(const RecordingStore::Scan& scan) const {
-  auto considered = [&](auto&& accept) -> std::optional<Pick> {
-    for (auto found = scan.recordings.rbegin(); found != scan.recordings.rend(); ++found) {  // oldest first
-      const auto* readable = found->readable();
-      if (!readable || readable->details.state != RecordingDetails::State::finished) continue;
-      if (letGo_.contains(readable->details.id)) continue;    // a scan taken before its deletion
-      if (heldOff_.contains(readable->details.id)) continue;  // a merge reads and moves it
-      auto state = scan.states.find(readable->details.id);
-      if (state == scan.states.end() || !accept(readable->details, state->second)) continue;
-      auto older = scan.oldRecords.find(readable->details.id);
-      return Pick{readable->details, readable->folder, state->second,
-                  older == scan.oldRecords.end() ? std::nullopt : std::optional(older->second)};
-    }
-    return std::nullopt;
-  };
-  if (auto made = considered([&](const RecordingDetails& details, const TranscriptionState& state) {
-        return wantsTranscript(state) && !saveFailures_->contains(details.id);
-      })) {
-    return made;
-  }
-  return considered([&](const RecordingDetails& details, const TranscriptionState& state) {
-    if (!isToTranscribe(state) || untouchedFailures_.contains(details.id)) return false;
-    auto audio = scan.audioPresent.find(details.id);
-    if (audio == scan.audioPresent.end() || !audio->second) return false;
-    bool awaitsRequest = std::holds_alternative<TranscriptionState::Waiting>(state.value) &&
-                         details.endReason == RecordingDetails::EndReason::maximum && !details.transcribeRequestedAt;
-    return !awaitsRequest;
-  });
+TurnChoice TranscriptionQueue::choice() const {
+  TurnChoice choice{letGo_, *saveFailures_, untouchedFailures_};
+  choice.passedOver.insert(heldOff_.begin(), heldOff_.end());
+  return choice;
 }
 
 void TranscriptionQueue::endTurn(RecordingStore::FolderAccessHold hold) {
@@ -435,7 +405,7 @@ void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
   auto clock = environment_.clock;
   auto locks = environment_.files.fileLocks;
   auto onWrite = resultWritten.notifier();
-  scanner_->request(ScanTrigger::request, [=, this](const RecordingStore::Scan& scan) {
+  auto putBackInProgress = [=, this](const RecordingStore::Scan& scan) {
     // On the scan worker's queue: the rewrites are small file writes under each folder's lock.
     for (const auto& found : scan.recordings) {
       const auto* readable = found.readable();
@@ -471,7 +441,9 @@ void TranscriptionQueue::retryNow(std::optional<base::UUID> only) {
       kick(Trigger::retry);
       startRetry();
     });
-  });
+  };
+  // Each failed result is read here: the scan reads no record's documents.
+  scanner_->request(ScanTrigger::request, std::move(putBackInProgress), RecordingStore::Documents::leftUnread);
 }
 
 }  // namespace tallowmere

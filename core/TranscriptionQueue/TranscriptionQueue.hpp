@@ -18,6 +18,7 @@
 #include "core/Transcript/TranscriptionResult.hpp"
 #include "core/Transcription/Transcriber.hpp"
 #include "core/TranscriptionQueue/TranscriptionQueueLink.hpp"
+#include "core/TranscriptionQueue/TurnChoice.hpp"
 
 namespace base {
 class MainQueue;
@@ -62,6 +63,7 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   void stopWorkOn(const base::UUID& recordingID) override;
   void holdOff(const std::vector<base::UUID>& recordingIDs) override;
   void releaseHoldOff(const std::vector<base::UUID>& recordingIDs) override;
+  void leaveUnreadToTheStore(bool leave) override { unreadLeftToTheStore_ = leave; }
 
   bool isTranscribing() const override { return active_->has_value(); }
   std::optional<base::UUID> active() const override { return *active_; }
@@ -83,7 +85,7 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   base::Listeners<Transcript, std::filesystem::path> transcriptWritten;
 
  private:
-  struct Pick;
+  using Pick = TurnChoice::Pick;
   struct Turn {
     base::UUID id;
     std::string word;
@@ -95,7 +97,8 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   bool startRun(Trigger trigger);
   void nextTurn();
   void onScan(const RecordingStore::Scan& scan);
-  std::optional<Pick> next(const RecordingStore::Scan& scan) const;
+  // What the next turn may take, as the run stands now.
+  TurnChoice choice() const;
   void endTurn(RecordingStore::FolderAccessHold hold);
   void endRun();
 
@@ -147,6 +150,9 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   // whatever of their work still comes back is dropped.
   std::set<base::UUID> letGo_;
   std::multiset<base::UUID> heldOff_;  // once for every hold not yet released
+  // A turn's scan reads the documents of a few records; the queue reads those of the others one
+  // at a time, unless the store is taking them in (see `leaveUnreadToTheStore`).
+  bool unreadLeftToTheStore_ = false;
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::SerialQueue work_{"app.tallowmere.transcription"};  // last: it ends first, waiting for the job in hand

@@ -19,12 +19,16 @@ class TranscriptionQueueLink {
   virtual ~TranscriptionQueueLink() = default;
   // Starts a run, or notes the kick while one is going; returns at once.
   virtual void kick() = 0;
-  // A kick with a scan taken just before it that read every changed record's documents: the run's
-  // first turn picks from it rather than scanning the folders again.
+  // A kick with a scan taken just before it that read every changed record's documents (it left
+  // none unread): the run's first turn picks from it rather than scanning the folders again.
   virtual void kickWith(const RecordingScan& scan) {
     (void)scan;
     kick();
   }
+  // While the store takes in records whose documents it has not read yet (a first launch's
+  // library), the queue's turns look only at the few records their scans read and leave the rest
+  // to the store, which reads them one at a time; the kick that follows looks at them all.
+  virtual void leaveUnreadToTheStore(bool leave) { (void)leave; }
   // A kick after the person's transcription setup changed: records whose failure left them as
   // they were are tried again too.
   virtual void setupChanged() = 0;

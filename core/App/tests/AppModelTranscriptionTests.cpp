@@ -221,6 +221,53 @@ TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAn
   EXPECT_EQ(std::ranges::count(folders->threads, mainThread), 0);
 }
 
+// A first launch over a library its new store knows nothing of: a turn of the transcription queue
+// asked for while the launch's scan waits, or while the store takes the library in, holds the
+// documents of a few records at once, and the one recording waiting behind more transcribed
+// records than a scan reads is transcribed all the same.
+TEST_F(AppModelTranscriptionTest, AFirstLaunchHoldsAFewRecordsDocumentsAtOnceAndStillTranscribesTheOneWaiting) {
+  const auto recordings = dataFolder() / "Recordings";
+  base::FileLocks locks;
+  base::ManualClock wall;
+  OwnWrites written(wall);
+  const TranscriptStore transcripts(written, wall, locks);
+  const auto behind = std::int64_t(RecordingStore::documentsReadAtMost) + 3;
+  for (std::int64_t i = 0; i < behind; ++i) {
+    const auto minute = (i < 10 ? "0" : "") + std::to_string(i);
+    const auto made = storetest::details(("2026-12-14T10:" + minute + ":00.000+01:00").c_str());
+    const auto folder = storetest::recordFolder(recordings, "2026-12-14 10" + minute + "00", made);
+    const auto result = tallowmere::testing::completeResult(made.id);
+    ASSERT_TRUE(ResultStore(locks, folder, storetest::me, nullptr).write(result));
+    ASSERT_TRUE(transcripts.write(TranscriptStore::make(result, std::nullopt, fixtures::moment(1'700'000'200)), folder,
+                                  storetest::me));
+  }
+  const auto waiting = storetest::details("2026-12-15T10:00:00.000+01:00");
+  const auto waitingFolder = storetest::recordFolder(recordings, "2026-12-15 100000", waiting);
+  storetest::track(waitingFolder / "microphone.caf", 48000, 4800);
+  storetest::track(waitingFolder / "system.caf", 48000, 4800);
+  transcriber->steps = {ScriptedTranscriber::completes()};
+
+  launchTranscribing();
+  acceptTerms();
+  model->lifecycle().appDidLaunch(false);
+  model->recording().panelWillOpen();  // a kick, while the launch's scan waits to start
+
+  waitForRow(waiting.id, RowState::held);
+  EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{waiting.id});
+  const auto log = model->environment().log;
+  log->flush();
+  std::int64_t scans = 0;
+  for (const auto& line : log->recentLines(2000)) {
+    if (line.code != "storage.scanned") continue;
+    ++scans;
+    const auto* read = line.values.at("read").integer();
+    ASSERT_NE(read, nullptr);
+    EXPECT_LE(*read, std::int64_t(RecordingStore::documentsReadAtMost))
+        << "a scan held every record's documents at once, asked by " << *line.values.at("trigger").string();
+  }
+  EXPECT_GT(scans, 0);
+}
+
 TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording) {
   av_log_set_level(AV_LOG_QUIET);
   transcriber->steps.push_back(ScriptedTranscriber::completes());

@@ -7,6 +7,9 @@
 namespace storetest {
 namespace {
 
+// What each request may hold; these scans find a record at most.
+constexpr auto few = RecordingStore::Documents::readAFew;
+
 // Settle delays wait here until the test lets them end.
 struct ManualSchedule {
   std::mutex mutex;
@@ -61,9 +64,9 @@ class ScanWorkerTest : public StoreTest {
 
 TEST_F(ScanWorkerTest, RequestsDuringASettleDelayJoinItsScanWithTheFirstTrigger) {
   auto w = worker(0.3);
-  w->request(ScanTrigger::transcription, deliveries_.to("transcription"));
-  w->request(ScanTrigger::captureFinished, deliveries_.to("capture"));
-  w->request(ScanTrigger::watch, deliveries_.to("watch"));
+  w->request(ScanTrigger::transcription, deliveries_.to("transcription"), few);
+  w->request(ScanTrigger::captureFinished, deliveries_.to("capture"), few);
+  w->request(ScanTrigger::watch, deliveries_.to("watch"), few);
   ASSERT_EQ(timers_.count(), 1u);
   EXPECT_EQ(timers_.delays[0].first, 0.3);
   EXPECT_TRUE(log_->scans.empty()) << "nothing is scanned while the delay runs";
@@ -78,7 +81,7 @@ TEST_F(ScanWorkerTest, RequestsDuringASettleDelayJoinItsScanWithTheFirstTrigger)
 
 TEST_F(ScanWorkerTest, TheEndOfTheSettleDelayStartsTheScan) {
   auto w = worker(0.3);
-  w->request(ScanTrigger::transcription, deliveries_.to("a"));
+  w->request(ScanTrigger::transcription, deliveries_.to("a"), few);
   timers_.endAll();
   w->waitUntilIdle();
   EXPECT_EQ(triggers(), std::vector<ScanTrigger>{ScanTrigger::transcription});
@@ -88,7 +91,7 @@ TEST_F(ScanWorkerTest, TheEndOfTheSettleDelayStartsTheScan) {
 TEST_F(ScanWorkerTest, OtherRequestsAndAZeroSettleRunWithoutDelay) {
   for (auto [settle, trigger] : {std::pair{0.3, ScanTrigger::watch}, std::pair{0.0, ScanTrigger::transcription}}) {
     auto w = worker(settle);
-    auto scan = w->scan(trigger);
+    auto scan = w->scan(trigger, few);
     EXPECT_EQ(timers_.count(), 0u);
     EXPECT_EQ(log_->scans.back().trigger, trigger);
     store_ = makeStore();
@@ -99,16 +102,19 @@ TEST_F(ScanWorkerTest, ARequestWhileAScanIsDeliveredGetsAScanOfItsOwn) {
   auto w = worker(0.3);
   std::latch delivering(1);
   std::latch release(1);
-  w->request(ScanTrigger::request, [&](const RecordingStore::Scan&) {
-    delivering.count_down();
-    release.wait();
-  });
+  w->request(
+      ScanTrigger::request,
+      [&](const RecordingStore::Scan&) {
+        delivering.count_down();
+        release.wait();
+      },
+      few);
   delivering.wait();
   // The first scan is being delivered: these two wait for the next one, which starts without a
   // settle delay because the waiting scan was asked for by the end of a capture.
   recordFolder(own_, "2024-03-05 100000", details("2024-03-05T10:00:00.000+01:00"));
-  w->request(ScanTrigger::captureFinished, deliveries_.to("capture"));
-  w->request(ScanTrigger::transcription, deliveries_.to("transcription"));
+  w->request(ScanTrigger::captureFinished, deliveries_.to("capture"), few);
+  w->request(ScanTrigger::transcription, deliveries_.to("transcription"), few);
   release.count_down();
   w->waitUntilIdle();
   EXPECT_EQ(timers_.count(), 0u);
@@ -123,7 +129,9 @@ TEST_F(ScanWorkerTest, EveryRequesterIsDeliveredExactlyOnceUnderLoad) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
-      for (int i = 0; i < 25; ++i) w->request(ScanTrigger::watch, [&](const RecordingStore::Scan&) { ++delivered; });
+      for (int i = 0; i < 25; ++i)
+        w->request(
+            ScanTrigger::watch, [&](const RecordingStore::Scan&) { ++delivered; }, few);
     });
   }
   for (auto& thread : threads) thread.join();
@@ -134,7 +142,8 @@ TEST_F(ScanWorkerTest, EveryRequesterIsDeliveredExactlyOnceUnderLoad) {
 TEST_F(ScanWorkerTest, DroppingTheWorkerRunsTheScansAlreadyQueued) {
   auto w = worker(0.3);
   std::promise<void> done;
-  w->request(ScanTrigger::request, [&](const RecordingStore::Scan&) { done.set_value(); });
+  w->request(
+      ScanTrigger::request, [&](const RecordingStore::Scan&) { done.set_value(); }, few);
   w.reset();
   EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(0)), std::future_status::ready);
 }

@@ -364,3 +364,87 @@ TEST_F(QueueTest, FillingAPartialTranscriptKeepsTheNamesGivenMeanwhile) {
 }
 
 }  // namespace
+
+// A library of more records than a scan reads the documents of, the newest last.
+class ManyRecordsQueueTest : public QueueTest {
+ protected:
+  enum class Behind { transcribed, withoutAudio };
+  static constexpr auto behindCount = std::int64_t(RecordingStore::documentsReadAtMost) + 3;
+
+  // Records older than the newest, each transcribed or waiting without its audio: read, never taken.
+  void recordsBehind(Behind behind) {
+    for (std::int64_t i = 0; i < behindCount; ++i) {
+      const auto minute = (i < 10 ? "0" : "") + std::to_string(i);
+      auto made = recording(("2026-12-14T10:" + minute + ":00.000+01:00").c_str(), "2026-12-14 10" + minute + "00");
+      const auto& folder = folders_[made.id];
+      if (behind == Behind::withoutAudio) {
+        std::filesystem::remove(folder / "system.caf");
+        continue;
+      }
+      const auto result = tallowmere::testing::completeResult(made.id);
+      ASSERT_TRUE(ResultStore(*environment_->files.fileLocks, folder, storetest::me, nullptr).write(result));
+      ASSERT_TRUE(transcripts_->write(TranscriptStore::make(result, std::nullopt, fixtures::moment(1'700'000'200)),
+                                      folder, storetest::me));
+    }
+  }
+  RecordingDetails newest() { return recording("2026-12-15T10:00:00.000+01:00", "2026-12-15 100000"); }
+};
+
+// However many records' documents the folders' scan does not know yet (a first launch's library,
+// its store still empty), a turn holds those of a few records at once and still finds, among all
+// of them, the one record to work on: the newest, behind more records than a scan reads.
+TEST_F(ManyRecordsQueueTest, ATurnHoldsTheDocumentsOfAFewRecordsAndStillFindsTheOneToWorkOn) {
+  enum class Newest { waiting, resultWithoutTranscript };
+  struct Case {
+    const char* name;
+    Behind behind;
+    Newest newest;
+  };
+  const std::vector<Case> cases{
+      {"a waiting recording behind transcribed ones", Behind::transcribed, Newest::waiting},
+      {"a finished result behind transcribed ones", Behind::transcribed, Newest::resultWithoutTranscript},
+      {"a waiting recording behind ones that cannot be taken up", Behind::withoutAudio, Newest::waiting},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    recordsBehind(c.behind);
+    const auto last = newest();
+    if (c.newest == Newest::resultWithoutTranscript) {
+      ASSERT_TRUE(ResultStore(*environment_->files.fileLocks, folders_[last.id], storetest::me, nullptr)
+                      .write(tallowmere::testing::completeResult(last.id)));
+    }
+    engine_->steps = {ScriptedTranscriber::completes()};
+
+    queue_->kick(TranscriptionQueue::Trigger::launch);
+    settle();
+
+    EXPECT_TRUE(transcripts_->read(folders_[last.id])) << "the newest has its transcript";
+    EXPECT_EQ(engine_->jobs,
+              c.newest == Newest::waiting ? std::vector<base::UUID>{last.id} : std::vector<base::UUID>{});
+    ASSERT_FALSE(log_->scans.empty());
+    for (const auto& scan : log_->scans) {
+      EXPECT_LE(scan.documentsRead, std::int64_t(RecordingStore::documentsReadAtMost))
+          << "a scan held every record's documents at once";
+    }
+  }
+}
+
+// While the store takes in a library it reads the records a turn's scan left unread itself: the
+// turn passes them over, and the kick that follows the taking in looks at them.
+TEST_F(ManyRecordsQueueTest, WhileTheStoreTakesInTheLibraryATurnLeavesWhatItsScanDidNotReadToTheStore) {
+  recordsBehind(Behind::withoutAudio);
+  const auto last = newest();
+  engine_->steps = {ScriptedTranscriber::completes()};
+
+  queue_->leaveUnreadToTheStore(true);
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  settle();
+  EXPECT_TRUE(engine_->jobs.empty()) << "the newest was not among the records the scan read";
+
+  queue_->leaveUnreadToTheStore(false);
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  settle();
+  EXPECT_EQ(engine_->jobs, std::vector<base::UUID>{last.id});
+}

@@ -43,8 +43,10 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
   auto store = std::get<RecordStore::Ready>(opening).store;
   Reconciler reconciler(store, std::make_shared<MemoryStoreLog>(), clock, *transcripts_);
   RecordFileApplier applier(store, *ownWrites_, clock, *transcripts_);
-  auto heardDidChange = queue_->didChange.listen(
-      [&] { reconciler.reconcile(scanner_->scan(ScanTrigger::request), std::nullopt, "", false); });
+  auto heardDidChange = queue_->didChange.listen([&] {
+    reconciler.reconcile(scanner_->scan(ScanTrigger::request, RecordingStore::Documents::read), std::nullopt, "",
+                         false);
+  });
   auto heardResultWritten =
       queue_->resultWritten.listen([&](const TranscriptionResult& result, const std::filesystem::path& folder) {
         applier.recordFileWritten({RecordFileApplier::FileChange::Result{result, folder}}, std::nullopt);
@@ -59,7 +61,7 @@ TEST_F(QueueTest, AFinishedRecordingEndsAsASearchableTranscript) {
     if (auto now = queue_->progress(); now && (progress.empty() || progress.back() != *now)) progress.push_back(*now);
   });
 
-  reconciler.reconcile(scanner_->scan(ScanTrigger::launch), std::nullopt, "", false);
+  reconciler.reconcile(scanner_->scan(ScanTrigger::launch, RecordingStore::Documents::read), std::nullopt, "", false);
   queue_->kick(TranscriptionQueue::Trigger::launch);
   settle();
   store->waitForWrites();
