@@ -221,10 +221,10 @@ TEST_F(AppModelTranscriptionTest, ARelaunchScansTheFoldersOnceOffTheMainThreadAn
   EXPECT_EQ(std::ranges::count(folders->threads, mainThread), 0);
 }
 
-// A first launch over a library its new store knows nothing of: a turn of the transcription queue
-// asked for while the launch's scan waits, or while the store takes the library in, holds the
-// documents of a few records at once, and the one recording waiting behind more transcribed
-// records than a scan reads is transcribed all the same.
+// A first launch over a library its new store knows nothing of: whatever the order of the launch's
+// scan, the store's taking in and a turn of the transcription queue asked for meanwhile, every scan
+// holds the documents of a few records at once, and the one recording waiting behind more
+// transcribed records than a scan reads is transcribed all the same.
 TEST_F(AppModelTranscriptionTest, AFirstLaunchHoldsAFewRecordsDocumentsAtOnceAndStillTranscribesTheOneWaiting) {
   const auto recordings = dataFolder() / "Recordings";
   base::FileLocks locks;
@@ -255,17 +255,26 @@ TEST_F(AppModelTranscriptionTest, AFirstLaunchHoldsAFewRecordsDocumentsAtOnceAnd
   waitForRow(waiting.id, RowState::held);
   EXPECT_EQ(transcriber->jobs, std::vector<base::UUID>{waiting.id});
   const auto log = model->environment().log;
-  log->flush();
-  std::int64_t scans = 0;
-  for (const auto& line : log->recentLines(2000)) {
-    if (line.code != "storage.scanned") continue;
-    ++scans;
+  auto scanned = [log] {
+    log->flush();
+    std::vector<marlowgate::LogLine> lines;
+    for (const auto& line : log->recentLines(2000))
+      if (line.code == "storage.scanned") lines.push_back(line);
+    return lines;
+  };
+  const auto scansBefore = scanned().size();
+  // The records' voices wait to be named, so the store never settles them: a change in the
+  // folders scans them all again.
+  model->records().recordingFoldersChanged();
+  model->records().waitForStore();
+  const auto lines = scanned();
+  EXPECT_GT(lines.size(), scansBefore) << "the change was scanned";
+  for (const auto& line : lines) {
     const auto* read = line.values.at("read").integer();
     ASSERT_NE(read, nullptr);
     EXPECT_LE(*read, std::int64_t(RecordingStore::documentsReadAtMost))
         << "a scan held every record's documents at once, asked by " << *line.values.at("trigger").string();
   }
-  EXPECT_GT(scans, 0);
 }
 
 TEST_F(AppModelTranscriptionTest, AnImportedSoundFileIsTranscribedLikeARecording) {
