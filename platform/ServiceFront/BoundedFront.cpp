@@ -1,13 +1,17 @@
 #include "platform/ServiceFront/BoundedFront.hpp"
 
+#include <gnutls/gnutls.h>
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -30,8 +34,13 @@ struct BoundedFrontRequest {
   bool overLimit = false;
   bool answered = false;
   SlowRequestWatch::Clock::time_point headIn{};
-  std::int64_t bodyBytesIn = 0;  // kept or not
+  std::int64_t bodyBytesIn = 0;       // kept or not
+  gnutls_session_t corked = nullptr;  // its answer held together, to be let go once it is all written
 };
+
+// An answer's body this small goes with its head in one TLS record (a record holds 16 KiB): one
+// record to seal and for the client to open, and the head never pushed out ahead of its body.
+constexpr std::size_t boundedFrontOneRecordBody = 15 * 1024;
 
 RulesHttpAnswer boundedFrontTooLarge() { return RulesRouteAnswers::json(413, {{"code", "request.too_large"}}); }
 
@@ -113,6 +122,35 @@ void boundedFrontTake(BoundedFrontRequest& request, const char* data, std::size_
   request.body.insert(request.body.end(), data, data + size);
 }
 
+// Holds the small answer about to be written, so that the server's writes of its head and of its
+// body become one record when it is let go.
+gnutls_session_t boundedFrontCork(MHD_Connection* connection, const RulesHttpAnswer& answer) {
+  if (answer.body.size() > boundedFrontOneRecordBody) return nullptr;
+  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+  if (!info || !info->tls_session) return nullptr;
+  auto* session = static_cast<gnutls_session_t>(info->tls_session);
+  gnutls_record_cork(session);
+  return session;
+}
+
+// Writes out an answer held back. The socket does not block: when it is full (a client not
+// reading), this waits for room, until the client reads or the watch cuts the connection. The
+// server leaves its socket corked between answers and pushes each of its own writes out; this
+// write is pushed so too, or it would wait for the kernel's cork to time out.
+void boundedFrontUncork(gnutls_session_t session, MHD_Connection* connection) {
+  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  while (true) {
+    const int sent = gnutls_record_uncork(session, 0);
+    if (sent >= 0) break;
+    if (sent != GNUTLS_E_AGAIN && sent != GNUTLS_E_INTERRUPTED) return;
+    pollfd room{info->connect_fd, POLLOUT, 0};
+    if (::poll(&room, 1, -1) < 0 && errno != EINTR) return;
+  }
+  const int push = 1;
+  ::setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &push, sizeof push);
+}
+
 // The connection's entry in the watch, made when it opened.
 SlowRequestWatch::Watched* boundedFrontWatched(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
@@ -188,12 +226,15 @@ struct BoundedFront::Daemon {
     *context = nullptr;
   }
 
-  // A request ended: a kept-alive connection must bring the next one's head within the idle time.
+  // A request ended: its answer held back goes out, and a kept-alive connection must bring the
+  // next one's head within the idle time (a client that does not take the answer is cut then).
   static void requestEnded(void* self, MHD_Connection* connection, void** slot, MHD_RequestTerminationCode) {
     auto& daemon = *static_cast<Daemon*>(self);
-    delete static_cast<BoundedFrontRequest*>(*slot);
+    auto* request = static_cast<BoundedFrontRequest*>(*slot);
     *slot = nullptr;
     daemon.setDeadline(connection, SlowRequestWatch::Clock::now() + daemon.bounds.idle);
+    if (request && request->corked) boundedFrontUncork(request->corked, connection);
+    delete request;
   }
 
   static MHD_Result serve(void* self, MHD_Connection* connection, const char* path, const char* method, const char*,
@@ -229,9 +270,9 @@ struct BoundedFront::Daemon {
     // The request is in: its answer may take as long as it takes (a long poll holds on purpose).
     daemon.setDeadline(connection, std::nullopt);
     if (request->overLimit) return boundedFrontQueue(connection, boundedFrontTooLarge());
-    const auto& answer = daemon.answer;
-    return boundedFrontQueue(connection,
-                             answer(boundedFrontRequestOf(connection, method, path, std::move(request->body))));
+    auto answer = daemon.answer(boundedFrontRequestOf(connection, method, path, std::move(request->body)));
+    request->corked = boundedFrontCork(connection, answer);
+    return boundedFrontQueue(connection, std::move(answer));
   }
 };
 
