@@ -22,7 +22,8 @@
 // evenly the window painted meanwhile: its frames (damages less than 4 ms apart are one frame)
 // from the first notch to the first frame after the last, and the time between one frame and
 // the next, or from a notch to the frame after it where the window painted nothing in between:
-// the median, the 95th percentile and the slowest, each against one 60 Hz frame (16.7 ms).
+// the median, the 95th percentile and the slowest, each against one 60 Hz frame (16.7 ms), and
+// where on the monotonic clock each frame over 16.7 ms lay.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -36,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,12 +250,14 @@ int scroll(xcb_connection_t* connection, std::uint8_t damageEvent, int notches, 
   frames.erase(afterLast + 1, frames.end());
   // Each frame's wait: since the frame before it, or since the first notch sent after that frame.
   std::vector<double> waits;
+  std::vector<std::pair<double, double>> slowFrames;  // from, to: milliseconds since the start
   double previous = sent.front();
   auto nextNotch = sent.begin();
   for (const double frame : frames) {
     while (nextNotch != sent.end() && *nextNotch <= previous) ++nextNotch;
     const double from = nextNotch != sent.end() && *nextNotch < frame ? std::max(previous, *nextNotch) : previous;
     waits.push_back(frame - from);
+    if (frame - from > 16.7) slowFrames.emplace_back(from, frame);
     previous = frame;
   }
   const double slowest = *std::max_element(waits.begin(), waits.end());
@@ -262,6 +266,12 @@ int scroll(xcb_connection_t* connection, std::uint8_t damageEvent, int notches, 
       "(goal 16.7 ms); %zu frames over 16.7 ms\n",
       notches, sent.back() - sent.front(), frames.size(), percentile(waits, 0.5), percentile(waits, 0.95), slowest,
       static_cast<std::size_t>(std::count_if(waits.begin(), waits.end(), [](double w) { return w > 16.7; })));
+  // Where each slow frame lies on the system's monotonic clock (steady_clock's on Linux), as a
+  // profiler's samples taken with that clock are stamped (`perf record -k CLOCK_MONOTONIC`).
+  const double startSeconds = std::chrono::duration<double>(start.time_since_epoch()).count();
+  for (const auto& [from, to] : slowFrames)
+    std::printf("  frame over 16.7 ms: %.6f-%.6f s on the monotonic clock (%.1f ms)\n", startSeconds + from / 1000,
+                startSeconds + to / 1000, to - from);
   std::fflush(stdout);
   return 0;
 }
