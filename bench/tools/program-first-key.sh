@@ -100,6 +100,9 @@ if [ "${DURING:-}" = packing ]; then
     waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
     listed=$(date +%s.%N)
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
+    # SCROLL_AT_LISTING=1 (with SCROLL) scrolls the list the moment the listing is logged as ended,
+    # before the search field is clicked: what the window does as the launch turns from listing.
+    if [ "${SCROLL_AT_LISTING:-0}" = 1 ]; then scrollList "$(window "$pid" Library)" "the listing just ended"; fi
     clickSearchField "$pid"
     # PERF=1 samples the window's thread (its id is the program's) from here until the store is
     # packed (perf-N.data beside the data), PERF_HZ times a second (2999), stamped by the monotonic
