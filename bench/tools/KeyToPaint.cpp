@@ -19,10 +19,12 @@
 //
 // scrolls whatever lies under the pointer instead: NOTCHES turns of the wheel, one every EVERY_MS
 // (default 16.7, a wheel spun quickly), half of them down and then half back up, and says how
-// evenly the window painted meanwhile: its frames (damages less than 4 ms apart are one frame)
-// from the first notch to the first frame after the last, and the time between one frame and
-// the next, or from a notch to the frame after it where the window painted nothing in between:
-// the median, the 95th percentile and the slowest, each against one 60 Hz frame (16.7 ms).
+// evenly the window painted meanwhile: its frames (damages less than 4 ms apart are one frame;
+// the text cursor's blink is none) from the first notch to the first frame after the last, and
+// the time between one frame and the next, or from a notch to the frame after it where the
+// window painted nothing in between: the median, the 95th percentile and the slowest, each
+// against one 60 Hz frame (16.7 ms); for each frame over 16.7 ms, where it lay on the monotonic
+// clock, when the X server stamped it, and the damages around it.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -36,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -194,13 +197,28 @@ Painted watch(xcb_connection_t* connection, xcb_window_t window, std::uint8_t da
   return painted;
 }
 
-// The damages of the window until `until` (in milliseconds since `start`), each as when it came.
+// A damage as it came to this tool (milliseconds since the start) and as the X server stamped it
+// (its clock's milliseconds, the monotonic clock's on Linux).
+struct Damage {
+  double seen = 0;
+  std::uint32_t stamped = 0;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  // The text cursor's blink damages a strip under 16 pixels wide and one line of text high (8x14
+  // here): no frame of a scroll. The list's scroll bar, as narrow, is taller.
+  bool isTextCursor() const { return width <= 16 && height <= 32; }
+};
+
+// The damages of the window until `until` (in milliseconds since `start`).
 void noteDamages(xcb_connection_t* connection, std::uint8_t damageEvent, Clock::time_point start, double until,
-                 std::vector<double>& at) {
+                 std::vector<Damage>& damages) {
   pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
   for (;;) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-      if ((event->response_type & 0x7f) == damageEvent + XCB_DAMAGE_NOTIFY) at.push_back(millisecondsSince(start));
+      if ((event->response_type & 0x7f) == damageEvent + XCB_DAMAGE_NOTIFY) {
+        const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+        damages.push_back({millisecondsSince(start), notify->timestamp, notify->area.width, notify->area.height});
+      }
       std::free(event);
     }
     const double left = until - millisecondsSince(start);
@@ -227,7 +245,7 @@ void turnWheel(xcb_connection_t* connection, bool down) {
 int scroll(xcb_connection_t* connection, std::uint8_t damageEvent, int notches, double everyMs) {
   const auto start = Clock::now();
   std::vector<double> sent;
-  std::vector<double> damages;
+  std::vector<Damage> damages;
   for (int notch = 0; notch < notches; ++notch) {
     const double due = notch * everyMs;
     noteDamages(connection, damageEvent, start, due, damages);
@@ -236,25 +254,35 @@ int scroll(xcb_connection_t* connection, std::uint8_t damageEvent, int notches, 
   }
   // The last notch's frame, however late.
   noteDamages(connection, damageEvent, start, sent.back() + 1000, damages);
-  std::vector<double> frames;
-  for (const double at : damages)
-    if (frames.empty() || at - frames.back() >= 4) frames.push_back(at);
-  std::erase_if(frames, [&](double at) { return at < sent.front(); });
-  const auto afterLast = std::find_if(frames.begin(), frames.end(), [&](double at) { return at > sent.back(); });
+  // Each frame as its first damage. The text cursor's blink is left out: a blink just before a
+  // notch would begin a frame that the notch's own painting, within 4 ms of it, is taken into,
+  // and the notch would wait for the frame after.
+  std::vector<Damage> frames;
+  for (const Damage& damage : damages)
+    if (!damage.isTextCursor() && (frames.empty() || damage.seen - frames.back().seen >= 4)) frames.push_back(damage);
+  std::erase_if(frames, [&](const Damage& frame) { return frame.seen < sent.front(); });
+  const auto afterLast =
+      std::find_if(frames.begin(), frames.end(), [&](const Damage& frame) { return frame.seen > sent.back(); });
   if (afterLast == frames.end()) {
     std::printf("scroll: %d notches, no frame after the last\n", notches);
     return 1;
   }
   frames.erase(afterLast + 1, frames.end());
   // Each frame's wait: since the frame before it, or since the first notch sent after that frame.
+  struct SlowFrame {
+    double from = 0;
+    Damage frame;
+  };
   std::vector<double> waits;
+  std::vector<SlowFrame> slowFrames;
   double previous = sent.front();
   auto nextNotch = sent.begin();
-  for (const double frame : frames) {
+  for (const Damage& frame : frames) {
     while (nextNotch != sent.end() && *nextNotch <= previous) ++nextNotch;
-    const double from = nextNotch != sent.end() && *nextNotch < frame ? std::max(previous, *nextNotch) : previous;
-    waits.push_back(frame - from);
-    previous = frame;
+    const double from = nextNotch != sent.end() && *nextNotch < frame.seen ? std::max(previous, *nextNotch) : previous;
+    waits.push_back(frame.seen - from);
+    if (frame.seen - from > 16.7) slowFrames.push_back({from, frame});
+    previous = frame.seen;
   }
   const double slowest = *std::max_element(waits.begin(), waits.end());
   std::printf(
@@ -262,6 +290,22 @@ int scroll(xcb_connection_t* connection, std::uint8_t damageEvent, int notches, 
       "(goal 16.7 ms); %zu frames over 16.7 ms\n",
       notches, sent.back() - sent.front(), frames.size(), percentile(waits, 0.5), percentile(waits, 0.95), slowest,
       static_cast<std::size_t>(std::count_if(waits.begin(), waits.end(), [](double w) { return w > 16.7; })));
+  // Where each slow frame lies on the system's monotonic clock (steady_clock's on Linux), as a
+  // profiler's samples taken with that clock are stamped (`perf record -k CLOCK_MONOTONIC`), and
+  // when the X server stamped its first damage on that clock: a frame stamped soon after its
+  // wait began was painted in time and came to this tool late.
+  const double startSeconds = std::chrono::duration<double>(start.time_since_epoch()).count();
+  // Under each, every damage from 20 ms before its wait to its end, to tell what began the frame.
+  for (const auto& [from, frame] : slowFrames) {
+    std::printf(
+        "  frame over 16.7 ms: %.6f-%.6f s on the monotonic clock (%.1f ms), stamped by the X server %.0f ms "
+        "after its wait began\n",
+        startSeconds + from / 1000, startSeconds + frame.seen / 1000, frame.seen - from,
+        frame.stamped - (startSeconds * 1000 + from));
+    for (const Damage& damage : damages)
+      if (damage.seen >= from - 20 && damage.seen <= frame.seen)
+        std::printf("    damage %.1f ms into the wait, %ux%u\n", damage.seen - from, damage.width, damage.height);
+  }
   std::fflush(stdout);
   return 0;
 }

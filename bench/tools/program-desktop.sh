@@ -47,10 +47,13 @@ EOF
   export PULSE_SERVER="unix:$work/pulse/native"
   waitFor 10 pactl info || fail "the sound server did not start"
 
-  display=":$(( 200 + $$ % 50 ))"
-  Xvfb "$display" -screen 0 "${1:-1280x800}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+  # The display's number is one no other server holds (Xvfb picks it and writes it out): a number
+  # worked out here could be one another measurement's desktop already has, whose windows this
+  # one's would then be taken for.
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   pids+=($!)
-  export DISPLAY=$display QT_QPA_PLATFORM=xcb
+  waitFor 10 grep -q . "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb
   waitFor 10 xdotool getdisplaygeometry || fail "Xvfb did not start"
 
   { read -r bus; read -r buspid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)

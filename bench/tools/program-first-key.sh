@@ -7,7 +7,8 @@
 # milliseconds from the key sent to the first painting of its answer (the window as it shows once
 # the key has settled) and to the window's last damage, and after the keys the launch's peak
 # memory. The first key of each run is the first key after a launch.
-# DURING=packing types the keys during first launches instead (see below).
+# DURING=packing types the keys during first launches instead (see below). SCROLL=NOTCHES
+# scrolls the records list after the keys (see scrollList), SCROLLS times after a relaunch.
 #
 #   bench/tools/program-first-key.sh BUILD_FOLDER DATA_FOLDER RECORDS [TEXT] [RUNS]
 #
@@ -65,10 +66,10 @@ phaseOf() {
 
 # The records list of the library window LIBRARY scrolled by `key_to_paint --scroll` (SCROLL
 # notches, a wheel spun quickly), the pointer over the list's middle (LIST_X, LIST_Y) meanwhile;
-# the keyboard's focus stays in the search field.
+# the keyboard's focus stays in the search field. WHILE says where the store is (`phaseOf`).
 scrollList() {
   [ "${SCROLL:-0}" -gt 0 ] || return 0
-  echo "  scrolling while $(phaseOf "$run"):"
+  echo "  scrolling while ${2:-$(phaseOf "$run")} (load $(cut -d' ' -f1 /proc/loadavg)):"
   xdotool mousemove --window "$1" "${LIST_X:-300}" "${LIST_Y:-500}"
   # SHOT=1 keeps what the display shows as the scrolling begins, to check where the pointer is.
   if [ "${SHOT:-0}" = 1 ]; then ffmpeg -y -loglevel quiet -f x11grab -i "$DISPLAY" -frames:v 1 "$data/scroll.png" || true; fi
@@ -99,7 +100,19 @@ if [ "${DURING:-}" = packing ]; then
     waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
     listed=$(date +%s.%N)
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
+    # SCROLL_AT_LISTING=1 (with SCROLL) scrolls the list the moment the listing is logged as ended,
+    # before the search field is clicked: what the window does as the launch turns from listing.
+    if [ "${SCROLL_AT_LISTING:-0}" = 1 ]; then scrollList "$(window "$pid" Library)" "the listing just ended"; fi
     clickSearchField "$pid"
+    # PERF=1 samples the window's thread (its id is the program's) from here until the store is
+    # packed (perf-N.data beside the data), PERF_HZ times a second (2999), stamped by the monotonic
+    # clock to line its samples up with the slow frames the scrolls print, stacks as PERF_CALLS says.
+    if [ "${PERF:-0}" = 1 ]; then
+      perf record -q -F "${PERF_HZ:-2999}" ${PERF_CALLS--g} -k CLOCK_MONOTONIC --tid "$pid" -o "$data/perf-$n.data" \
+        >/dev/null 2>&1 &
+      sampler=$!
+      pids+=("$sampler")
+    fi
     round=0
     # PACKING_BEGUN=1 types TEXT once instead, as soon as the packed copy of the file appears.
     if [ "${PACKING_BEGUN:-0}" = 1 ]; then
@@ -120,6 +133,7 @@ if [ "${DURING:-}" = packing ]; then
     done
     echo "  packed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing" \
       "($(grep -o 'storage.store_packed.*' "$run/program.log"))"
+    if [ "${PERF:-0}" = 1 ]; then kill -INT "$sampler"; wait "$sampler" || true; fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
   done
@@ -148,6 +162,14 @@ for n in $(seq "$runs"); do
   fi
   "$build/bench/key_to_paint" "$library" "$text"
   if [ "${PERF:-0}" = 1 ]; then kill -INT "$sampler"; wait "$sampler" || true; fi
+  # SCROLL=NOTCHES then scrolls the list SCROLLS times (1), the field emptied first so that it
+  # lists every record as the rounds during a first launch do: the same scrolling over a store
+  # that merges and packs nothing.
+  if [ "${SCROLL:-0}" -gt 0 ]; then
+    xdotool key --window "$library" ctrl+a BackSpace
+    sleep 1
+    for _ in $(seq "${SCROLLS:-1}"); do scrollList "$library" "idle after a relaunch"; sleep 1; done
+  fi
   # SHOT=1 keeps what the display shows after the last key, to check where the keys went.
   if [ "${SHOT:-0}" = 1 ]; then ffmpeg -y -loglevel quiet -f x11grab -i "$DISPLAY" -frames:v 1 "$data/first-key-$n.png" || true; fi
   # The most memory the launch held, through the keys (its peak resident size, in MB of 1,000,000 bytes).
