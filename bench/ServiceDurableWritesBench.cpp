@@ -10,7 +10,8 @@
 // service's tests set theirs: bench/PrivatePostgres.hpp). The figures: objects a second, the
 // anchor's rows a second, and their ratio; what an object cost: the bytes the program wrote to the
 // disk (diskBytesPerObject: its log, its checkpoints and its files), the program's CPU
-// (serviceCpuMicrosPerObject: TLS, the rules, the commits), the clients' own (clientCpu…, this
+// (serviceCpuMicrosPerObject: TLS, the rules, the commits) and the times its threads left a core
+// (serviceSwitchesPerObject: each sleep and wake-up a hand-off costs), the clients' own (clientCpu…, this
 // process: the program's client, curl and TLS) and on PostgreSQL the server's (serverCpu…: its
 // backends). Goal with 8 clients: at least half the anchor's.
 // Beside them, the bound a write meets that is not the disk's: the same program with its SQLite store in
@@ -35,6 +36,7 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,6 +44,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -224,6 +227,7 @@ struct DurableStretch {
   double serviceCpuMicrosPerObject = -1;
   double clientCpuMicrosPerObject = -1;
   double serverCpuMicrosPerObject = -1;  // PostgreSQL's processes (its backends), where it is the store
+  double serviceSwitchesPerObject = -1;  // the times the program's threads left a core, each of them
 };
 
 // What the program and this process had spent so far.
@@ -269,6 +273,34 @@ double durableChildrenCpuSince(const std::map<pid_t, double>& before, pid_t pare
   return spent;
 }
 
+// The times each thread of the process has left a core so far, asleep or preempted, by its id.
+std::map<pid_t, long> durableThreadSwitches(pid_t pid) {
+  std::map<pid_t, long> switches;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end; task.increment(error)) {
+    std::ifstream status(task->path() / "status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);) {
+      for (const std::string_view name : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
+        if (line.starts_with(name)) total += std::atol(line.c_str() + name.size());
+    }
+    switches[std::atoi(task->path().filename().c_str())] = total;
+  }
+  return switches;
+}
+
+// The switches since `before` of the threads alive now: one that began meanwhile counts from none,
+// one that ended meanwhile is not counted.
+long durableThreadSwitchesSince(const std::map<pid_t, long>& before, pid_t pid) {
+  long spent = 0;
+  for (const auto& [thread, switches] : durableThreadSwitches(pid)) {
+    const auto was = before.find(thread);
+    spent += switches - (was == before.end() ? 0 : was->second);
+  }
+  return spent;
+}
+
 DurableSpent durableSpent(pid_t pid) {
   DurableSpent spent;
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -306,12 +338,14 @@ DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClien
       total += written;
     });
   const auto before = durableSpent(program);
+  const auto switchesBefore = program > 0 ? durableThreadSwitches(program) : std::map<pid_t, long>();
   const auto serverBefore = server > 0 ? durableChildrenCpu(server) : std::map<pid_t, double>();
   began = DurableClock::now();
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(DurableClock::now() - began).count();
   const auto after = durableSpent(program);
+  const long switches = program > 0 ? durableThreadSwitchesSince(switchesBefore, program) : -1;
   const double serverSpent = server > 0 ? durableChildrenCpuSince(serverBefore, server) : -1;
   if (failed) return {};
   DurableStretch stretch{double(total) / elapsed, total.load()};
@@ -323,6 +357,7 @@ DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClien
     stretch.serviceCpuMicrosPerObject = (after.serviceCpuSeconds - before.serviceCpuSeconds) * 1e6 / objects;
   stretch.clientCpuMicrosPerObject = (after.clientCpuSeconds - before.clientCpuSeconds) * 1e6 / objects;
   if (serverSpent >= 0) stretch.serverCpuMicrosPerObject = serverSpent * 1e6 / objects;
+  if (switches >= 0) stretch.serviceSwitchesPerObject = double(switches) / objects;
   return stretch;
 }
 
@@ -541,6 +576,7 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["diskBytesPerObject" + named] = stretch.diskBytesPerObject;
       state.counters["serviceCpuMicrosPerObject" + named] = stretch.serviceCpuMicrosPerObject;
       state.counters["clientCpuMicrosPerObject" + named] = stretch.clientCpuMicrosPerObject;
+      state.counters["serviceSwitchesPerObject" + named] = stretch.serviceSwitchesPerObject;
       if (server > 0) state.counters["serverCpuMicrosPerObject" + named] = stretch.serverCpuMicrosPerObject;
       // What bounds a write that is not the disk: the program on memory, its own ratio and its CPU.
       state.counters["boundObjectsPerSecond" + named] = unflushed;
