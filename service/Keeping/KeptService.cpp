@@ -441,6 +441,9 @@ KeptService::GroupEnd KeptService::commitGroup(std::unique_lock<std::mutex>& hel
   // Left to a flush, which tells the group's requests once it is on the disk (one that need not
   // wait, once the flushes before it have ended), while the next group is written.
   if (kept && store_->flushesApart() && sweptWaiting_.empty()) {
+    // Tables put back before this commit are sure again, and counted as put back.
+    if (unsure) ++putBack_;
+    unsure_ = false;
     writtenUpTo_ = writtenKeptUpTo_ = upTo;
     const auto written = writtenWaits_.reachedUpTo(upTo);
     unflushed_.push_back({upTo, committed.mustFlush});

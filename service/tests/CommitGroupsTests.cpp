@@ -70,8 +70,12 @@ class WatchedStore final : public ServiceStore {
     changed_.notify_all();
   }
 
-  StoreResult<std::vector<ServiceRow>> rows() override { return store_->rows(); }
+  StoreResult<std::vector<ServiceRow>> rows() override {
+    if (unreadable) return std::unexpected(StoreFailure{"the rows cannot be read (the test's)"});
+    return store_->rows();
+  }
   StoreResult<void> commit(const ServiceChange& change) override {
+    if (refusesCommits) return std::unexpected(StoreFailure{"the database cannot be reached (the test's)"});
     std::unique_lock guard(lock_);
     ++(groupsServingHere ? seen_.commitsOnRequests : seen_.commitsElsewhere);
     if (holdNext_) {
@@ -104,6 +108,9 @@ class WatchedStore final : public ServiceStore {
   StoreResult<void> dropBodies(const std::set<std::string>& digests) override { return store_->dropBodies(digests); }
   StoreResult<int> schema() override { return store_->schema(); }
   StoreResult<void> markSchema() override { return store_->markSchema(); }
+
+  std::atomic<bool> refusesCommits = false;
+  std::atomic<bool> unreadable = false;
 
  private:
   std::unique_ptr<ServiceStore> store_;
@@ -317,6 +324,26 @@ TEST_P(CommitGroups, AFailedCommitAnswers503ToTheRequestsWaitingBehindItAndTheir
   EXPECT_EQ(pendingUploadsInTheTables(), 1u);
   const auto seen = store->seen();
   EXPECT_GE(seen.commitsOnRequests, 2) << "the failed commit and the next one, each on its request's thread";
+}
+
+// A commit refused while the store cannot be read leaves the tables unsure, and every request is
+// answered 503 until a round puts them back; once the store is back, that round is the next
+// request's, which is served as the store keeps it, and so is every one after it.
+TEST_P(CommitGroups, TablesPutBackOnceTheStoreIsBackServeTheRequestsAfter) {
+  const auto token = signUp("hedy@example.org");
+  ASSERT_FALSE(token.empty());
+  store->refusesCommits = true;
+  store->unreadable = true;
+  EXPECT_FALSE(client->objects().startUpload(token, groupsUpload(base::UUID::random())));
+  EXPECT_FALSE(client->objects().startUpload(token, groupsUpload(base::UUID::random())))
+      << "served from tables that may hold what the store refused";
+  store->refusesCommits = false;
+  store->unreadable = false;
+  for (const char* asked : {"the first request once the store is back", "the one after it", "a third"}) {
+    const auto started = client->objects().startUpload(token, groupsUpload(base::UUID::random()));
+    EXPECT_TRUE(started) << asked << " was refused";
+  }
+  EXPECT_EQ(pendingUploadsInTheTables(), 3u) << "the changes refused stayed in the tables, or those kept went";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CommitGroups,
