@@ -128,11 +128,21 @@ void keptServiceDamagedAsStored(std::vector<stateRows::DamagedRow>& damaged, Ser
 
 KeptService::KeptService(std::unique_ptr<ServiceStore> store, std::shared_ptr<ServiceRules> rules,
                          std::unique_ptr<stateRows::KeptRows> kept, std::unique_ptr<CommitReceipts> receipts)
-    : store_(std::move(store)), rules_(std::move(rules)), kept_(std::move(kept)), receipts_(std::move(receipts)) {
+    : store_(std::move(store)),
+      rules_(std::move(rules)),
+      kept_(std::move(kept)),
+      receipts_(std::move(receipts)),
+      committer_([this] { commitWhileAsked(); }) {
   if (store_->flushesApart()) flusher_ = std::thread([this] { flushWhileAsked(); });
 }
 
 KeptService::~KeptService() {
+  {
+    std::lock_guard held(keeping_);
+    stopping_ = true;
+  }
+  asked_.notify_one();
+  committer_.join();
   {
     // The service ends once every group written is on the disk.
     std::unique_lock held(keeping_);
@@ -313,16 +323,10 @@ void KeptService::waitForGroup(std::unique_lock<std::mutex>& held, std::uint64_t
   auto& waits = onceWritten ? writtenWaits_ : doneWaits_;
   const auto& reached = onceWritten ? writtenUpTo_ : doneUpTo_;
   while (true) {
-    waits.wait(held, mine, [&] { return leadAppointed_ == mine || flushAppointed_ == mine || reached >= mine; });
-    if (leadAppointed_ == mine) {
-      leadAppointed_ = 0;
-      lead(held);
-    } else if (flushAppointed_ == mine) {
-      flushAppointed_ = 0;
-      flushFrom(held);
-    } else {
-      return;
-    }
+    waits.wait(held, mine, [&] { return flushAppointed_ == mine || reached >= mine; });
+    if (flushAppointed_ != mine) return;
+    flushAppointed_ = 0;
+    flushFrom(held);
   }
 }
 
@@ -382,31 +386,46 @@ std::uint64_t KeptService::handIn() {
 std::uint64_t KeptService::lead(std::unique_lock<std::mutex>& held) {
   committing_ = true;
   const auto [upTo, flushHere] = commitGroup(held);
-  // Takes handed in meanwhile are committed by the request of the first of them, which would be
-  // woken for its answer anyway; this request's answer waits no longer.
-  if (readyUpTo_ > writtenUpTo_)
-    appoint(leadAppointed_, writtenUpTo_ + 1, held);
-  else
+  // Takes handed in meanwhile go to the committing thread, which commits group after group while
+  // more come, with no wake-up between them; this request's answer waits no longer.
+  if (readyUpTo_ > writtenUpTo_) {
+    commitHanded_ = true;
+    asked_.notify_one();
+  } else {
     committing_ = false;
+  }
   if (flushHere) flushFrom(held);
   return upTo;
 }
 
-void KeptService::appoint(std::uint64_t& appointed, std::uint64_t number, std::unique_lock<std::mutex>& held) {
-  appointed = number;
-  auto woken = doneWaits_.reachedAt(number);
-  for (auto& waiting : writtenWaits_.reachedAt(number)) woken.push_back(std::move(waiting));
-  held.unlock();
-  NumberedWaits::wake(woken);
-  held.lock();
+void KeptService::commitWhileAsked() {
+  std::unique_lock held(keeping_);
+  while (true) {
+    asked_.wait(held, [&] { return commitHanded_ || stopping_; });
+    if (!commitHanded_) return;
+    commitHanded_ = false;
+    do {
+      if (commitGroup(held).flushHere) handFlushOn(held);
+    } while (readyUpTo_ > writtenUpTo_);
+    committing_ = false;
+  }
 }
 
 void KeptService::flushFrom(std::unique_lock<std::mutex>& held) {
-  if (!flushRound(held)) return;
-  // Groups written during the flush: flushed by the first request waiting for one of them, or by
+  if (flushRound(held)) handFlushOn(held);
+}
+
+void KeptService::handFlushOn(std::unique_lock<std::mutex>& held) {
+  // Flushed by the first request waiting for a group written, woken for its answer anyway, or by
   // the flushing thread when none waits yet.
-  if (const auto waiting = doneWaits_.firstUpTo(unflushed_.back().upTo))
-    return appoint(flushAppointed_, *waiting, held);
+  if (const auto waiting = doneWaits_.firstUpTo(unflushed_.back().upTo)) {
+    flushAppointed_ = *waiting;
+    const auto woken = doneWaits_.reachedAt(*waiting);
+    held.unlock();
+    NumberedWaits::wake(woken);
+    held.lock();
+    return;
+  }
   flushHanded_ = true;
   flushAsked_.notify_one();
 }

@@ -51,14 +51,14 @@ struct ServiceUploads {
 //
 // One commit runs at a time, each for every request that finished its change while the one before
 // was on the disk: many clients at once share one flush of the log instead of waiting in line for a
-// flush each. Commits run on the requests' own threads: a request that finds no commit running
-// commits its own group, and flushes it when no flush runs, so that a lone request wakes no other
-// thread; what is handed in while a commit runs is committed by one of the requests waiting for it,
-// and what is written while a flush runs is flushed by one of those (by a flushing thread when none
-// waits yet). Each request takes the records it touched (each table notes
-// the keys reached for a change) and codes them as rows on its own thread; a commit compares the
-// rows of its group with those the store holds and writes those that differ: no table is copied or
-// compared whole, and a commit codes almost nothing.
+// flush each. A request that finds no commit running commits its own group on its own thread, and
+// flushes it when no flush runs, so that a lone request wakes no other thread; what is handed in
+// while a commit runs goes to a committing thread, which commits group after group while more come
+// with no wake-up between them, and what is written while a flush runs is flushed by a request
+// waiting for it (by a flushing thread when none waits yet). Each request takes the records it touched (each table
+// notes the keys reached for a change) and codes them as rows on its own thread; a commit compares the rows of its
+// group with those the store holds and writes those that differ: no table is copied or compared whole, and a commit
+// codes almost nothing.
 class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
@@ -138,15 +138,14 @@ class KeptService {
   // commit runs (and flushing it when no flush runs): its number.
   std::uint64_t handIn();
   // Under `keeping_`, holding `committing_`: commits a group on this thread, the caller's take
-  // last, and flushes it when no flush runs; what is handed in meanwhile is handed on. The number
-  // of the group's last take.
+  // last, and flushes it when no flush runs; what is handed in meanwhile goes to the committing
+  // thread. The number of the group's last take.
   std::uint64_t lead(std::unique_lock<std::mutex>& held);
+  // Commits what a request hands over, group after group while more are handed in.
+  void commitWhileAsked();
   // Under `keeping_`: waits until the group of take `mine` has ended (`onceWritten`: has been
-  // written), leading the commit or the flush handed to it meanwhile.
+  // written), flushing meanwhile when a flush is handed to it.
   void waitForGroup(std::unique_lock<std::mutex>& held, std::uint64_t mine, bool onceWritten);
-  // Under `keeping_`: hands a commit or a flush (`appointed`) to the request of take `number`,
-  // waking it should it wait already.
-  void appoint(std::uint64_t& appointed, std::uint64_t number, std::unique_lock<std::mutex>& held);
   // What a commit that was kept leaves to do: whether its answers wait for the disk, and the swept
   // bodies a table still held when its rows were taken.
   struct Committed {
@@ -170,6 +169,9 @@ class KeptService {
   // Under `keeping_`, by a request holding `flushTaken_`: one flush, and what was written during
   // it handed on.
   void flushFrom(std::unique_lock<std::mutex>& held);
+  // Under `keeping_`, holding `flushTaken_`: hands the flush of what is written on, to a request
+  // waiting for it (`flushAppointed_`) or the flushing thread.
+  void handFlushOn(std::unique_lock<std::mutex>& held);
   // Flushes what a request hands over when none waits for it.
   void flushWhileAsked();
   [[noreturn]] static void flushFailed(const StoreFailure& failure);
@@ -198,15 +200,16 @@ class KeptService {
   // Guards what follows and `lastFailure_`. A request that finds no commit running commits its own
   // group (`committing_`: one commit runs at a time); one that finds a commit running hands its take
   // in (`handed_`, ready up to `readyUpTo_`, told to a group waiting for it by `handedIn_`) and
-  // waits, and the commit running, once it ends, hands the next one to the request of the first
-  // take ready (`leadAppointed_`), which would be woken for its answer anyway. A commit takes
-  // last, waits for every take before its own, and ends with `doneUpTo_` at its own number,
-  // telling the waiting requests (`doneWaits_`, each woken only once its group is done). So a
-  // request that meets no other commits and flushes on its own thread and wakes none, and no
-  // thread of the service's own wakes for a commit.
+  // waits, and the commit running, once it ends, hands what is ready to the committing thread
+  // (`commitHanded_`, told by `asked_`), which commits group after group while more are ready. A
+  // commit takes last, waits for every take before its own, and ends with `doneUpTo_` at its own
+  // number, telling the waiting requests (`doneWaits_`, each woken only once its group is done).
+  // So a request that meets no other commits and flushes on its own thread and wakes none.
   mutable std::mutex keeping_;
   bool committing_ = false;
-  std::uint64_t leadAppointed_ = 0;
+  bool commitHanded_ = false;
+  bool stopping_ = false;
+  std::condition_variable asked_;
   std::condition_variable handedIn_;
   NumberedWaits doneWaits_;
   std::map<std::uint64_t, Taken> handed_;
@@ -239,6 +242,7 @@ class KeptService {
   NumberedWaits writtenWaits_;
   std::string lastFailure_;
   std::vector<std::string> setAsideAtStart_;
+  std::thread committer_;
   std::thread flusher_;
 };
 

@@ -75,7 +75,7 @@ TEST(NumberedWaits, ACountWakesTheWaitsItReachedAndLeavesTheLaterOnesListed) {
   EXPECT_EQ(waiters.reach(10), 0u) << "a wait that returned stayed listed";
 }
 
-// A commit or a flush handed to the request of one number wakes that request alone, the first one
+// A flush handed to the request of one number wakes that request alone, the first one
 // waiting when it is handed to whoever waits first.
 TEST(NumberedWaits, OneNumberIsWokenOnItsOwnAndTheFirstWaitingIsFound) {
   Waiters waiters;
