@@ -222,10 +222,10 @@ class KeptService {
   // Of a store that flushes apart: the groups written and not yet flushed, each by the last number
   // in it and whether its answers must wait for the disk; their flush is one thread's at a time
   // (`flushTaken_`, held whenever a group waits): the request's that wrote them when no flush ran,
-  // then a request's waiting for one written during the flush before (`flushAppointed_`), or the
-  // flushing thread's when none waits yet (`flushHanded_`, told by `flushAsked_`; `flushed_` tells
-  // that a flush emptied them); the last number whose group has ended and the last whose group was
-  // written (`writtenWaits_` tells the requests whose change may wait).
+  // else that of a request waiting for one of them (`flushAppointed_`), or the flushing thread's
+  // when none waits yet (`flushHanded_`, told by `flushAsked_`; `flushed_` tells that a flush
+  // emptied them); the last number whose group has ended and the last whose group was written
+  // (`writtenWaits_` tells the requests whose change may wait).
   struct Unflushed {
     std::uint64_t upTo = 0;
     bool mustFlush = true;
