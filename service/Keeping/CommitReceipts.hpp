@@ -19,8 +19,8 @@ namespace tallowmere::service {
 // that commit the receipt leaves the tables. A retry of a commit whose upload is no longer open
 // (its answer lost, a rare thing) looks its receipt up in the store. What stays in memory is when
 // each receipt ends and its upload's id, so that a later commit removes the receipts whose time is
-// over. The store is asked on a request's thread; everything else runs on the commit thread (or at
-// start, before it runs).
+// over. The store is asked on a request's thread; everything else runs in a commit, one at a
+// time (or at start, before any runs).
 class CommitReceipts {
  public:
   explicit CommitReceipts(ServiceStore& store) : store_(store) {}

@@ -142,8 +142,13 @@ KeptService::~KeptService() {
     stopping_ = true;
   }
   asked_.notify_one();
-  // The commit thread ends once every group it wrote is flushed.
   committer_.join();
+  {
+    // The service ends once every group written is on the disk.
+    std::unique_lock held(keeping_);
+    flushed_.wait(held, [&] { return unflushed_.empty() && !flushTaken_; });
+    flushing_ = false;
+  }
   flushAsked_.notify_one();
   if (flusher_.joinable()) flusher_.join();
 }
@@ -297,7 +302,7 @@ KeptService::Kept KeptService::settled() {
   // A round of its own, which puts the tables back before it commits anything.
   const auto mine = handIn();
   std::unique_lock held(keeping_);
-  doneWaits_.wait(held, mine, [&] { return doneUpTo_ >= mine; });
+  waitForGroup(held, mine, false);
   if (!unsure_) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
 }
@@ -306,16 +311,23 @@ KeptService::Kept KeptService::keep(std::uint64_t putBackBefore, bool onceWritte
   // The request's change is in the tables already: its take, or one before it, holds it.
   const auto mine = handIn();
   std::unique_lock held(keeping_);
-  if (onceWritten) {
-    // Its group and every one before it written: it is in the store's log, whether or not the
-    // flush of a commit before it has ended.
-    writtenWaits_.wait(held, mine, [&] { return writtenUpTo_ >= mine; });
-    if (writtenKeptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
-    return lastFull_ ? Kept::full : Kept::failed;
-  }
-  doneWaits_.wait(held, mine, [&] { return doneUpTo_ >= mine; });
-  if (keptUpTo_ >= mine && putBack_ == putBackBefore) return Kept::yes;
+  // Once written, a change that may wait is in the store's log, whether or not the flush of a
+  // commit before it has ended.
+  waitForGroup(held, mine, onceWritten);
+  const auto keptUpTo = onceWritten ? writtenKeptUpTo_ : keptUpTo_;
+  if (keptUpTo >= mine && putBack_ == putBackBefore) return Kept::yes;
   return lastFull_ ? Kept::full : Kept::failed;
+}
+
+void KeptService::waitForGroup(std::unique_lock<std::mutex>& held, std::uint64_t mine, bool onceWritten) {
+  auto& waits = onceWritten ? writtenWaits_ : doneWaits_;
+  const auto& reached = onceWritten ? writtenUpTo_ : doneUpTo_;
+  while (true) {
+    waits.wait(held, mine, [&] { return flushAppointed_ == mine || reached >= mine; });
+    if (flushAppointed_ != mine) return;
+    flushAppointed_ = 0;
+    flushFrom(held);
+  }
 }
 
 KeptService::Taken KeptService::take(bool sweeping) {
@@ -348,18 +360,74 @@ void KeptService::code(Taken& taken) {
 }
 
 std::uint64_t KeptService::handIn() {
+  std::unique_lock held(keeping_);
+  // No commit runs: this thread's own take is the last of the group it commits.
+  if (!committing_) return lead(held);
+  held.unlock();
   auto taken = take(false);
-  // Coded here, off every lock, so that the commit thread only compares and writes.
+  // Coded here, off every lock, so that the committing thread only compares and writes.
   code(taken);
   const auto number = taken.number;
+  held.lock();
+  handed_.emplace(number, std::move(taken));
   bool ready = false;
-  {
-    std::lock_guard held(keeping_);
-    handed_.emplace(number, std::move(taken));
-    for (; handed_.contains(readyUpTo_ + 1); ready = true) ++readyUpTo_;
+  for (; handed_.contains(readyUpTo_ + 1); ready = true) ++readyUpTo_;
+  // The commit that ran as it took its rows has ended without them: this thread commits them.
+  if (!committing_) {
+    lead(held);
+    return number;
   }
-  if (ready) asked_.notify_one();
+  held.unlock();
+  // The group being gathered may wait for this take (one taken before the group's last).
+  if (ready) handedIn_.notify_one();
   return number;
+}
+
+std::uint64_t KeptService::lead(std::unique_lock<std::mutex>& held) {
+  committing_ = true;
+  const auto [upTo, flushHere] = commitGroup(held);
+  // Takes handed in meanwhile go to the committing thread, which commits group after group while
+  // more come, with no wake-up between them; this request's answer waits no longer.
+  if (readyUpTo_ > writtenUpTo_) {
+    commitHanded_ = true;
+    asked_.notify_one();
+  } else {
+    committing_ = false;
+  }
+  if (flushHere) flushFrom(held);
+  return upTo;
+}
+
+void KeptService::commitWhileAsked() {
+  std::unique_lock held(keeping_);
+  while (true) {
+    asked_.wait(held, [&] { return commitHanded_ || stopping_; });
+    if (!commitHanded_) return;
+    commitHanded_ = false;
+    do {
+      if (commitGroup(held).flushHere) handFlushOn(held);
+    } while (readyUpTo_ > writtenUpTo_);
+    committing_ = false;
+  }
+}
+
+void KeptService::flushFrom(std::unique_lock<std::mutex>& held) {
+  if (flushRound(held)) handFlushOn(held);
+}
+
+void KeptService::handFlushOn(std::unique_lock<std::mutex>& held) {
+  // Flushed by the first request waiting for a group written, woken for its answer anyway, or by
+  // the flushing thread when none waits yet.
+  if (const auto waiting = doneWaits_.firstUpTo(unflushed_.back().upTo)) {
+    flushAppointed_ = *waiting;
+    const auto woken = doneWaits_.reachedAt(*waiting);
+    held.unlock();
+    NumberedWaits::wake(woken);
+    held.lock();
+    return;
+  }
+  flushHanded_ = true;
+  flushAsked_.notify_one();
 }
 
 std::uint64_t KeptService::putBackCount() const {
@@ -367,105 +435,112 @@ std::uint64_t KeptService::putBackCount() const {
   return putBack_;
 }
 
-void KeptService::commitWhileAsked() {
-  std::unique_lock held(keeping_);
-  while (true) {
-    asked_.wait(held, [&] { return stopping_ || readyUpTo_ > writtenUpTo_; });
-    // Requests still waiting when the service stops are kept first: they changed the tables.
-    if (readyUpTo_ == writtenUpTo_) break;
-    const bool unsure = unsure_;
-    held.unlock();
-    // Tables left unsure are put back before anything more is kept: a commit never writes the
-    // change of a request that was answered 503.
-    auto failure = unsure ? putBackKept() : std::nullopt;
-    const bool sure = !failure;
-    // The commit's own take is the last of its group: every take before it is handed in first.
-    auto last = take(true);
-    code(last);
-    const auto upTo = last.number;
-    held.lock();
-    asked_.wait(held, [&] { return readyUpTo_ + 1 >= upTo; });
-    std::vector<Taken> group;
-    for (auto handed = handed_.begin(); handed != handed_.end() && handed->first < upTo;)
-      group.push_back(std::move(handed_.extract(handed++).mapped()));
-    group.push_back(std::move(last));
-    for (readyUpTo_ = upTo; handed_.contains(readyUpTo_ + 1);) ++readyUpTo_;
-    held.unlock();
-    Committed committed;
-    const bool kept = sure && commitNow(std::move(group), committed);
-    held.lock();
-    // Left to the flushing thread, which tells the group's requests once it is on the disk (one
-    // that need not wait, once the flushes before it have ended), while this thread writes the
-    // next group.
-    if (kept && store_->flushesApart() && sweptWaiting_.empty()) {
-      writtenUpTo_ = writtenKeptUpTo_ = upTo;
-      const auto written = writtenWaits_.reachedUpTo(upTo);
-      held.unlock();
-      NumberedWaits::wake(written);
-      held.lock();
-      unflushed_.push_back({upTo, committed.mustFlush});
-      flushAsked_.notify_one();
-      continue;
-    }
-    // Told in order: after every group written before it.
-    flushed_.wait(held, [&] { return unflushed_.empty(); });
-    held.unlock();
-    // Bodies of uploads swept away go only once their rows' removal is on the disk, and before the
-    // group's requests are told: flushed here, while the flushing thread has nothing to do.
-    if (kept && store_->flushesApart())
-      if (auto flushed = store_->flush(); !flushed) flushFailed(flushed.error());
-    if (kept) dropSweptBodies(committed.heldAtTake);
-    if (sure && !kept) failure = lastCommitFailure_;
-    // Put back before any waiting request is told: a request served from here on is not lost.
-    const bool putBack = sure && !kept && !putBackKept();
-    held.lock();
-    doneUpTo_ = writtenUpTo_ = upTo;
-    if (kept) {
-      keptUpTo_ = writtenKeptUpTo_ = upTo;
-      lastFailure_.clear();
-    } else {
-      lastFailure_ = failure->reason;
-      lastFull_ = failure->full;
-    }
-    // Counted only once the tables are back: a request that read the count before may have
-    // changed the tables that went, one that reads it after changes those that stay.
-    if ((unsure && sure) || putBack) ++putBack_;
-    unsure_ = !kept && !putBack;
-    // Told once the lock is free: each request woken takes it at once instead of waking to find
-    // it held and sleeping again on it.
-    const auto done = doneWaits_.reachedUpTo(upTo);
+KeptService::GroupEnd KeptService::commitGroup(std::unique_lock<std::mutex>& held) {
+  const bool unsure = unsure_;
+  held.unlock();
+  // Tables left unsure are put back before anything more is kept: a commit never writes the
+  // change of a request that was answered 503.
+  auto failure = unsure ? putBackKept() : std::nullopt;
+  const bool sure = !failure;
+  // The commit's own take is the last of its group: every take before it is handed in first.
+  auto last = take(true);
+  code(last);
+  const auto upTo = last.number;
+  held.lock();
+  handedIn_.wait(held, [&] { return readyUpTo_ + 1 >= upTo; });
+  std::vector<Taken> group;
+  for (auto handed = handed_.begin(); handed != handed_.end() && handed->first < upTo;)
+    group.push_back(std::move(handed_.extract(handed++).mapped()));
+  group.push_back(std::move(last));
+  for (readyUpTo_ = upTo; handed_.contains(readyUpTo_ + 1);) ++readyUpTo_;
+  held.unlock();
+  Committed committed;
+  const bool kept = sure && commitNow(std::move(group), committed);
+  held.lock();
+  // Left to a flush, which tells the group's requests once it is on the disk (one that need not
+  // wait, once the flushes before it have ended), while the next group is written.
+  if (kept && store_->flushesApart() && sweptWaiting_.empty()) {
+    // Tables put back before this commit are sure again, and counted as put back.
+    if (unsure) ++putBack_;
+    unsure_ = false;
+    writtenUpTo_ = writtenKeptUpTo_ = upTo;
     const auto written = writtenWaits_.reachedUpTo(upTo);
+    unflushed_.push_back({upTo, committed.mustFlush});
+    // No flush runs: this one is the caller's to run, on its own thread.
+    const bool flushHere = !flushTaken_;
+    flushTaken_ = true;
     held.unlock();
-    NumberedWaits::wake(done);
     NumberedWaits::wake(written);
     held.lock();
+    return {upTo, flushHere};
   }
-  // The service ends once every group written is on the disk.
-  flushed_.wait(held, [&] { return unflushed_.empty(); });
-  flushing_ = false;
+  // Told in order: after every group written before it.
+  flushed_.wait(held, [&] { return unflushed_.empty() && !flushTaken_; });
+  held.unlock();
+  // Bodies of uploads swept away go only once their rows' removal is on the disk, and before the
+  // group's requests are told: flushed here, while no other flush runs.
+  if (kept && store_->flushesApart())
+    if (auto flushed = store_->flush(); !flushed) flushFailed(flushed.error());
+  if (kept) dropSweptBodies(committed.heldAtTake);
+  if (sure && !kept) failure = lastCommitFailure_;
+  // Put back before any waiting request is told: a request served from here on is not lost.
+  const bool putBack = sure && !kept && !putBackKept();
+  held.lock();
+  doneUpTo_ = writtenUpTo_ = upTo;
+  if (kept) {
+    keptUpTo_ = writtenKeptUpTo_ = upTo;
+    lastFailure_.clear();
+  } else {
+    lastFailure_ = failure->reason;
+    lastFull_ = failure->full;
+  }
+  // Counted only once the tables are back: a request that read the count before may have
+  // changed the tables that went, one that reads it after changes those that stay.
+  if ((unsure && sure) || putBack) ++putBack_;
+  unsure_ = !kept && !putBack;
+  // Told once the lock is free: each request woken takes it at once instead of waking to find
+  // it held and sleeping again on it.
+  const auto done = doneWaits_.reachedUpTo(upTo);
+  const auto written = writtenWaits_.reachedUpTo(upTo);
+  held.unlock();
+  NumberedWaits::wake(done);
+  NumberedWaits::wake(written);
+  held.lock();
+  return {upTo, false};
+}
+
+bool KeptService::flushRound(std::unique_lock<std::mutex>& held) {
+  // Every group written so far goes to the disk with one flush.
+  const std::size_t taking = unflushed_.size();
+  const auto upTo = unflushed_.back().upTo;
+  const bool must = std::ranges::any_of(unflushed_, &Unflushed::mustFlush);
+  held.unlock();
+  if (must)
+    if (auto flushed = store_->flush(); !flushed) flushFailed(flushed.error());
+  held.lock();
+  unflushed_.erase(unflushed_.begin(), unflushed_.begin() + std::ptrdiff_t(taking));
+  doneUpTo_ = keptUpTo_ = upTo;
+  lastFailure_.clear();
+  // Groups written during the flush stay the caller's: the flushing thread goes on with them, a
+  // request hands them on, its own answer waiting no longer.
+  const bool more = !unflushed_.empty();
+  if (!more) flushTaken_ = false;
+  const auto done = doneWaits_.reachedUpTo(upTo);
+  held.unlock();
+  NumberedWaits::wake(done);
+  flushed_.notify_all();
+  held.lock();
+  return more;
 }
 
 void KeptService::flushWhileAsked() {
   std::unique_lock held(keeping_);
   while (true) {
-    flushAsked_.wait(held, [&] { return !flushing_ || !unflushed_.empty(); });
-    if (unflushed_.empty()) return;
-    // Every group written so far goes to the disk with one flush.
-    const std::size_t taking = unflushed_.size();
-    const auto upTo = unflushed_.back().upTo;
-    const bool must = std::ranges::any_of(unflushed_, &Unflushed::mustFlush);
-    held.unlock();
-    if (must)
-      if (auto flushed = store_->flush(); !flushed) flushFailed(flushed.error());
-    held.lock();
-    unflushed_.erase(unflushed_.begin(), unflushed_.begin() + std::ptrdiff_t(taking));
-    doneUpTo_ = keptUpTo_ = upTo;
-    lastFailure_.clear();
-    const auto done = doneWaits_.reachedUpTo(upTo);
-    held.unlock();
-    NumberedWaits::wake(done);
-    flushed_.notify_all();
-    held.lock();
+    flushAsked_.wait(held, [&] { return flushHanded_ || !flushing_; });
+    if (!flushHanded_) return;
+    flushHanded_ = false;
+    while (flushRound(held)) {
+    }
   }
 }
 

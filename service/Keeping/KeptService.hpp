@@ -49,12 +49,16 @@ struct ServiceUploads {
 // writes them, until they are put back; so a change answered 503 is never written later. Every
 // 503 carries a Retry-After.
 //
-// The commits run on one thread of their own, each for every request that finished its change
-// while the one before was on the disk: many clients at once share one flush of the log instead of
-// waiting in line for a flush each. Each request takes the records it touched (each table notes
-// the keys reached for a change) and codes them as rows on its own thread; a commit compares the
-// rows of its group with those the store holds and writes those that differ: no table is copied or
-// compared whole, and the one committing thread codes almost nothing.
+// One commit runs at a time, each for every request that finished its change while the one before
+// was on the disk: many clients at once share one flush of the log instead of waiting in line for a
+// flush each. A request that finds no commit running commits its own group on its own thread, and
+// flushes it when no flush runs, so that a lone request wakes no other thread; what is handed in
+// while a commit runs goes to a committing thread, which commits group after group while more come
+// with no wake-up between them, and what is written while a flush runs is flushed by a request
+// waiting for it (by a flushing thread when none waits yet). Each request takes the records it touched (each table
+// notes the keys reached for a change) and codes them as rows on its own thread; a commit compares the rows of its
+// group with those the store holds and writes those that differ: no table is copied or compared whole, and a commit
+// codes almost nothing.
 class KeptService {
  public:
   // Every one-time code the rules send, told with no lock held.
@@ -130,18 +134,45 @@ class KeptService {
   Taken take(bool sweeping);
   // Codes the rows taken, or says why they cannot be.
   static void code(Taken& taken);
-  // Takes and codes what the request touched and hands it to the commit thread: its number.
+  // Takes and codes what the request touched and hands it in, committing it on this thread when no
+  // commit runs (and flushing it when no flush runs): its number.
   std::uint64_t handIn();
+  // Under `keeping_`, holding `committing_`: commits a group on this thread, the caller's take
+  // last, and flushes it when no flush runs; what is handed in meanwhile goes to the committing
+  // thread. The number of the group's last take.
+  std::uint64_t lead(std::unique_lock<std::mutex>& held);
+  // Commits what a request hands over, group after group while more are handed in.
   void commitWhileAsked();
+  // Under `keeping_`: waits until the group of take `mine` has ended (`onceWritten`: has been
+  // written), flushing meanwhile when a flush is handed to it.
+  void waitForGroup(std::unique_lock<std::mutex>& held, std::uint64_t mine, bool onceWritten);
   // What a commit that was kept leaves to do: whether its answers wait for the disk, and the swept
   // bodies a table still held when its rows were taken.
   struct Committed {
     bool mustFlush = true;
     std::set<std::string> heldAtTake;
   };
+  // How a group's commit ended: its last number, and whether it left the caller to flush it (no
+  // flush ran when it was written).
+  struct GroupEnd {
+    std::uint64_t upTo = 0;
+    bool flushHere = false;
+  };
+  // Under `keeping_`, by the holder of `committing_`: takes last, gathers every take before its
+  // own and commits them as one group.
+  GroupEnd commitGroup(std::unique_lock<std::mutex>& held);
   // One commit of the group's rows over what `kept_` holds: whether it was kept.
   bool commitNow(std::vector<Taken> group, Committed& committed);
-  // Of a store that flushes apart: flushes the groups written, then tells their requests.
+  // Under `keeping_`, by the holder of `flushTaken_`: flushes the groups written, then tells their
+  // requests; whether groups were written meanwhile (still the caller's to flush).
+  bool flushRound(std::unique_lock<std::mutex>& held);
+  // Under `keeping_`, by a request holding `flushTaken_`: one flush, and what was written during
+  // it handed on.
+  void flushFrom(std::unique_lock<std::mutex>& held);
+  // Under `keeping_`, holding `flushTaken_`: hands the flush of what is written on, to a request
+  // waiting for it (`flushAppointed_`) or the flushing thread.
+  void handFlushOn(std::unique_lock<std::mutex>& held);
+  // Flushes what a request hands over when none waits for it.
   void flushWhileAsked();
   [[noreturn]] static void flushFailed(const StoreFailure& failure);
   // After a failed commit: the tables as the store keeps them, with what is held in memory only
@@ -153,8 +184,8 @@ class KeptService {
 
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<ServiceRules> rules_;
-  // What the store holds, row by row. Its takes run under `taking_`; the rest is the commit thread's,
-  // which replaces it (under `taking_`) when the tables are put back.
+  // What the store holds, row by row. Its takes run under `taking_`; the rest is the running
+  // commit's, which replaces it (under `taking_`) when the tables are put back.
   std::unique_ptr<stateRows::KeptRows> kept_;
   // The answers of commits that landed, in the store only (looked up by the rules on a retry).
   std::unique_ptr<CommitReceipts> receipts_;
@@ -166,13 +197,20 @@ class KeptService {
   std::mutex taking_;
   std::uint64_t takenUpTo_ = 0;
   std::uint64_t putBackTaken_ = 0;
-  // Guards what follows and `lastFailure_`. A request hands its take in (`handed_`) and, when every
-  // take up to `readyUpTo_` is in, tells the commit thread (`asked_`); a commit takes last, waits
-  // for every take before its own, and ends with `doneUpTo_` at its own number, telling the waiting
-  // requests (`doneWaits_`, each woken only once its group is done), so that a request asking wakes
-  // only the commit thread.
+  // Guards what follows and `lastFailure_`. A request that finds no commit running commits its own
+  // group (`committing_`: one commit runs at a time); one that finds a commit running hands its take
+  // in (`handed_`, ready up to `readyUpTo_`, told to a group waiting for it by `handedIn_`) and
+  // waits, and the commit running, once it ends, hands what is ready to the committing thread
+  // (`commitHanded_`, told by `asked_`), which commits group after group while more are ready. A
+  // commit takes last, waits for every take before its own, and ends with `doneUpTo_` at its own
+  // number, telling the waiting requests (`doneWaits_`, each woken only once its group is done).
+  // So a request that meets no other commits and flushes on its own thread and wakes none.
   mutable std::mutex keeping_;
+  bool committing_ = false;
+  bool commitHanded_ = false;
+  bool stopping_ = false;
   std::condition_variable asked_;
+  std::condition_variable handedIn_;
   NumberedWaits doneWaits_;
   std::map<std::uint64_t, Taken> handed_;
   std::uint64_t readyUpTo_ = 0;
@@ -181,11 +219,13 @@ class KeptService {
   std::uint64_t putBack_ = 0;   // the times the tables were put back after a failed commit
   bool lastFull_ = false;       // the last failed commit found no room
   bool unsure_ = false;         // the tables could not be put back after the last failed commit
-  bool stopping_ = false;
   // Of a store that flushes apart: the groups written and not yet flushed, each by the last number
-  // in it and whether its answers must wait for the disk (`flushAsked_` tells the flushing thread,
-  // `flushed_` that it emptied them); the last number whose group the commit thread has ended and
-  // the last whose group it wrote (`writtenWaits_` tells the requests whose change may wait).
+  // in it and whether its answers must wait for the disk; their flush is one thread's at a time
+  // (`flushTaken_`, held whenever a group waits): the request's that wrote them when no flush ran,
+  // else that of a request waiting for one of them (`flushAppointed_`), or the flushing thread's
+  // when none waits yet (`flushHanded_`, told by `flushAsked_`; `flushed_` tells that a flush
+  // emptied them); the last number whose group has ended and the last whose group was written
+  // (`writtenWaits_` tells the requests whose change may wait).
   struct Unflushed {
     std::uint64_t upTo = 0;
     bool mustFlush = true;
@@ -193,6 +233,9 @@ class KeptService {
   std::vector<Unflushed> unflushed_;
   std::uint64_t writtenUpTo_ = 0;
   std::uint64_t writtenKeptUpTo_ = 0;
+  bool flushTaken_ = false;
+  std::uint64_t flushAppointed_ = 0;
+  bool flushHanded_ = false;
   bool flushing_ = true;
   std::condition_variable flushAsked_;
   std::condition_variable flushed_;

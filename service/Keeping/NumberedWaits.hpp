@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tallowmere::service {
@@ -45,6 +46,25 @@ class NumberedWaits {
     }
     waiting_.erase(waiting_.begin(), end);
     return reached;
+  }
+
+  // Under the lock: the waits of exactly `number`, no longer listed (the thread of that number is
+  // woken for something else than the count).
+  Reached reachedAt(std::uint64_t number) {
+    Reached reached;
+    const auto [from, to] = waiting_.equal_range(number);
+    for (auto each = from; each != to; ++each) {
+      each->second->listed = false;
+      reached.push_back(std::move(each->second));
+    }
+    waiting_.erase(from, to);
+    return reached;
+  }
+
+  // Under the lock: the lowest number waiting, when one up to `count` does.
+  std::optional<std::uint64_t> firstUpTo(std::uint64_t count) const {
+    if (waiting_.empty() || waiting_.begin()->first > count) return std::nullopt;
+    return waiting_.begin()->first;
   }
 
   // Once the lock is free.

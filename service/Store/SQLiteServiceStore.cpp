@@ -14,7 +14,7 @@ namespace tallowmere::service {
 namespace {
 
 // Pages of the log after which the flushing thread folds it back into the database, and after which
-// the commit thread does so itself (the flushing thread's checkpoints run beside the commits, so
+// the committing thread does so itself (the flushing thread's checkpoints run beside the commits, so
 // they rarely find the log's last pages folded, which the log needs to begin anew).
 constexpr int sqliteLogPagesBeforeCheckpoint = 1000;
 constexpr int sqliteLogPagesMost = 4000;
@@ -95,7 +95,7 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
     return std::unexpected(sqliteStoreFailure("the bodies table cannot be made", made.error()));
   std::unique_ptr<SQLiteServiceStore> store(
       new SQLiteServiceStore(folder, std::move(*database), std::move(*bodies), InlineBodies::in(file)));
-  // In place of SQLite's own checkpoint after a commit, on the commit thread.
+  // In place of SQLite's own checkpoint after a commit, on the committing thread.
   sqlite3_wal_hook(
       store->database_->handle(),
       [](void* kept, sqlite3*, const char*, int pages) {
@@ -211,7 +211,7 @@ StoreResult<void> SQLiteServiceStore::openLogForFlushes() {
 }
 
 // Through SQLite's own file layer, as it would sync the log itself at FULL: the same file the
-// commit thread writes, so the disk gets every commit written before this call.
+// commits write, so the disk gets every commit written before this call.
 StoreResult<void> SQLiteServiceStore::flush() {
   if (!log_)
     if (auto opened = openLogForFlushes(); !opened) return opened;
@@ -250,7 +250,7 @@ StoreResult<SharedBytes> SQLiteServiceStore::keptBody(const std::string& digest)
 }
 
 // Only a large body goes to the folder ahead: a small one is written by its commit, in its rows'
-// transaction. The database stays the commit thread's.
+// transaction. The database stays the commits' own (one runs at a time).
 StoreResult<void> SQLiteServiceStore::writeAhead(const SharedBytes& bytes) {
   if (InlineBodies::keepsInline(bytes)) return {};
   return bodies_.writeAhead(bytes);

@@ -39,7 +39,7 @@ class SQLiteServiceStore final : public ServiceStore {
   StoreResult<void> commit(const ServiceChange& change) override;
   bool flushesApart() const override { return true; }
   StoreResult<void> flush() override;
-  // Through a connection of its own, so that the commit thread's stays its own.
+  // Through a connection of its own, so that the commits' one stays theirs.
   StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
@@ -68,9 +68,9 @@ class SQLiteServiceStore final : public ServiceStore {
   // file the commits write, so syncing it carries every commit written before).
   std::unique_ptr<SQLiteConnection> flushes_;
   sqlite3_file* log_ = nullptr;
-  // Pages in the log after the last commit, as SQLite tells the commit thread, and as many as the
+  // Pages in the log after the last commit, as SQLite tells the committing thread, and as many as the
   // flushing thread's last checkpoint found there: the log is folded back into the database on the
-  // flushing thread, beside the commits, and by the commit thread only when it grows long.
+  // flushing thread, beside the commits, and by the committing thread only when it grows long.
   std::atomic<int> logPages_ = 0;
   int checkpointedAt_ = 0;
   // The rows a request looks up, on the same file, opened at the first look-up.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Waiters {
   std::mutex lock;
   NumberedWaits waits;
   std::uint64_t count = 0;
+  std::uint64_t picked = 0;  // a number woken for something else than the count
   int listed = 0;
   std::vector<std::uint64_t> returned;
   std::vector<std::jthread> threads;
@@ -30,7 +32,7 @@ struct Waiters {
       NumberedWaits::Lock held(lock);
       // Listed in the same hold of the lock as the wait lists itself.
       ++listed;
-      waits.wait(held, number, [&] { return count >= number; });
+      waits.wait(held, number, [&] { return count >= number || picked == number; });
       returned.push_back(number);
     });
   }
@@ -71,6 +73,34 @@ TEST(NumberedWaits, ACountWakesTheWaitsItReachedAndLeavesTheLaterOnesListed) {
   for (auto& thread : waiters.threads) thread.join();
   EXPECT_EQ(waiters.returnedSoFar(), (std::vector<std::uint64_t>{1, 2, 2, 3, 4}));
   EXPECT_EQ(waiters.reach(10), 0u) << "a wait that returned stayed listed";
+}
+
+// A flush handed to the request of one number wakes that request alone, the first one
+// waiting when it is handed to whoever waits first.
+TEST(NumberedWaits, OneNumberIsWokenOnItsOwnAndTheFirstWaitingIsFound) {
+  Waiters waiters;
+  for (std::uint64_t number : {5, 3, 4}) waiters.start(number);
+  ASSERT_TRUE(waiters.allListed(3));
+  {
+    NumberedWaits::Lock held(waiters.lock);
+    EXPECT_EQ(waiters.waits.firstUpTo(2), std::nullopt);
+    EXPECT_EQ(waiters.waits.firstUpTo(4), std::optional<std::uint64_t>(3));
+    EXPECT_EQ(waiters.waits.reachedAt(2).size(), 0u);
+    waiters.picked = 4;
+    const auto picked = waiters.waits.reachedAt(4);
+    EXPECT_EQ(picked.size(), 1u);
+    held.unlock();
+    NumberedWaits::wake(picked);
+  }
+  ASSERT_TRUE(eventually([&] { return waiters.returnedSoFar() == std::vector<std::uint64_t>{4}; }));
+  // The others stayed listed, and the one woken is no longer.
+  {
+    NumberedWaits::Lock held(waiters.lock);
+    EXPECT_EQ(waiters.waits.firstUpTo(10), std::optional<std::uint64_t>(3));
+  }
+  EXPECT_EQ(waiters.reach(5), 2u);
+  for (auto& thread : waiters.threads) thread.join();
+  EXPECT_EQ(waiters.returnedSoFar(), (std::vector<std::uint64_t>{3, 4, 5}));
 }
 
 TEST(NumberedWaits, AWaitAlreadyReachedReturnsAtOnceAndIsNeverListed) {
