@@ -85,12 +85,17 @@ FolderWatch::FolderWatch(std::vector<Folder> folders, std::shared_ptr<FolderAcce
     stream_.reset();
     return;
   }
-  // Watched under their resolved paths, so that events name the paths the roots are compared in.
-  std::vector<std::filesystem::path> paths(roots_.begin(), roots_.end());
-  bool started = stream_->start(paths, [this](FolderEventStream::Batch batch) {
-    queue_.async([this, batch = std::move(batch)] { receive(batch); });
+  // Started on the queue: a stream may take a while to set up over a large library, and the
+  // watch is asked for on the main thread. Watched under their resolved paths, so that events
+  // name the paths the roots are compared in.
+  queue_.async([this] {
+    if (stopped_) return;
+    std::vector<std::filesystem::path> paths(roots_.begin(), roots_.end());
+    bool started = stream_->start(paths, [this](FolderEventStream::Batch batch) {
+      queue_.async([this, batch = std::move(batch)] { receive(batch); });
+    });
+    if (!started) stream_.reset();
   });
-  if (!started) stream_.reset();
 }
 
 FolderWatch::~FolderWatch() {

@@ -50,7 +50,8 @@ class FolderEventStream {
 // directly in a recordings folder, a change of one of the three documents of a record folder that
 // the program did not just write, and lost events.
 //
-// All state lives on its queue "app.tallowmere.folder-watch"; `onChange` is called there.
+// All state lives on its queue "app.tallowmere.folder-watch"; `onChange` is called there, and the
+// stream is started there too, never on the thread that makes the watch.
 class FolderWatch {
  public:
   using Folder = WatchedFolder;
@@ -105,9 +106,9 @@ class FolderWatch {
   const std::function<void(const Change&)> onChange_;
   const Schedule schedule_;
   const std::vector<std::string> roots_;
-  std::unique_ptr<FolderEventStream> stream_;
 
   // Only on the queue:
+  std::unique_ptr<FolderEventStream> stream_;
   std::vector<std::filesystem::path> held_;
   std::set<std::string> busy_;
   Change gathered_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/App/AppRecording.hpp"
 #include "core/App/AppRecords.hpp"
@@ -28,6 +29,43 @@ using Kind = RecordingActivity::Kind;
 void firstScan(AppModel& model) {
   model.records().apply(model.store().scan(std::nullopt, false, ScanTrigger::launch));
   model.records().waitForStore();
+}
+
+// The stream of a library's folder events walks every record folder as it starts: the reconciled
+// scan asks for the watch on the main thread, which the stream's start leaves to the windows.
+TEST_F(AppModelTest, TheFolderWatchOfTheFirstScanStartsItsStreamOffTheMainThread) {
+  struct Started {
+    std::mutex lock;
+    std::vector<std::thread::id> threads;
+  };
+  class RecordingStream final : public FolderEventStream {
+   public:
+    explicit RecordingStream(std::shared_ptr<Started> started) : started_(std::move(started)) {}
+    bool start(const std::vector<fs::path>&, std::function<void(Batch)>) override {
+      std::lock_guard guard(started_->lock);
+      started_->threads.push_back(std::this_thread::get_id());
+      return true;
+    }
+    void stop() override {}
+
+   private:
+    std::shared_ptr<Started> started_;
+  };
+  auto started = std::make_shared<Started>();
+  model = AppModel::make(environment(), main, {transcriptions, sender, nullptr, [started] {
+                                                 return std::make_unique<RecordingStream>(started);
+                                               }});
+  acceptTerms();
+  firstScan(*model);
+  ASSERT_NE(probeOf(model->records()).folderWatch(), nullptr);
+  auto startsSoFar = [&] {
+    std::lock_guard guard(started->lock);
+    return started->threads.size();
+  };
+  drainUntil([&] { return startsSoFar() > 0; });
+  std::lock_guard guard(started->lock);
+  ASSERT_EQ(started->threads.size(), 1u);
+  EXPECT_NE(started->threads.front(), std::this_thread::get_id()) << "started on the main thread";
 }
 
 TEST_F(AppModelTest, ARecordingRunsFromStartToAReconciledRecordWithItsTracksAndDetails) {

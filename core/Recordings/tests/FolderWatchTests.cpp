@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <thread>
 
 #include "base/Clock.hpp"
 #include "core/Formats/OwnWrites.hpp"
@@ -22,11 +23,13 @@ class FakeStream final : public FolderEventStream {
     std::vector<Path> roots;
     bool stopped = false;
     int starts = 0;
+    std::vector<std::thread::id> startedOn;
   };
   explicit FakeStream(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
   bool start(const std::vector<Path>& roots, std::function<void(Batch)> post) override {
     std::lock_guard guard(shared_->mutex);
     ++shared_->starts;
+    shared_->startedOn.push_back(std::this_thread::get_id());
     shared_->roots = roots;
     shared_->post = std::move(post);
     return true;
@@ -83,6 +86,7 @@ class FolderWatchTest : public ::testing::Test {
           arrived_.notify_all();
         },
         std::make_unique<FakeStream>(stream_), std::move(schedule));
+    watch_->waitUntilIdle();  // the stream has started
   }
   // Ends every quiet period begun so far, in order, and waits for what they started on the watch.
   void endQuietPeriods() {
@@ -258,6 +262,16 @@ TEST_F(FolderWatchTest, StoppingCancelsAPendingReportAndEndsAccess) {
   EXPECT_EQ(access_->stopped, std::vector<Path>{root_ / "chosen"});
   endQuietPeriods();
   EXPECT_EQ(reportsSoFar(), 0u);
+}
+
+// Setting up a stream over a large library walks every folder in it: the thread that asks for the
+// watch (the main thread) is not held up by that.
+TEST_F(FolderWatchTest, TheStreamStartsOnTheWatchQueueNeverOnTheThreadThatMakesTheWatch) {
+  make({{root_, false}});
+  std::lock_guard guard(stream_->mutex);
+  ASSERT_EQ(stream_->startedOn.size(), 1u);
+  EXPECT_NE(stream_->startedOn.front(), std::this_thread::get_id());
+  EXPECT_EQ(stream_->roots, std::vector<Path>{FolderWatch::normalised(root_)});
 }
 
 TEST_F(FolderWatchTest, NoFoldersNoStream) {

@@ -7,6 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include "base/Clock.hpp"
 #include "base/Files.hpp"
@@ -24,6 +28,20 @@ namespace files = base::files;
 // Generous: these wait for the kernel and a thread, they do not measure them.
 constexpr auto patience = std::chrono::seconds(10);
 
+// Waits until a change made now would be stamped later than `path` was: a file made before then
+// is no change of the watch's time.
+void waitForTheFileClockToPass(const Path& path) {
+  struct stat status {};
+  ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+  auto passed = [&] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec != status.st_ctim.tv_sec ? now.tv_sec > status.st_ctim.tv_sec
+                                               : now.tv_nsec > status.st_ctim.tv_nsec;
+  };
+  while (!passed()) std::this_thread::yield();
+}
+
 class WatchOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,6 +58,8 @@ class WatchOnDisk : public ::testing::Test {
   Path recordings() const { return root_ / "Recordings"; }
 
   void watch(double debounce = 0.2) {
+    // The fixture's folders were made before the watch, not since: stamped in an earlier tick.
+    waitForTheFileClockToPass(root_ / "outside");
     watch_ = std::make_unique<FolderWatch>(
         std::vector<WatchedFolder>{{recordings(), false}}, nullptr, debounce, ownWrites_,
         [this](const FolderWatch::Change& change) {
@@ -135,6 +155,111 @@ TEST_F(WatchOnDisk, AFolderMovedAwayIsNoLongerReportedUnderItsOldName) {
   ASSERT_TRUE(waitFor(recordings() / "marker"));
   events.stop();
   for (const auto& e : seen) EXPECT_EQ(e.path.find("details.json"), std::string::npos) << e.path;
+}
+
+// Gathers what a stream posts, for a test to wait for.
+class Gathered {
+ public:
+  std::function<void(FolderEventStream::Batch)> post() {
+    return [this](FolderEventStream::Batch batch) {
+      std::lock_guard guard(mutex_);
+      seen_.insert(seen_.end(), batch.begin(), batch.end());
+      arrived_.notify_all();
+    };
+  }
+  // Waits (generously) for an event that `matches`.
+  bool waitFor(const std::function<bool(const FolderEventStream::Event&)>& matches) {
+    std::unique_lock guard(mutex_);
+    return arrived_.wait_for(guard, patience, [&] { return std::ranges::any_of(seen_, matches); });
+  }
+  bool waitFor(const Path& path) {
+    return waitFor([&](const auto& event) { return event.path == path.string(); });
+  }
+  std::vector<FolderEventStream::Event> seen() {
+    std::lock_guard guard(mutex_);
+    return seen_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<FolderEventStream::Event> seen_;
+};
+
+// The watch is asked for (the stream made) before its folders are walked; what changes in between,
+// in a folder that has no watch yet, is reported all the same, and nothing older is.
+TEST_F(WatchOnDisk, WhatChangesBeforeAFolderIsWatchedIsReportedAsTheWalkFindsIt) {
+  const auto record = recordings() / "2024-03-05 100000";
+  const auto untouched = record / "details.json";
+  struct Case {
+    std::string what;
+    std::function<void()> change;
+    FolderEventStream::Event expected;
+  };
+  const std::vector<Case> cases = {
+      {"a document written",
+       [&] { (void)files::writeAtomically(record / "transcription.json", std::string_view("{}")); },
+       {(record / "transcription.json").string(), false, false}},
+      {"a file deep inside",
+       [&] { std::ofstream(record / "images/shot.png") << "png"; },
+       {(record / "images/shot.png").string(), false, false}},
+      {"a file removed",
+       [&] { std::filesystem::remove(record / "images/old.png"); },
+       {(record / "images").string(), true, false}},
+      {"a record folder made",
+       [&] { std::filesystem::create_directory(recordings() / "2024-03-05 110000"); },
+       {(recordings() / "2024-03-05 110000").string(), true, false}},
+      {"a record folder removed",
+       [&] { std::filesystem::remove_all(recordings() / "2024-03-05 090000"); },
+       {"", false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(recordings());
+    std::filesystem::create_directories(record / "images");
+    std::filesystem::create_directories(recordings() / "2024-03-05 090000");
+    std::ofstream(record / "images/old.png") << "png";
+    ASSERT_TRUE(files::writeAtomically(untouched, std::string_view("{}")));
+    waitForTheFileClockToPass(untouched);
+
+    platform::InotifyFolderEvents events;
+    c.change();
+    // A removal shows only in its folder's stamp, which must be older than the folder's watch.
+    for (const auto& folder : {recordings(), record, record / "images"}) waitForTheFileClockToPass(folder);
+    Gathered gathered;
+    ASSERT_TRUE(events.start({recordings()}, gathered.post()));
+    EXPECT_TRUE(gathered.waitFor([&](const auto& event) { return event == c.expected; }));
+    events.stop();
+    for (const auto& event : gathered.seen()) EXPECT_NE(event.path, untouched.string()) << "made before the watch";
+  }
+}
+
+// Many record folders, each with a folder inside: the walk takes a while, on the reading thread.
+void makeRecords(const Path& recordings, int count) {
+  for (int i = 0; i < count; ++i) std::filesystem::create_directories(recordings / std::to_string(i) / "images");
+}
+
+// Whether the walk has reached the folder or not, a change in it made just after `start` is seen.
+TEST_F(WatchOnDisk, AChangeDeepInTheLastRecordMadeRightAfterTheStartIsReported) {
+  makeRecords(recordings(), 2000);
+  const auto deep = recordings() / "1999/images/shot.png";
+  platform::InotifyFolderEvents events;
+  Gathered gathered;
+  ASSERT_TRUE(events.start({recordings()}, gathered.post()));
+  std::ofstream(deep) << "png";
+  EXPECT_TRUE(gathered.waitFor(deep));
+  events.stop();
+}
+
+// A stop while the folders are still being walked ends the walk and returns (a stream made and
+// stopped at once, over a library that takes a while to walk).
+TEST_F(WatchOnDisk, AStopDuringTheWalkReturns) {
+  makeRecords(recordings(), 2000);
+  for (int run = 0; run < 5; ++run) {
+    platform::InotifyFolderEvents events;
+    ASSERT_TRUE(events.start({recordings()}, [](FolderEventStream::Batch) {}));
+    events.stop();
+  }
 }
 
 // After the kernel's event queue overflowed, folders made while events were being dropped must still
