@@ -58,6 +58,7 @@ void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t vers
 
   std::vector<Words> made;
   made.reserve(records.size());
+  std::vector<std::size_t> fresh;  // the records whose text differs from the one kept
   std::string text;
   auto link = links.begin();
   auto kept = records_.begin();  // both in id order
@@ -72,11 +73,16 @@ void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t vers
       text += (*person)->name;
     }
     while (kept != records_.end() && kept->id < record->id) ++kept;
-    if (kept != records_.end() && kept->id == record->id && kept->text == text)
+    if (kept != records_.end() && kept->id == record->id && kept->text == text) {
       made.push_back(std::move(*kept));
-    else
-      made.push_back({record->id, text, foldedWords(text)});
+    } else {
+      fresh.push_back(made.size());
+      made.push_back({record->id, text, {}});
+    }
   }
+  // Folded after, one after another: a key's search walks every folded text, faster through
+  // memory taken in order than through texts each lying beside its unfolded copy.
+  for (std::size_t at : fresh) made[at].folded = foldedWords(made[at].text);
   records_ = std::move(made);
   version_ = version;
 }
