@@ -364,8 +364,11 @@ int main(int argc, char** argv) {
     const Painted painted = watch(connection, window, damage->first_event, sent, settleMs, *picture);
     char answer[64] = "as before the key";
     if (painted.changed) std::snprintf(answer, sizeof answer, "%.1f ms", painted.answer.value_or(-1));
-    std::printf("key '%c': first damage %.1f ms, answer painted %s, last damage %.1f ms (%d damages)\n", character,
-                painted.first.value_or(-1), answer, painted.last.value_or(-1), painted.damages);
+    // Where the key was sent on the monotonic clock, to line a slow key up with the program's log
+    // or a profile taken on that clock.
+    std::printf("key '%c': first damage %.1f ms, answer painted %s, last damage %.1f ms (%d damages), sent at %.6f s\n",
+                character, painted.first.value_or(-1), answer, painted.last.value_or(-1), painted.damages,
+                std::chrono::duration<double>(sent.time_since_epoch()).count());
     std::fflush(stdout);
   }
   xcb_damage_destroy(connection, watched);

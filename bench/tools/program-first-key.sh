@@ -136,6 +136,8 @@ if [ "${DURING:-}" = packing ]; then
     if [ "${PERF:-0}" = 1 ]; then kill -INT "$sampler"; wait "$sampler" || true; fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    # Its log kept beside the data, to line the keys' times ("sent at", monotonic) up with it.
+    cp "$run/program.log" "$data/program-during-$n.log"
   done
   exit 0
 fi

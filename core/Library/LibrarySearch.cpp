@@ -1,7 +1,8 @@
 #include "core/Library/LibrarySearch.hpp"
 
 #include <algorithm>
-#include <map>
+#include <string>
+#include <vector>
 
 #include "core/Meeting/MeetingText.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
@@ -21,6 +22,14 @@ std::string foldedWords(std::string_view text) {
   return out;
 }
 
+template <typename Row>
+std::vector<const Row*> pointersTo(const std::vector<Row>& rows) {
+  std::vector<const Row*> pointers;
+  pointers.reserve(rows.size());
+  for (const Row& row : rows) pointers.push_back(&row);
+  return pointers;
+}
+
 }  // namespace
 
 std::vector<std::string> LibrarySearch::words(std::string_view text) {
@@ -29,33 +38,51 @@ std::vector<std::string> LibrarySearch::words(std::string_view text) {
   return words;
 }
 
+// Each snapshot is a whole copy of the store's rows, most of them unchanged: every record's text is
+// made again into one buffer and compared with the text kept for it, and only a record whose text
+// differs is given a string and folded. The people and links are looked up through sorted
+// pointers, not copied into a tree: every record's text given a string afresh at each snapshot of
+// a first launch's listing was the largest part of the window's refresh for it.
 void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t version) {
   if (version_ == version) return;
-  std::map<base::UUID, const std::string*> names;
-  for (const auto& person : snapshot.people) names.emplace(person.id, &person.name);
+  // Of two people or records with one id the first counts (a snapshot's ids are the store's keys).
+  std::vector<const PersonRow*> people = pointersTo(snapshot.people);
+  std::ranges::stable_sort(people, {}, &PersonRow::id);
+  std::vector<const RecordPersonLink*> links = pointersTo(snapshot.links);
+  std::ranges::stable_sort(links, {}, &RecordPersonLink::recordID);  // each record's in the order stored
+  std::vector<const RecordRow*> records = pointersTo(snapshot.records);
+  std::ranges::stable_sort(records, {}, &RecordRow::id);
+  records.erase(std::unique(records.begin(), records.end(),
+                            [](const RecordRow* a, const RecordRow* b) { return a->id == b->id; }),
+                records.end());
+
   std::vector<Words> made;
-  made.reserve(snapshot.records.size());
-  for (const auto& record : snapshot.records) made.push_back({record.id, record.title, {}});
-  std::ranges::sort(made, {}, &Words::id);
-  // A snapshot's ids are unique (the store's key); should two rows share one, one is searched.
-  made.erase(std::unique(made.begin(), made.end(), [](const Words& a, const Words& b) { return a.id == b.id; }),
-             made.end());
-  // A line break between names keeps a word from running from one name into the next.
-  for (const auto& link : snapshot.links) {
-    auto name = names.find(link.personID);
-    auto record = std::ranges::lower_bound(made, link.recordID, {}, &Words::id);
-    if (name != names.end() && record != made.end() && record->id == link.recordID)
-      record->text += "\n" + *name->second;
+  made.reserve(records.size());
+  std::vector<std::size_t> fresh;  // the records whose text differs from the one kept
+  std::string text;
+  auto link = links.begin();
+  auto kept = records_.begin();  // both in id order
+  for (const RecordRow* record : records) {
+    // A line break between names keeps a word from running from one name into the next.
+    text.assign(record->title);
+    while (link != links.end() && (*link)->recordID < record->id) ++link;
+    for (; link != links.end() && (*link)->recordID == record->id; ++link) {
+      auto person = std::ranges::lower_bound(people, (*link)->personID, {}, &PersonRow::id);
+      if (person == people.end() || (*person)->id != (*link)->personID) continue;
+      text += '\n';
+      text += (*person)->name;
+    }
+    while (kept != records_.end() && kept->id < record->id) ++kept;
+    if (kept != records_.end() && kept->id == record->id && kept->text == text) {
+      made.push_back(std::move(*kept));
+    } else {
+      fresh.push_back(made.size());
+      made.push_back({record->id, text, {}});
+    }
   }
-  // Both lists are in id order: a record whose words are unchanged keeps its folded text.
-  auto kept = records_.begin();
-  for (auto& words : made) {
-    while (kept != records_.end() && kept->id < words.id) ++kept;
-    if (kept != records_.end() && kept->id == words.id && kept->text == words.text)
-      words.folded = std::move(kept->folded);
-    else
-      words.folded = foldedWords(words.text);
-  }
+  // Folded after, one after another: a key's search walks every folded text, faster through
+  // memory taken in order than through texts each lying beside its unfolded copy.
+  for (std::size_t at : fresh) made[at].folded = foldedWords(made[at].text);
   records_ = std::move(made);
   version_ = version;
 }
