@@ -1,6 +1,7 @@
 #include "service/Keeping/CommitReceipts.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "service/Store/StateRows.hpp"
 
@@ -9,6 +10,11 @@ namespace tallowmere::service {
 void CommitReceipts::takeFrom(std::vector<ServiceRow>& rows) {
   ends_.clear();
   expiring_ = 0;
+  {
+    // Tables read from the store hold none.
+    std::lock_guard held(inTablesLock_);
+    inTables_.clear();
+  }
   std::erase_if(rows, [&](const ServiceRow& row) {
     if (row.table != stateRows::receiptsTable) return false;
     const auto receipt = stateRows::receiptOf(row.value);
@@ -28,20 +34,30 @@ void CommitReceipts::expireInto(ServiceChange& change, RulesMoment now) {
     change.removed.push_back({std::string(stateRows::receiptsTable), stateRows::receiptKey(ends_[expiring_].second)});
 }
 
-void CommitReceipts::kept(const ServiceChange& committed, RulesDataTables& data) {
+void CommitReceipts::kept(const ServiceChange& committed) {
   ends_.erase(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(expiring_));
   expiring_ = 0;
+  std::vector<std::pair<base::UUID, RulesCommittedUpload>> written;
   for (const auto& row : committed.written) {
     if (row.table != stateRows::receiptsTable) continue;
-    const auto receipt = stateRows::receiptOf(row.value);
+    auto receipt = stateRows::receiptOf(row.value);
     const auto uploadID = base::UUID::fromText(row.key);
     if (!receipt || !uploadID) continue;
     ends_.emplace_back(receipt->expiresAt, *uploadID);
-    // Not as a change: the store keeps it.
-    auto& receipts = data.committedUploads.keeperRows();
-    if (const auto held = receipts.find(*uploadID); held != receipts.end() && held->second == *receipt)
-      receipts.erase(held);
+    written.emplace_back(*uploadID, std::move(*receipt));
   }
+  if (written.empty()) return;
+  std::lock_guard held(inTablesLock_);
+  std::ranges::move(written, std::back_inserter(inTables_));
+}
+
+void CommitReceipts::leaveTables(RulesDataTables& data) {
+  std::lock_guard held(inTablesLock_);
+  // Not as a change: the store keeps them.
+  auto& receipts = data.committedUploads.keeperRows();
+  for (const auto& [uploadID, receipt] : inTables_)
+    if (const auto at = receipts.find(uploadID); at != receipts.end() && at->second == receipt) receipts.erase(at);
+  inTables_.clear();
 }
 
 std::expected<std::optional<RulesCommittedUpload>, std::string> CommitReceipts::find(const base::UUID& uploadID) const {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <expected>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,8 +20,9 @@ namespace tallowmere::service {
 // that commit the receipt leaves the tables. A retry of a commit whose upload is no longer open
 // (its answer lost, a rare thing) looks its receipt up in the store. What stays in memory is when
 // each receipt ends and its upload's id, so that a later commit removes the receipts whose time is
-// over. The store is asked on a request's thread; everything else runs in a commit, one at a
-// time (or at start, before any runs).
+// over. The store is asked on a request's thread; the receipts a commit wrote leave the tables with
+// the next take of the tables (under their lock already), so that a commit never waits for that
+// lock; everything else runs in a commit, one at a time (or at start, before any runs).
 class CommitReceipts {
  public:
   explicit CommitReceipts(ServiceStore& store) : store_(store) {}
@@ -31,9 +33,12 @@ class CommitReceipts {
   void takeFrom(std::vector<ServiceRow>& rows);
   // The removals of the receipts whose time is over by `now`, added to a change about to be committed.
   void expireInto(ServiceChange& change, RulesMoment now);
-  // With the rules' lock held, once the store has the change: the receipts it wrote leave the
-  // tables (noted by their ends), and those it removed are forgotten.
-  void kept(const ServiceChange& committed, RulesDataTables& data);
+  // Once the store has the change: the receipts it wrote are noted by their ends, to leave the
+  // tables with `leaveTables`, and those it removed are forgotten.
+  void kept(const ServiceChange& committed);
+  // With the rules' lock held: the receipts the store has by now leave the tables (each only while
+  // the tables hold it as it was written).
+  void leaveTables(RulesDataTables& data);
   // The receipt of the upload as the store keeps it, if it keeps one; why it cannot be read now.
   std::expected<std::optional<RulesCommittedUpload>, std::string> find(const base::UUID& uploadID) const;
 
@@ -41,6 +46,9 @@ class CommitReceipts {
   ServiceStore& store_;
   std::deque<std::pair<RulesMoment, base::UUID>> ends_;  // by end, mostly: in the order kept
   std::size_t expiring_ = 0;                             // the first of `ends_` in the change being committed
+  // Receipts kept by the store and still in the tables: written by a commit, taken by a take.
+  std::mutex inTablesLock_;
+  std::vector<std::pair<base::UUID, RulesCommittedUpload>> inTables_;
 };
 
 }  // namespace tallowmere::service

@@ -344,6 +344,8 @@ KeptService::Taken KeptService::take(bool sweeping) {
   rules_->withTables([&](RulesTables& tables, RulesDataTables& data, RulesReportTables& reports) {
     taken.rows = kept_->takeTouched(tables, data, reports);
     if (!swept.empty()) taken.heldAtTake = keptServiceHeld(swept, data, reports);
+    // After the take: a receipt touched again since its commit is taken as it is now.
+    receipts_->leaveTables(data);
   });
   return taken;
 }
@@ -385,7 +387,7 @@ std::uint64_t KeptService::handIn() {
 
 std::uint64_t KeptService::lead(std::unique_lock<std::mutex>& held) {
   committing_ = true;
-  const auto [upTo, flushHere] = commitGroup(held);
+  const auto [upTo, flushHere] = commitGroup(held, true);
   // Takes handed in meanwhile go to the committing thread, which commits group after group while
   // more come, with no wake-up between them; this request's answer waits no longer.
   if (readyUpTo_ > writtenUpTo_) {
@@ -405,7 +407,7 @@ void KeptService::commitWhileAsked() {
     if (!commitHanded_) return;
     commitHanded_ = false;
     do {
-      if (commitGroup(held).flushHere) handFlushOn(held);
+      if (commitGroup(held, false).flushHere) handFlushOn(held);
     } while (readyUpTo_ > writtenUpTo_);
     committing_ = false;
   }
@@ -435,24 +437,19 @@ std::uint64_t KeptService::putBackCount() const {
   return putBack_;
 }
 
-KeptService::GroupEnd KeptService::commitGroup(std::unique_lock<std::mutex>& held) {
+KeptService::GroupEnd KeptService::commitGroup(std::unique_lock<std::mutex>& held, bool leading) {
   const bool unsure = unsure_;
+  // A request's take is the last of the group it leads. Takes handed in make a group of their own:
+  // the committing thread takes nothing itself (nor waits for takes in flight) unless the tables
+  // are to be put back first or bodies swept away wait for their rows' removal.
+  const bool ownTake = leading || unsure || !sweptWaiting_.empty() || readyUpTo_ <= writtenUpTo_;
   held.unlock();
   // Tables left unsure are put back before anything more is kept: a commit never writes the
   // change of a request that was answered 503.
   auto failure = unsure ? putBackKept() : std::nullopt;
   const bool sure = !failure;
-  // The commit's own take is the last of its group: every take before it is handed in first.
-  auto last = take(true);
-  code(last);
-  const auto upTo = last.number;
-  held.lock();
-  handedIn_.wait(held, [&] { return readyUpTo_ + 1 >= upTo; });
-  std::vector<Taken> group;
-  for (auto handed = handed_.begin(); handed != handed_.end() && handed->first < upTo;)
-    group.push_back(std::move(handed_.extract(handed++).mapped()));
-  group.push_back(std::move(last));
-  for (readyUpTo_ = upTo; handed_.contains(readyUpTo_ + 1);) ++readyUpTo_;
+  auto group = ownTake ? gatherWithOwnTake(held) : gatherHandedIn(held);
+  const auto upTo = group.back().number;
   held.unlock();
   Committed committed;
   const bool kept = sure && commitNow(std::move(group), committed);
@@ -507,6 +504,31 @@ KeptService::GroupEnd KeptService::commitGroup(std::unique_lock<std::mutex>& hel
   NumberedWaits::wake(written);
   held.lock();
   return {upTo, false};
+}
+
+std::vector<KeptService::Taken> KeptService::gatherWithOwnTake(std::unique_lock<std::mutex>& held) {
+  // The commit's own take is the last of its group: every take before it is handed in first.
+  auto last = take(true);
+  code(last);
+  const auto upTo = last.number;
+  held.lock();
+  handedIn_.wait(held, [&] { return readyUpTo_ + 1 >= upTo; });
+  auto group = takeHandedIn(upTo - 1);
+  group.push_back(std::move(last));
+  for (readyUpTo_ = upTo; handed_.contains(readyUpTo_ + 1);) ++readyUpTo_;
+  return group;
+}
+
+std::vector<KeptService::Taken> KeptService::gatherHandedIn(std::unique_lock<std::mutex>& held) {
+  held.lock();
+  return takeHandedIn(readyUpTo_);
+}
+
+std::vector<KeptService::Taken> KeptService::takeHandedIn(std::uint64_t upTo) {
+  std::vector<Taken> group;
+  for (auto handed = handed_.begin(); handed != handed_.end() && handed->first <= upTo;)
+    group.push_back(std::move(handed_.extract(handed++).mapped()));
+  return group;
 }
 
 bool KeptService::flushRound(std::unique_lock<std::mutex>& held) {
@@ -576,7 +598,7 @@ bool KeptService::commitNow(std::vector<Taken> group, Committed& committed) {
     }
   }
   kept_->kept(change);
-  rules_->withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) { receipts_->kept(change, data); });
+  receipts_->kept(change);
   return true;
 }
 

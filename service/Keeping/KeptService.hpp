@@ -54,7 +54,8 @@ struct ServiceUploads {
 // flush each. A request that finds no commit running commits its own group on its own thread, and
 // flushes it when no flush runs, so that a lone request wakes no other thread; what is handed in
 // while a commit runs goes to a committing thread, which commits group after group while more come
-// with no wake-up between them, and what is written while a flush runs is flushed by a request
+// with no wake-up between them, each of the takes handed in (it neither takes the tables nor waits
+// for their lock itself), and what is written while a flush runs is flushed by a request
 // waiting for it (by a flushing thread when none waits yet). Each request takes the records it touched (each table
 // notes the keys reached for a change) and codes them as rows on its own thread; a commit compares the rows of its
 // group with those the store holds and writes those that differ: no table is copied or compared whole, and a commit
@@ -158,9 +159,16 @@ class KeptService {
     std::uint64_t upTo = 0;
     bool flushHere = false;
   };
-  // Under `keeping_`, by the holder of `committing_`: takes last, gathers every take before its
-  // own and commits them as one group.
-  GroupEnd commitGroup(std::unique_lock<std::mutex>& held);
+  // Under `keeping_`, by the holder of `committing_`: commits one group, the takes handed in up to
+  // the last one ready, after them its own take when `leading` (the group of the request it runs
+  // on), or when the tables are put back first or swept bodies wait.
+  GroupEnd commitGroup(std::unique_lock<std::mutex>& held, bool leading);
+  // From off `keeping_` to under it: a take of the commit's own and every take before it (waited
+  // for until handed in), or the takes handed in up to the last one ready.
+  std::vector<Taken> gatherWithOwnTake(std::unique_lock<std::mutex>& held);
+  std::vector<Taken> gatherHandedIn(std::unique_lock<std::mutex>& held);
+  // Under `keeping_`: the takes handed in up to that number, no longer handed in.
+  std::vector<Taken> takeHandedIn(std::uint64_t upTo);
   // One commit of the group's rows over what `kept_` holds: whether it was kept.
   bool commitNow(std::vector<Taken> group, Committed& committed);
   // Under `keeping_`, by the holder of `flushTaken_`: flushes the groups written, then tells their
@@ -202,8 +210,9 @@ class KeptService {
   // in (`handed_`, ready up to `readyUpTo_`, told to a group waiting for it by `handedIn_`) and
   // waits, and the commit running, once it ends, hands what is ready to the committing thread
   // (`commitHanded_`, told by `asked_`), which commits group after group while more are ready. A
-  // commit takes last, waits for every take before its own, and ends with `doneUpTo_` at its own
-  // number, telling the waiting requests (`doneWaits_`, each woken only once its group is done).
+  // request's commit takes last and waits for every take before its own, one of the committing
+  // thread's commits what is ready; each ends with `doneUpTo_` at its last number, telling the
+  // waiting requests (`doneWaits_`, each woken only once its group is done).
   // So a request that meets no other commits and flushes on its own thread and wakes none.
   mutable std::mutex keeping_;
   bool committing_ = false;

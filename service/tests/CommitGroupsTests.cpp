@@ -4,7 +4,7 @@
 // answers 503 to every request whose change went with the tables put back, the one that ran it and
 // those waiting behind it. On the real front with the program's own client, over the real store
 // (SQLite, PostgreSQL) behind one of the test's that notes on which thread each commit and flush
-// runs, and holds and refuses a commit while the test says so.
+// runs, and holds a commit (then refuses or lets it through) while the test says so.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,9 +54,11 @@ class WatchedStore final : public ServiceStore {
     std::lock_guard guard(lock_);
     return seen_;
   }
-  void holdAndRefuseNextCommit() {
+  void holdAndRefuseNextCommit() { holdNextCommit(true); }
+  void holdNextCommit(bool refuse = false) {
     std::lock_guard guard(lock_);
     holdNext_ = true;
+    refuseHeld_ = refuse;
   }
   void waitForAHeldCommit() {
     std::unique_lock guard(lock_);
@@ -83,7 +85,7 @@ class WatchedStore final : public ServiceStore {
       holding_ = true;
       changed_.notify_all();
       changed_.wait(guard, [&] { return !holding_; });
-      return std::unexpected(StoreFailure{"the database cannot be reached (the test's)"});
+      if (refuseHeld_) return std::unexpected(StoreFailure{"the database cannot be reached (the test's)"});
     }
     guard.unlock();
     return store_->commit(change);
@@ -118,6 +120,7 @@ class WatchedStore final : public ServiceStore {
   std::condition_variable changed_;
   Seen seen_;
   bool holdNext_ = false;
+  bool refuseHeld_ = false;
   bool holding_ = false;
 };
 
@@ -282,6 +285,59 @@ TEST_P(CommitGroups, ALoneRequestIsCommittedAndFlushedOnItsOwnThread) {
     EXPECT_EQ(seen.flushesOnRequests, 0);
   else
     EXPECT_GE(seen.flushesOnRequests, 4) << "the sign-up's code, the sign-up, the commit, the tombstone, the sign-out";
+}
+
+// Once the store has a request's change, its answer goes out while another thread holds the tables'
+// lock (the rules serving a request, a take): nothing the commit leaves to do waits for that lock.
+// Each request's commit is held in the store (its rows taken by then) while the test takes the
+// tables, then let through; the answer is awaited with the tables still held.
+TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileTheTablesAreHeldElsewhere) {
+  const auto token = signUp("barbara@example.org");
+  ASSERT_FALSE(token.empty());
+  const auto record = base::UUID::random();
+  StartedUpload started;
+  const LoneStep steps[] = {
+      {"an upload's start",
+       [&] {
+         auto answered = client->objects().startUpload(token, groupsUpload(record));
+         if (answered) started = *answered;
+         return answered.has_value();
+       }},
+      {"the storage write of its body",
+       [&] { return client->objects().putObject(base::Bytes(4096, 0x3c), started.url).has_value(); }},
+      {"its commit, which writes its receipt",
+       [&] { return client->objects().commitUpload(token, started.uploadID).has_value(); }},
+  };
+  for (const auto& step : steps) {
+    store->holdNextCommit();
+    auto answered = std::async(std::launch::async, step.send);
+    store->waitForAHeldCommit();
+    std::promise<void> tablesHeld;
+    std::promise<void> release;
+    auto holder = std::async(std::launch::async, [&] {
+      kept->rules().withTables([&](RulesTables&, RulesDataTables&, RulesReportTables&) {
+        tablesHeld.set_value();
+        release.get_future().wait();
+      });
+    });
+    tablesHeld.get_future().wait();
+    store->letGo();
+    const bool answeredWhileHeld = answered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release.set_value();
+    holder.get();
+    EXPECT_TRUE(answeredWhileHeld) << step.what << " was not answered until the tables were let go";
+    EXPECT_TRUE(answered.get()) << step.what << " was refused";
+  }
+  // The receipt left the tables with the next take: the store keeps it, and a retry finds it there.
+  EXPECT_TRUE(client->objects().startUpload(token, groupsUpload(base::UUID::random())));
+  std::size_t receiptsInTheTables = 1;
+  kept->rules().withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) {
+    receiptsInTheTables = data.committedUploads.rows().size();
+  });
+  EXPECT_EQ(receiptsInTheTables, 0u) << "a receipt the store keeps stayed in the tables";
+  const auto retried = client->objects().commitUpload(token, started.uploadID);
+  ASSERT_TRUE(retried) << "a retry of the commit was refused";
+  EXPECT_EQ(*retried, 1) << "a retry of the commit was answered another revision";
 }
 
 // Requests of several computers meet a commit that is held and then fails: the one that ran it and
