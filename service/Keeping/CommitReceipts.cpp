@@ -14,6 +14,7 @@ void CommitReceipts::takeFrom(std::vector<ServiceRow>& rows) {
     // Tables read from the store hold none.
     std::lock_guard held(inTablesLock_);
     inTables_.clear();
+    inTablesNow_ = false;
   }
   std::erase_if(rows, [&](const ServiceRow& row) {
     if (row.table != stateRows::receiptsTable) return false;
@@ -49,6 +50,7 @@ void CommitReceipts::kept(const ServiceChange& committed) {
   if (written.empty()) return;
   std::lock_guard held(inTablesLock_);
   std::ranges::move(written, std::back_inserter(inTables_));
+  inTablesNow_.store(true, std::memory_order_release);
 }
 
 void CommitReceipts::leaveTables(RulesDataTables& data) {
@@ -58,6 +60,7 @@ void CommitReceipts::leaveTables(RulesDataTables& data) {
   for (const auto& [uploadID, receipt] : inTables_)
     if (const auto at = receipts.find(uploadID); at != receipts.end() && at->second == receipt) receipts.erase(at);
   inTables_.clear();
+  inTablesNow_.store(false, std::memory_order_release);
 }
 
 std::expected<std::optional<RulesCommittedUpload>, std::string> CommitReceipts::find(const base::UUID& uploadID) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <expected>
@@ -20,9 +21,11 @@ namespace tallowmere::service {
 // that commit the receipt leaves the tables. A retry of a commit whose upload is no longer open
 // (its answer lost, a rare thing) looks its receipt up in the store. What stays in memory is when
 // each receipt ends and its upload's id, so that a later commit removes the receipts whose time is
-// over. The store is asked on a request's thread; the receipts a commit wrote leave the tables with
-// the next take of the tables (under their lock already), so that a commit never waits for that
-// lock; everything else runs in a commit, one at a time (or at start, before any runs).
+// over. The store is asked on a request's thread; the receipts a commit wrote leave the tables off
+// the commit's turn, so that a commit never waits for the tables' lock: with the next take of the
+// tables (under their lock already), or before the answer of a request of that commit goes out,
+// whichever comes first; everything else runs in a commit, one at a time (or at start, before any
+// runs).
 class CommitReceipts {
  public:
   explicit CommitReceipts(ServiceStore& store) : store_(store) {}
@@ -39,6 +42,8 @@ class CommitReceipts {
   // With the rules' lock held: the receipts the store has by now leave the tables (each only while
   // the tables hold it as it was written).
   void leaveTables(RulesDataTables& data);
+  // Whether receipts the store has may still be in the tables (for `leaveTables`).
+  bool mayBeInTables() const { return inTablesNow_.load(std::memory_order_acquire); }
   // The receipt of the upload as the store keeps it, if it keeps one; why it cannot be read now.
   std::expected<std::optional<RulesCommittedUpload>, std::string> find(const base::UUID& uploadID) const;
 
@@ -49,6 +54,7 @@ class CommitReceipts {
   // Receipts kept by the store and still in the tables: written by a commit, taken by a take.
   std::mutex inTablesLock_;
   std::vector<std::pair<base::UUID, RulesCommittedUpload>> inTables_;
+  std::atomic<bool> inTablesNow_ = false;  // set once they are listed, cleared once they are gone
 };
 
 }  // namespace tallowmere::service

@@ -315,8 +315,13 @@ KeptService::Kept KeptService::keep(std::uint64_t putBackBefore, bool onceWritte
   // commit before it has ended.
   waitForGroup(held, mine, onceWritten);
   const auto keptUpTo = onceWritten ? writtenKeptUpTo_ : keptUpTo_;
-  if (keptUpTo >= mine && putBack_ == putBackBefore) return Kept::yes;
-  return lastFull_ ? Kept::full : Kept::failed;
+  if (keptUpTo < mine || putBack_ != putBackBefore) return lastFull_ ? Kept::full : Kept::failed;
+  held.unlock();
+  // A receipt the store has is in the store only once its commit is answered (the commit's turn
+  // leaves that to the next take, or to here, off the turn).
+  if (receipts_->mayBeInTables())
+    rules_->withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) { receipts_->leaveTables(data); });
+  return Kept::yes;
 }
 
 void KeptService::waitForGroup(std::unique_lock<std::mutex>& held, std::uint64_t mine, bool onceWritten) {

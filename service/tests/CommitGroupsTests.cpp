@@ -288,9 +288,11 @@ TEST_P(CommitGroups, ALoneRequestIsCommittedAndFlushedOnItsOwnThread) {
 }
 
 // Once the store has a request's change, its answer goes out while another thread holds the tables'
-// lock (the rules serving a request, a take): nothing the commit leaves to do waits for that lock.
-// Each request's commit is held in the store (its rows taken by then) while the test takes the
-// tables, then let through; the answer is awaited with the tables still held.
+// lock (the rules serving a request, a take): nothing the commit's turn leaves to do waits for that
+// lock. Each request's commit is held in the store (its rows taken by then) while the test takes the
+// tables, then let through; the answer is awaited with the tables still held. An upload's commit,
+// whose receipt leaves the tables before its answer, is answered once they are free, and its
+// receipt is in the store alone.
 TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileTheTablesAreHeldElsewhere) {
   const auto token = signUp("barbara@example.org");
   ASSERT_FALSE(token.empty());
@@ -305,8 +307,6 @@ TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileTheTablesAreHeldElsewhere) {
        }},
       {"the storage write of its body",
        [&] { return client->objects().putObject(base::Bytes(4096, 0x3c), started.url).has_value(); }},
-      {"its commit, which writes its receipt",
-       [&] { return client->objects().commitUpload(token, started.uploadID).has_value(); }},
   };
   for (const auto& step : steps) {
     store->holdNextCommit();
@@ -328,8 +328,8 @@ TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileTheTablesAreHeldElsewhere) {
     EXPECT_TRUE(answeredWhileHeld) << step.what << " was not answered until the tables were let go";
     EXPECT_TRUE(answered.get()) << step.what << " was refused";
   }
-  // The receipt left the tables with the next take: the store keeps it, and a retry finds it there.
-  EXPECT_TRUE(client->objects().startUpload(token, groupsUpload(base::UUID::random())));
+  const auto committed = client->objects().commitUpload(token, started.uploadID);
+  ASSERT_TRUE(committed);
   std::size_t receiptsInTheTables = 1;
   kept->rules().withTables([&](RulesTables&, RulesDataTables& data, RulesReportTables&) {
     receiptsInTheTables = data.committedUploads.rows().size();
@@ -337,7 +337,7 @@ TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileTheTablesAreHeldElsewhere) {
   EXPECT_EQ(receiptsInTheTables, 0u) << "a receipt the store keeps stayed in the tables";
   const auto retried = client->objects().commitUpload(token, started.uploadID);
   ASSERT_TRUE(retried) << "a retry of the commit was refused";
-  EXPECT_EQ(*retried, 1) << "a retry of the commit was answered another revision";
+  EXPECT_EQ(*retried, *committed) << "a retry of the commit was answered another revision";
 }
 
 // Requests of several computers meet a commit that is held and then fails: the one that ran it and
