@@ -293,7 +293,7 @@ TEST_P(CommitGroups, ALoneRequestIsCommittedAndFlushedOnItsOwnThread) {
 // tables, then let through; the answer is awaited with the tables still held. An upload's commit,
 // whose receipt leaves the tables before its answer, is answered once they are free, and its
 // receipt is in the store alone.
-TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileTheTablesAreHeldElsewhere) {
+TEST_P(CommitGroups, AKeptRequestIsAnsweredWhileAnotherThreadHoldsTheTables) {
   const auto token = signUp("barbara@example.org");
   ASSERT_FALSE(token.empty());
   const auto record = base::UUID::random();
