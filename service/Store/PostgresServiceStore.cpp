@@ -181,9 +181,9 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
     if (auto made = database_->run(table); !made)
       return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
   if (auto stored = storeBodiesOutOfLine(); !stored) return stored;
-  for (const char* statement : {postgresStoreBegin, postgresStoreCommit, postgresStoreUnflushed,
-                                 postgresStoreRemovalPlan, postgresStorePutBody, postgresStoreWriteRows,
-                                 postgresStoreRemoveRows})
+  for (const char* statement :
+       {postgresStoreBegin, postgresStoreCommit, postgresStoreUnflushed, postgresStoreRemovalPlan, postgresStorePutBody,
+        postgresStoreWriteRows, postgresStoreRemoveRows})
     if (auto prepared = database_->prepare(statement); !prepared)
       return std::unexpected(postgresStoreFailure("the store's statements cannot be prepared", prepared.error()));
   auto schema = schemaNow();
