@@ -407,10 +407,11 @@ std::string durableOutputOf(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : std::string();
 }
 
-// pgbench running a script from each of `clients` connections (and as many threads), in the
-// protocol given: its runs a second.
+// The whole seconds pgbench runs for, the stretch's rounded.
 int durablePgbenchSeconds() { return std::max(1, static_cast<int>(durableSeconds() + 0.5)); }
 
+// pgbench running a script from each of `clients` connections (and as many threads), in the
+// protocol given: its runs a second.
 double durablePgbenchRate(const bench::PrivatePostgres& server, const fs::path& script, int clients,
                           const std::string& protocol) {
   const auto seconds = std::to_string(durablePgbenchSeconds());
