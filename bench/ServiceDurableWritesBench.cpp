@@ -663,10 +663,15 @@ std::string durablePostgresSameWorkScript() {
                     commit.written,
                     [](const DurableRowShape& row) { return durableByteaLiteral(std::string(row.valueSize, 'v')); }) +
                 ") ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value;\n";
-    if (!commit.removed.empty())
+    if (!commit.removed.empty()) {
+      // The removal's one plan of key lookups, as the store makes it.
+      script +=
+          "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', "
+          "true), set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true);\n";
       script += "DELETE FROM same_work_rows USING unnest(" + durablePostgresArray(commit.removed, table) + ", " +
                 durablePostgresArray(commit.removed, durablePostgresKey) +
                 ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
+    }
     script += "COMMIT;\n\\endpipeline\n";
   }
   return script;
