@@ -18,7 +18,11 @@
 // a folder of memory (tmpfs), where every flush returns at once, written by as many clients. And the
 // bound of the requests themselves (wire…): the same three requests an object through the same
 // client, TLS and front, each answered at once with the answer the program gave the first of its
-// kind, with neither the rules nor a store behind them: what no store or rules could go past.
+// kind, with neither the rules nor a store behind them: what no store or rules could go past. And
+// the bound of the store's own work (sameWork…): the statements the store sends for an object, in
+// its transactions, flushed as it flushes them, by python3's sqlite3 or pgbench with as many
+// clients and nothing else to do (durableObjectCommits, below), with the server's CPU an object
+// beside the program's and the anchor's a row on PostgreSQL.
 //
 // BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
 #include <arpa/inet.h>
@@ -58,6 +62,7 @@
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "service/Keeping/KeptService.hpp"
+#include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
 #include "testsupport/BuiltPrograms.hpp"
@@ -237,9 +242,10 @@ struct DurableSpent {
   double clientCpuSeconds = 0;    // this process's: its clients'
 };
 
-// A process's CPU so far (utime and stime, the 14th and 15th fields of its stat, counted after the
-// name's closing parenthesis), or -1.
-double durableCpuSeconds(pid_t pid) {
+// A process's CPU so far: its own (utime and stime, the 14th and 15th fields of its stat, counted
+// after the name's closing parenthesis), or with `ofEndedChildren` that of its children it has
+// waited for (cutime and cstime, the next two); -1 when unread.
+double durableCpuSeconds(pid_t pid, bool ofEndedChildren = false) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
@@ -247,7 +253,7 @@ double durableCpuSeconds(pid_t pid) {
   if (named == std::string::npos) return -1;
   std::istringstream fields(line.substr(named + 2));
   std::string field;
-  for (int i = 3; i < 14 && fields >> field; ++i) {
+  for (int i = 3; i < (ofEndedChildren ? 16 : 14) && fields >> field; ++i) {
   }
   long user = 0, system = 0;
   if (!(fields >> user >> system)) return -1;
@@ -255,21 +261,32 @@ double durableCpuSeconds(pid_t pid) {
 }
 
 // The CPU of every child of the process so far (a PostgreSQL server's backends and workers), each
-// by its pid: a backend that ended meanwhile is not counted.
-std::map<pid_t, double> durableChildrenCpu(pid_t parent) {
-  std::map<pid_t, double> spent;
+// by its pid, and of those it has waited for once they ended.
+struct DurableChildrenCpu {
+  std::map<pid_t, double> living;
+  double ended = 0;
+};
+
+DurableChildrenCpu durableChildrenCpu(pid_t parent) {
+  DurableChildrenCpu spent;
   std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
   for (pid_t child; children >> child;)
-    if (const double seconds = durableCpuSeconds(child); seconds >= 0) spent[child] = seconds;
+    if (const double seconds = durableCpuSeconds(child); seconds >= 0) spent.living[child] = seconds;
+  spent.ended = std::max(0.0, durableCpuSeconds(parent, true));
   return spent;
 }
 
-double durableChildrenCpuSince(const std::map<pid_t, double>& before, pid_t parent) {
-  double spent = 0;
-  for (const auto& [child, seconds] : durableChildrenCpu(parent)) {
-    const auto was = before.find(child);
-    spent += seconds - (was == before.end() ? 0 : was->second);
+// What the children spent since `before`: a child that began meanwhile counts from none, and one
+// that ended meanwhile (a client's backend) by what it spent after `before`.
+double durableChildrenCpuSince(const DurableChildrenCpu& before, pid_t parent) {
+  const auto now = durableChildrenCpu(parent);
+  double spent = now.ended - before.ended;
+  for (const auto& [child, seconds] : now.living) {
+    const auto was = before.living.find(child);
+    spent += seconds - (was == before.living.end() ? 0 : was->second);
   }
+  for (const auto& [child, seconds] : before.living)
+    if (!now.living.contains(child)) spent -= seconds;
   return spent;
 }
 
@@ -339,7 +356,7 @@ DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClien
     });
   const auto before = durableSpent(program);
   const auto switchesBefore = program > 0 ? durableThreadSwitches(program) : std::map<pid_t, long>();
-  const auto serverBefore = server > 0 ? durableChildrenCpu(server) : std::map<pid_t, double>();
+  const auto serverBefore = server > 0 ? durableChildrenCpu(server) : DurableChildrenCpu();
   began = DurableClock::now();
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
@@ -388,6 +405,22 @@ std::string durableOutputOf(const std::vector<std::string>& arguments) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : std::string();
+}
+
+// The whole seconds pgbench runs for, the stretch's rounded.
+int durablePgbenchSeconds() { return std::max(1, static_cast<int>(durableSeconds() + 0.5)); }
+
+// pgbench running a script from each of `clients` connections (and as many threads), in the
+// protocol given: its runs a second.
+double durablePgbenchRate(const bench::PrivatePostgres& server, const fs::path& script, int clients,
+                          const std::string& protocol) {
+  const auto seconds = std::to_string(durablePgbenchSeconds());
+  const auto said = durableOutputOf({std::string(bench::PrivatePostgres::programs) + "/pgbench", "-n", "-h",
+                                     server.socketFolder(), "-p", std::to_string(bench::PrivatePostgres::port), "-U",
+                                     "tallowmere", "-M", protocol, "-c", std::to_string(clients), "-j",
+                                     std::to_string(clients), "-T", seconds, "-f", script.string(), "tallowmere"});
+  const auto at = said.find("tps = ");
+  return at == std::string::npos ? -1 : std::atof(said.c_str() + at + 6);
 }
 
 // python3's sqlite3 writing one 4 KiB row a transaction from each of `clients` processes, for the
@@ -448,13 +481,219 @@ double durablePostgresAnchorRate(const bench::PrivatePostgres& server, const fs:
   }
   const auto script = folder / "insert.sql";
   std::ofstream(script) << "INSERT INTO anchor_rows (body) VALUES ('\\x" << hex << "'::bytea);\n";
-  const auto seconds = std::to_string(std::max(1, static_cast<int>(durableSeconds() + 0.5)));
-  const auto said = durableOutputOf({std::string(bench::PrivatePostgres::programs) + "/pgbench", "-n", "-h",
-                                     server.socketFolder(), "-p", std::to_string(bench::PrivatePostgres::port), "-U",
-                                     "tallowmere", "-c", std::to_string(clients), "-j", std::to_string(clients), "-T",
-                                     seconds, "-f", script.string(), "tallowmere"});
-  const auto at = said.find("tps = ");
-  return at == std::string::npos ? -1 : std::atof(said.c_str() + at + 6);
+  return durablePgbenchRate(server, script, clients, "simple");
+}
+
+// The bound that does the same work as the program's store: for each object the very statements the
+// store sends for it (start, storage write, commit), in as many transactions as it commits for one
+// object written alone, with rows and a body of the same sizes, and only the commit's waiting for the
+// disk; as many clients, no group of several objects' changes in one transaction (as the program
+// commits with one client; with more it may group them) and none of the program's work beside:
+// no TLS, no rules, no requests, no copies of state. What a store could reach at best on this
+// database with these rows. The rows as a run of the program showed them (the server's
+// log_statement=all, the SQLite store's own statements): a key either the object's own or its
+// client's (an account's last revision), and rows removed by the key they were written with.
+struct DurableRowShape {
+  std::string table;
+  std::size_t keySize = 0;
+  std::size_t valueSize = 0;
+  bool perClient = false;
+};
+
+struct DurableCommitShape {
+  std::vector<DurableRowShape> written;
+  std::vector<DurableRowShape> removed;
+  bool body = false;            // the object's 4 KiB body, written in the same transaction
+  bool mayWaitForFlush = true;  // answered before the disk has it (`changeMayWaitForFlush`)
+};
+
+const std::vector<DurableCommitShape>& durableObjectCommits() {
+  static const std::vector<DurableCommitShape> commits = {
+      // The upload's start: its pending upload.
+      {{{"pendingUploads", 36, 464}}, {}, false, true},
+      // The storage write: the body and the row naming it.
+      {{{"staged", 44, 87}}, {}, true, true},
+      // The commit: the object, the account's revision and the upload's answer; what was pending goes.
+      {{{"objects", 84, 614}, {"lastRevision", 36, 2, true}, {"committedUploads", 36, 98}},
+       {{"pendingUploads", 36}, {"staged", 44}},
+       false,
+       false},
+  };
+  return commits;
+}
+
+// The shapes as python reads them: one commit a line, "body flush" then each row "w|r table key value
+// perClient".
+std::string durableCommitsText() {
+  std::string text;
+  for (const auto& commit : durableObjectCommits()) {
+    text += std::to_string(commit.body) + " " + std::to_string(!commit.mayWaitForFlush);
+    const auto rows = [&](const std::vector<DurableRowShape>& shapes, const char* kind) {
+      for (const auto& row : shapes)
+        text += std::string(" ") + kind + ":" + row.table + ":" + std::to_string(row.keySize) + ":" +
+                std::to_string(row.valueSize) + ":" + std::to_string(row.perClient);
+    };
+    rows(commit.written, "w");
+    rows(commit.removed, "r");
+    text += "\n";
+  }
+  return text;
+}
+
+// python3's sqlite3 doing the SQLite store's work for each object from each of `clients`
+// processes: its tables and statements (each kept prepared by the module, as the store keeps its
+// own), commits at synchronous=NORMAL, and after a commit that may not wait the log synced as the
+// store's flush syncs it (fdatasync of the -wal file); it prints the objects a second of them all.
+constexpr const char* durableSqliteSameWork = R"py(
+import os, sqlite3, sys, time
+path, clients, seconds, shapes, bodies = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5]
+commits = []
+for line in shapes.strip().split('\n'):
+    words = line.split()
+    rows = [w.split(':') for w in words[2:]]
+    commits.append((words[0] == '1', words[1] == '1', [(r[0], r[1], int(r[2]), int(r[3]), r[4] == '1') for r in rows]))
+setup = sqlite3.connect(path)
+setup.execute('PRAGMA journal_mode=WAL')
+setup.execute('CREATE TABLE IF NOT EXISTS rows (tbl TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, '
+              'PRIMARY KEY (tbl, key)) WITHOUT ROWID')
+setup.execute(bodies)
+setup.commit()
+start = time.time() + 0.5
+def write(n, start):
+    db = sqlite3.connect(path, timeout=60, isolation_level=None)
+    db.execute('PRAGMA synchronous=NORMAL')
+    log = os.open(path + '-wal', os.O_RDONLY)
+    body = bytearray(os.urandom(4096))
+    time.sleep(max(0, start - time.time()))
+    objects = 0
+    while time.time() < start + seconds:
+        number = '%d-%d' % (n, objects)
+        body[0:8] = objects.to_bytes(8, 'little')
+        for withBody, flush, rows in commits:
+            db.execute('BEGIN IMMEDIATE')
+            if withBody:
+                db.execute('INSERT OR IGNORE INTO bodies (digest, size, bytes) VALUES (?, ?, ?)',
+                           (number.rjust(64, '0'), len(body), bytes(body)))
+            for kind, table, keySize, valueSize, perClient in rows:
+                key = (str(n) if perClient else number).rjust(keySize, '0')
+                if kind == 'w':
+                    db.execute('INSERT OR REPLACE INTO rows (tbl, key, value) VALUES (?, ?, ?)',
+                               (table, key, 'v' * valueSize))
+                else:
+                    db.execute('DELETE FROM rows WHERE tbl = ? AND key = ?', (table, key))
+            db.execute('COMMIT')
+            if flush:
+                os.fdatasync(log)
+        objects += 1
+    return objects
+pipes = []
+for n in range(clients):
+    read, written = os.pipe()
+    if os.fork() == 0:
+        try:
+            os.close(read)
+            os.write(written, str(write(n, start)).encode())
+            os._exit(0)
+        finally:
+            os._exit(1)
+    os.close(written)
+    pipes.append(read)
+total = sum(int(os.read(p, 64) or b'0') for p in pipes)
+for _ in pipes:
+    if os.wait()[1] != 0: sys.exit(1)
+left = setup.execute("SELECT count(*) FROM rows WHERE tbl IN ('pendingUploads', 'staged')").fetchone()[0]
+setup.close()
+if left != 0: sys.exit(1)
+print(total / seconds)
+)py";
+
+double durableSqliteSameWorkRate(const fs::path& file, int clients) {
+  const auto said =
+      durableOutputOf({"python3", "-c", durableSqliteSameWork, file.string(), std::to_string(clients),
+                       std::to_string(durableSeconds()), durableCommitsText(), service::InlineBodies::table});
+  return said.empty() ? -1 : std::atof(said.c_str());
+}
+
+// A bytea literal of those bytes.
+std::string durableByteaLiteral(std::string_view bytes) {
+  std::string literal = "'\\x";
+  for (const char c : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+    literal += pair;
+  }
+  return literal + "'::bytea";
+}
+
+// The key of a row of the shape: the object's number (or its client's) in as many bytes.
+std::string durablePostgresKey(const DurableRowShape& row) {
+  return "convert_to(lpad(" + std::string(row.perClient ? ":client_id" : ":object") + "::text, " +
+         std::to_string(row.keySize) + ", '0'), 'UTF8')";
+}
+
+// Each array of a statement of the store's, one element a row, made by `element`.
+template <typename Element>
+std::string durablePostgresArray(const std::vector<DurableRowShape>& rows, Element element) {
+  std::string array = "ARRAY[";
+  for (std::size_t i = 0; i < rows.size(); ++i) array += (i ? ", " : "") + element(rows[i]);
+  return array + "]::bytea[]";
+}
+
+// The PostgreSQL store's statements for one object (PostgresServiceStore.cpp) on tables of the
+// same definitions as its own, each transaction sent at once and answered at once as the store
+// sends it (pgbench's pipeline, its statements prepared as the store's rows and body are): a
+// pgbench script whose every run is one object.
+std::string durablePostgresSameWorkScript() {
+  std::string script = "\\set object random(1, 1000000000000000000)\n";
+  const auto table = [](const DurableRowShape& row) { return durableByteaLiteral(row.table); };
+  for (const auto& commit : durableObjectCommits()) {
+    script += "\\startpipeline\nBEGIN;\n";
+    if (commit.body) {
+      const std::string pattern(durableObjectSize, 'b');
+      script += "INSERT INTO same_work_bodies (digest, bytes) VALUES (lpad(:object::text, 64, '0'), overlay(" +
+                durableByteaLiteral(pattern) +
+                " placing int8send(:object) from 1)) ON CONFLICT (digest) DO NOTHING RETURNING digest;\n";
+    }
+    if (commit.mayWaitForFlush) script += "SET LOCAL synchronous_commit = off;\n";
+    if (!commit.written.empty())
+      script += "INSERT INTO same_work_rows (tbl, key, value) SELECT * FROM unnest(" +
+                durablePostgresArray(commit.written, table) + ", " +
+                durablePostgresArray(commit.written, durablePostgresKey) + ", " +
+                durablePostgresArray(
+                    commit.written,
+                    [](const DurableRowShape& row) { return durableByteaLiteral(std::string(row.valueSize, 'v')); }) +
+                ") ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value;\n";
+    if (!commit.removed.empty()) {
+      // The removal's one plan of key lookups, as the store makes it.
+      script +=
+          "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', "
+          "true), set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true);\n";
+      script += "DELETE FROM same_work_rows USING unnest(" + durablePostgresArray(commit.removed, table) + ", " +
+                durablePostgresArray(commit.removed, durablePostgresKey) +
+                ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
+    }
+    script += "COMMIT;\n\\endpipeline\n";
+  }
+  return script;
+}
+
+double durablePostgresSameWorkRate(const bench::PrivatePostgres& server, const fs::path& folder, int clients) {
+  auto admin = service::PostgresConnection::open(server.connection(), "bench");
+  if (!admin || !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_rows (LIKE service_rows INCLUDING ALL)") ||
+      !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_bodies (LIKE service_bodies INCLUDING ALL)"))
+    return -1;
+  const auto script = folder / "same-work.sql";
+  std::ofstream(script) << durablePostgresSameWorkScript();
+  const double rate = durablePgbenchRate(server, script, clients, "prepared");
+  // Every object's pending rows went with its commit (a client stopped at the deadline may leave
+  // its last object's), and its object is there.
+  auto left = (*admin)->run(
+      "SELECT (SELECT count(*) FROM same_work_rows WHERE tbl IN ('\\x70656e64696e6755706c6f616473', "
+      "'\\x737461676564'))::text, (SELECT count(*) FROM same_work_rows WHERE tbl = '\\x6f626a65637473')::text");
+  if (!left || left->count() != 1 || std::atol(std::string(left->at(0, 0)).c_str()) > 2 * clients ||
+      std::atol(std::string(left->at(0, 1)).c_str()) == 0)
+    return -1;
+  return rate;
 }
 
 // The same program doing the same work with nothing it flushes costing anything: its SQLite store
@@ -548,10 +787,28 @@ class DurableWireBound {
   std::unique_ptr<platform::BoundedFront> front_;
 };
 
-// The stretches of the program, of its bound and of its anchor, in turns, with the ratios and the goal.
-template <typename Anchor>
+// A run of an anchor's or of the same work's (`rate`: its rows or objects a second) and, with the pid
+// of the PostgreSQL server it writes to, what the server's processes spent a row or object.
+struct DurableOutside {
+  double perSecond = -1;
+  double serverCpuMicrosPerUnit = -1;
+};
+
+template <typename Rate>
+DurableOutside durableOutside(Rate rate, int clients, pid_t server) {
+  const auto serverBefore = server > 0 ? durableChildrenCpu(server) : DurableChildrenCpu();
+  DurableOutside run{rate(clients)};
+  if (server > 0 && run.perSecond > 0)
+    run.serverCpuMicrosPerUnit =
+        durableChildrenCpuSince(serverBefore, server) * 1e6 / (run.perSecond * durablePgbenchSeconds());
+  return run;
+}
+
+// The stretches of the program, of its bounds, of its anchor and of the same work, in turns, with the
+// ratios and the goal.
+template <typename Anchor, typename SameWork>
 void durableMeasure(benchmark::State& state, const DurableProgram& program, const std::vector<std::string>& tokens,
-                    Anchor anchor, pid_t server = -1) {
+                    Anchor anchor, SameWork sameWork, pid_t server = -1) {
   const DurableBound bound;
   if (!bound.serving()) return state.SkipWithError("the service program did not start on memory");
   const DurableWireBound wire(*bound.program, bound.tokens.front());
@@ -564,10 +821,13 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       const auto wireStretch = durableRate([&] { return wire.client(); }, -1, bound.tokens, clients);
       const double objects = stretch.perSecond;
       const double unflushed = boundStretch.perSecond;
-      const double rows = anchor(clients);
+      const auto anchorRun = durableOutside(anchor, clients, server);
+      const auto sameWorkRun = durableOutside(sameWork, clients, server);
+      const double rows = anchorRun.perSecond;
       if (objects < 0 || unflushed < 0 || wireStretch.perSecond < 0)
         return state.SkipWithError("a write through the service failed");
       if (rows <= 0) return state.SkipWithError("the anchor did not run");
+      if (sameWorkRun.perSecond <= 0) return state.SkipWithError("the same work did not run");
       const auto named = std::to_string(clients);
       state.counters["objectsPerSecond" + named] = objects;
       state.counters["anchorRowsPerSecond" + named] = rows;
@@ -578,6 +838,16 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["clientCpuMicrosPerObject" + named] = stretch.clientCpuMicrosPerObject;
       state.counters["serviceSwitchesPerObject" + named] = stretch.serviceSwitchesPerObject;
       if (server > 0) state.counters["serverCpuMicrosPerObject" + named] = stretch.serverCpuMicrosPerObject;
+      // What the store could reach at best here: its statements and transactions for an object sent
+      // with nothing else to do (durableObjectCommits), the share of it the program reaches, its own
+      // ratio to the anchor and, on PostgreSQL, the server's CPU an object of it and a row of the anchor.
+      state.counters["sameWorkObjectsPerSecond" + named] = sameWorkRun.perSecond;
+      state.counters["ofSameWork" + named] = objects / sameWorkRun.perSecond;
+      state.counters["sameWorkRatio" + named] = sameWorkRun.perSecond / rows;
+      if (server > 0) {
+        state.counters["sameWorkServerCpuMicrosPerObject" + named] = sameWorkRun.serverCpuMicrosPerUnit;
+        state.counters["anchorServerCpuMicrosPerRow" + named] = anchorRun.serverCpuMicrosPerUnit;
+      }
       // What bounds a write that is not the disk: the program on memory, its own ratio and its CPU.
       state.counters["boundObjectsPerSecond" + named] = unflushed;
       state.counters["boundRatio" + named] = unflushed / rows;
@@ -606,8 +876,10 @@ void durableWritesOnSQLiteBesidePythonSqlite3(benchmark::State& state) {
   const auto tokens = durableSignUp(std::move(*store));
   const DurableProgram program(root.path / "data", "");
   if (!program.serving()) return state.SkipWithError("the service program did not start");
-  durableMeasure(state, program, tokens,
-                 [&](int clients) { return durableSqliteAnchorRate(root.path / "anchor.sqlite", clients); });
+  durableMeasure(
+      state, program, tokens,
+      [&](int clients) { return durableSqliteAnchorRate(root.path / "anchor.sqlite", clients); },
+      [&](int clients) { return durableSqliteSameWorkRate(root.path / "same-work.sqlite", clients); });
 }
 BENCHMARK(durableWritesOnSQLiteBesidePythonSqlite3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -627,7 +899,7 @@ void durableWritesOnPostgresBesidePgbench(benchmark::State& state) {
   state.counters["postgresFsync"] = server.fsyncOn() ? 1 : 0;
   durableMeasure(
       state, program, tokens, [&](int clients) { return durablePostgresAnchorRate(server, root.path, clients); },
-      server.pid());
+      [&](int clients) { return durablePostgresSameWorkRate(server, root.path, clients); }, server.pid());
 }
 BENCHMARK(durableWritesOnPostgresBesidePgbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -19,9 +19,17 @@ namespace {
 constexpr const char* postgresStoreTakeHold = "SELECT pg_advisory_lock(8386103194122939749)";
 constexpr const char* postgresLockNotAvailable = "55P03";
 
-// The statements of every commit that are prepared on each session: their plan is the same for any
-// values. The removal is not: planned at each commit, it looks rows up by their key however large
-// the table has grown since (a plan kept from a small table reads all of it).
+// The statements of every commit, each prepared on each session: parsed once, and planned once for
+// any values. The removal's one plan is made by key lookups (`postgresStoreRemovalPlan`), which stay
+// right however large the table grows after it was made: a plan the server chose by the table's
+// size, kept from a small table, would read all of it at every removal (and a plan made at each
+// removal, as the server does for it unless told, costs a seventh of the server's work an object).
+constexpr const char* postgresStoreBegin = "BEGIN";
+constexpr const char* postgresStoreCommit = "COMMIT";
+constexpr const char* postgresStoreUnflushed = "SET LOCAL synchronous_commit = off";
+constexpr const char* postgresStoreRemovalPlan =
+    "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', true), "
+    "set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true)";
 constexpr const char* postgresStorePutBody =
     "INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) ON CONFLICT (digest) DO NOTHING RETURNING digest";
 constexpr const char* postgresStoreWriteRows =
@@ -97,9 +105,12 @@ class PostgresStoreRowSteps {
 
   std::vector<PostgresStatement> statements() const {
     std::vector<PostgresStatement> steps;
-    if (unflushed_) steps.push_back({"SET LOCAL synchronous_commit = off", {}});
+    if (unflushed_) steps.push_back({postgresStoreUnflushed, {}});
     if (!written_.empty()) steps.push_back({postgresStoreWriteRows, {written_[0], written_[1], written_[2]}});
-    if (!removed_.empty()) steps.push_back({postgresStoreRemoveRows, {removed_[0], removed_[1]}});
+    if (!removed_.empty()) {
+      steps.push_back({postgresStoreRemovalPlan, {}});
+      steps.push_back({postgresStoreRemoveRows, {removed_[0], removed_[1]}});
+    }
     return steps;
   }
 
@@ -170,7 +181,9 @@ StoreResult<void> PostgresServiceStore::prepareSession() {
     if (auto made = database_->run(table); !made)
       return std::unexpected(postgresStoreFailure("the store's tables cannot be made", made.error()));
   if (auto stored = storeBodiesOutOfLine(); !stored) return stored;
-  for (const char* statement : {postgresStorePutBody, postgresStoreWriteRows})
+  for (const char* statement :
+       {postgresStoreBegin, postgresStoreCommit, postgresStoreUnflushed, postgresStoreRemovalPlan, postgresStorePutBody,
+        postgresStoreWriteRows, postgresStoreRemoveRows})
     if (auto prepared = database_->prepare(statement); !prepared)
       return std::unexpected(postgresStoreFailure("the store's statements cannot be prepared", prepared.error()));
   auto schema = schemaNow();
@@ -286,7 +299,7 @@ StoreResult<void> PostgresServiceStore::commitTogether(const ServiceChange& chan
                                                        const std::vector<const ServiceBody*>& bodies,
                                                        std::set<std::string>& written, bool begun) {
   std::vector<PostgresStatement> steps;
-  if (!begun) steps.push_back({"BEGIN", {}});
+  if (!begun) steps.push_back({postgresStoreBegin, {}});
   const auto firstBody = steps.size();
   std::vector<base::Bytes> copies;
   copies.reserve(bodies.size());
@@ -298,7 +311,7 @@ StoreResult<void> PostgresServiceStore::commitTogether(const ServiceChange& chan
   }
   const PostgresStoreRowSteps rows(change);
   std::ranges::move(rows.statements(), std::back_inserter(steps));
-  steps.push_back({"COMMIT", {}});
+  steps.push_back({postgresStoreCommit, {}});
   auto done = database_->runTogether(steps);
   if (!done) return std::unexpected(postgresStoreFailure("the change cannot be committed", done.error()));
   for (std::size_t i = 0; i < bodies.size(); ++i)

@@ -33,7 +33,8 @@ sockaddr_un counterAddress(const std::filesystem::path& folder, int port) {
 class ClientMessages {
  public:
   // Counts the messages these bytes end.
-  void read(const char* bytes, std::size_t count, std::atomic<int>& exchanges, std::atomic<int>& statements) {
+  void read(const char* bytes, std::size_t count, std::atomic<int>& exchanges, std::atomic<int>& statements,
+            std::atomic<int>& parses) {
     for (std::size_t at = 0; at < count;) {
       if (left_ > 0) {
         const auto skipped = std::min(left_, count - at);
@@ -51,6 +52,7 @@ class ClientMessages {
         const char type = static_cast<char>(header_[0]);
         if (type == 'S' || type == 'Q') ++exchanges;
         if (type == 'E' || type == 'Q') ++statements;
+        if (type == 'P' || type == 'Q') ++parses;
       }
       left_ = size - 4;
       heard_ = 0;
@@ -140,7 +142,7 @@ void PostgresExchangeCounter::relay() {
         char buffer[65536];
         const auto count = ::recv(fromClient ? connection.client : connection.server, buffer, sizeof buffer, 0);
         if (count > 0 && fromClient) {
-          connection.messages.read(buffer, static_cast<std::size_t>(count), exchanges_, statements_);
+          connection.messages.read(buffer, static_cast<std::size_t>(count), exchanges_, statements_, parses_);
           bytesSent_ += static_cast<std::size_t>(count);
         }
         if (count <= 0 ||
