@@ -83,12 +83,14 @@ ServiceResult<RulesObjects::OpenedUpload> RulesObjects::openUpload(const std::st
     host_.dataTables().pendingUploads[uploadID] =
         RulesPendingUpload{who.accountID, upload, who.deviceID, key, expiresAt};
     uploadAddresses_.insert_or_assign(uploadID, token);
-    nextSweep_ = std::min(nextSweep_, expiresAt);
+    sweepNoLaterThan(expiresAt);
     return OpenedUpload{StartedUpload{uploadID, host_.storageBase() + token}, expiresAt};
   });
 }
 
-ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string& url) {
+ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string& url) { return takeObject(bytes, url); }
+
+ServiceDone RulesObjects::takeObject(base::Bytes bytes, const std::string& url) {
   gate_.ruleKnobs().holdPut();
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
@@ -109,7 +111,7 @@ ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string&
       const auto still = host_.dataTables().signedAddresses.find(*token);
       if (!still || still->expired) return rulesRefusal(403, "storage.refused");
     }
-    const SharedBytes body(bytes);
+    const SharedBytes body(std::move(bytes));
     gate_.ruleKnobs().bodyTaken(body);
     if (address.use == RulesAddressUse::partWrite)
       host_.dataTables().shareParts.insert_or_assign(address.key, body);
