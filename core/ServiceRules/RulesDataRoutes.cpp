@@ -251,10 +251,9 @@ std::optional<RulesHttpAnswer> dataRoutesShares(ServiceRules& service, const Rul
 std::optional<RulesHttpAnswer> serveRulesBodyTaken(ServiceRules& service, RulesHttpRequest& request) {
   const auto segments = dataRoutesSegments(request.path);
   if (request.method != "PUT" || segments.size() != 2 || segments[0] != "storage") return std::nullopt;
-  const bool part = service.objects().isPartToken(segments[1]);
-  const std::string address = service.storageAddress(segments[1]);
-  return dataRoutesStored(part ? service.objects().takePart(std::move(request.body), address)
-                               : service.objects().takeObject(std::move(request.body), address));
+  if (!service.objects().isPartToken(segments[1]))
+    return dataRoutesStored(service.objects().takeObject(std::move(request.body), segments[1]));
+  return dataRoutesStored(service.objects().takePart(std::move(request.body), service.storageAddress(segments[1])));
 }
 
 std::optional<RulesHttpAnswer> serveRulesDataRequest(ServiceRules& service, const RulesHttpRequest& request) {

@@ -63,8 +63,9 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
   ServiceResult<std::int64_t> awaitChanges(const std::string& accessToken, std::int64_t after, std::int64_t waitSeconds,
                                            std::stop_token stop) override;
   ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
-  // The same with the body handed over: the object keeps these very bytes, never a copy of them.
-  ServiceDone takeObject(base::Bytes bytes, const std::string& url);
+  // The same with the body handed over by the front, to the address of this token (its path's
+  // "/storage/<token>"): the object keeps these very bytes, never a copy of them.
+  ServiceDone takeObject(base::Bytes bytes, std::string_view token);
   ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
 
   // The starts as the front answers them: the upload, and when it closes unless committed.
@@ -153,6 +154,9 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
   void dropUploadHeld(const base::UUID& uploadID);
   void dropRecordingHeld(const base::UUID& uploadID);
   void keepSwept(const SharedBytes& body);
+  // A storage write of an object's body to the address whose token `tokenHeld` reads (with the
+  // lock held; none: no address of this service).
+  ServiceDone storeObject(base::Bytes bytes, const std::function<std::optional<std::string>()>& tokenHeld);
   // With the lock held: the revision the upload's commit took, for a retry of it by the account
   // that made it; none when no commit of it is known (or its answer's time is over).
   ServiceResult<std::optional<std::int64_t>> committedRevision(const base::UUID& uploadID,

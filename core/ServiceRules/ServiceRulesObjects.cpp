@@ -88,13 +88,22 @@ ServiceResult<RulesObjects::OpenedUpload> RulesObjects::openUpload(const std::st
   });
 }
 
-ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string& url) { return takeObject(bytes, url); }
+ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string& url) {
+  return storeObject(bytes, [&] { return storageTokenOf(url, host_.storageBase()); });
+}
 
-ServiceDone RulesObjects::takeObject(base::Bytes bytes, const std::string& url) {
+ServiceDone RulesObjects::takeObject(base::Bytes bytes, std::string_view token) {
+  return storeObject(std::move(bytes), [&]() -> std::optional<std::string> {
+    if (!isStorageToken(token)) return std::nullopt;
+    return std::string(token);
+  });
+}
+
+ServiceDone RulesObjects::storeObject(base::Bytes bytes, const std::function<std::optional<std::string>()>& tokenHeld) {
   gate_.ruleKnobs().holdPut();
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
-    auto token = storageTokenOf(url, host_.storageBase());
+    auto token = tokenHeld();
     const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
     if (!entry) return rulesRefusal(403, "storage.refused");
     const RulesSigned& address = *entry;
