@@ -64,19 +64,20 @@ ServiceResult<RulesObjects::OpenedUpload> RulesObjects::openUpload(const std::st
       !logged)
     return std::unexpected(logged.error());
 
+  // Made before the lock: a refused start spends nothing but its random bytes.
+  const std::string objectKey = tableKey(upload.kind, upload.objectID);
+  const base::UUID uploadID = base::UUID::random();
+  const std::string key = "uploads/" + Wire::idText(uploadID);
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedUpload> {
     sweepWhenDue();
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
-    const std::string objectKey = tableKey(upload.kind, upload.objectID);
     const RulesStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, objectKey);
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
     if (auto within = refuseOverQuota(who.accountID, objectKey, upload.size); !within)
       return std::unexpected(within.error());
 
-    const base::UUID uploadID = base::UUID::random();
-    const std::string key = "uploads/" + Wire::idText(uploadID);
     const std::string token =
         signAddress(host_.dataTables(), RulesSigned{who.accountID, key, std::nullopt, false, RulesAddressUse::upload});
     const RulesMoment expiresAt = expiryFromNow();
