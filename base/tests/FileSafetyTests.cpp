@@ -114,4 +114,18 @@ TEST(Digest, AFailureOfTheLibraryIsReportedNotAnsweredAsAnEmptyDigest) {
   EXPECT_EQ(base::digest::sha1(base::ByteView())->size(), 20u);
 }
 
+TEST(Digest, AnAlgorithmFoundOnceIsNotLookedUpAgainAtEachDigest) {
+  ASSERT_TRUE(base::digest::sha256(base::ByteView()));
+  ASSERT_TRUE(base::digest::md5(base::ByteView()));
+  // A look-up now would fail: none is made.
+  ASSERT_EQ(EVP_set_default_properties(nullptr, "fips=yes"), 1);
+  const auto sha256 = base::digest::sha256(base::bytesOf("token"));
+  const auto md5 = base::digest::md5(base::bytesOf("token"));
+  ASSERT_EQ(EVP_set_default_properties(nullptr, ""), 1);
+  ASSERT_TRUE(sha256);
+  EXPECT_EQ(sha256->size(), 32u);
+  ASSERT_TRUE(md5);
+  EXPECT_EQ(md5->size(), 16u);
+}
+
 }  // namespace
