@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
         [&keptService, &log](tallowmere::RulesHttpRequest request) {
           const auto outOfReachBefore = tallowmere::SharedBytes::failedReadsOnThisThread().outOfReach;
           auto answer = keptService.serve(std::move(request));
+          // Only a refusal has anything to say in the log.
+          if (answer.status != service::KeptService::damagedBodyStatus && answer.status != 503) return answer;
           const auto& failedReads = tallowmere::SharedBytes::failedReadsOnThisThread();
           const auto body = std::filesystem::path(failedReads.lastFile).filename().string();
           if (answer.status == service::KeptService::damagedBodyStatus) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,15 +98,34 @@ TEST_F(FileSafety, WritesRacingASweepOfTheirFolderAllLandWhole) {
 }
 
 TEST(Digest, AFailureOfTheLibraryIsReportedNotAnsweredAsAnEmptyDigest) {
+  // Each algorithm is looked up once for the process, at its first digest: a process of its own
+  // (the case run again from its start, so first of all) asks for certified implementations that are not installed,
+  // which makes that look-up fail, and every digest of the algorithm with it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (EVP_set_default_properties(nullptr, "fips=yes") != 1) std::_Exit(2);
+        const bool refused = !base::digest::sha1(base::ByteView()) && !base::digest::sha256(base::ByteView()) &&
+                             !base::digest::sha256(base::ByteView());
+        std::_Exit(refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(base::digest::sha256(base::ByteView())->size(), 32u);
   EXPECT_EQ(base::digest::sha1(base::ByteView())->size(), 20u);
-  // Asking for certified implementations that are not installed makes every fetch fail.
+}
+
+TEST(Digest, AnAlgorithmFoundOnceIsNotLookedUpAgainAtEachDigest) {
+  ASSERT_TRUE(base::digest::sha256(base::ByteView()));
+  ASSERT_TRUE(base::digest::md5(base::ByteView()));
+  // A look-up now would fail: none is made.
   ASSERT_EQ(EVP_set_default_properties(nullptr, "fips=yes"), 1);
-  const auto sha1 = base::digest::sha1(base::ByteView());
-  const auto sha256 = base::digest::sha256(base::ByteView());
+  const auto sha256 = base::digest::sha256(base::bytesOf("token"));
+  const auto md5 = base::digest::md5(base::bytesOf("token"));
   ASSERT_EQ(EVP_set_default_properties(nullptr, ""), 1);
-  EXPECT_FALSE(sha1.has_value());
-  EXPECT_FALSE(sha256.has_value());
+  ASSERT_TRUE(sha256);
+  EXPECT_EQ(sha256->size(), 32u);
+  ASSERT_TRUE(md5);
+  EXPECT_EQ(md5->size(), 16u);
 }
 
 }  // namespace

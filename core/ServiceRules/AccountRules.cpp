@@ -127,16 +127,30 @@ RulesAccount* AccountRules::accountWithID(const base::UUID& accountID) {
 }
 
 ServiceResult<AccountRules::Found> AccountRules::account(const std::string& accessToken, bool lockedToo) {
-  auto entry = tables_.sessions.find(tokenDigest(accessToken));
-  if (entry == tables_.sessions.end() || entry->second.accessExpiresAt <= now())
+  const std::string digest = tokenDigest(accessToken);
+  auto who = callerWithDigest(digest, lockedToo);
+  if (!who) return std::unexpected(who.error());
+  return Found{accountWithID(who->accountID), &tables_.sessions.at(digest)};
+}
+
+ServiceResult<AccountRules::Caller> AccountRules::callerWithDigest(const std::string& accessDigest,
+                                                                   bool lockedToo) const {
+  const auto& sessions = tables_.sessions.rows();
+  auto entry = sessions.find(accessDigest);
+  if (entry == sessions.end() || entry->second.accessExpiresAt <= now())
     return rulesRefusal(401, "account.session_expired");
-  RulesSession& session = entry->second;
+  const RulesSession& session = entry->second;
   // A disabled account's client learns of it at its next refresh or sign-in.
   if (tables_.disabledAccounts.contains(session.accountID)) return rulesRefusal(401, "account.session_expired");
-  RulesAccount* account = accountWithID(session.accountID);
+  const RulesAccount* account = nullptr;
+  for (const auto& [email, each] : tables_.accounts.rows())
+    if (each.id == session.accountID) {
+      account = &each;
+      break;
+    }
   if (!account) return rulesRefusal(401, "account.session_expired");
   if (session.locked && account->passwordCopyStale && !lockedToo) return rulesRefusal(403, "keys.records_locked");
-  return Found{account, &session};
+  return Caller{session.accountID, session.deviceID};
 }
 
 void AccountRules::endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep) {

@@ -52,6 +52,15 @@ class AccountRules {
     RulesSession* session = nullptr;
   };
   ServiceResult<Found> account(const std::string& accessToken, bool lockedToo);
+  // Who calls with the access token whose `tokenDigest` is given, checked as `account` checks it,
+  // reading the tables only: a data-side call reaches no account or session row for a change, so
+  // its keeper has none of them to write.
+  struct Caller {
+    base::UUID accountID;
+    base::UUID deviceID;
+    bool operator==(const Caller&) const = default;
+  };
+  ServiceResult<Caller> callerWithDigest(const std::string& accessDigest, bool lockedToo) const;
 
   // Removes every session of the account but the one under `keep`.
   void endOtherSessions(const base::UUID& accountID, const std::optional<std::string>& keep);

@@ -29,11 +29,14 @@ ServiceDone refuseAhead(std::string_view clientTime, RulesMoment now) {
 std::optional<std::string> storageTokenOf(std::string_view address, std::string_view base) {
   if (base.empty() || !address.starts_with(base)) return std::nullopt;
   std::string_view token = address.substr(base.size());
-  const bool alphabet = std::ranges::all_of(token, [](char c) {
+  if (!isStorageToken(token)) return std::nullopt;
+  return std::string(token);
+}
+
+bool isStorageToken(std::string_view token) {
+  return !token.empty() && std::ranges::all_of(token, [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
   });
-  if (token.empty() || !alphabet) return std::nullopt;
-  return std::string(token);
 }
 
 std::string signAddress(RulesDataTables& data, RulesSigned entry) { return data.signedAddresses.sign(entry); }

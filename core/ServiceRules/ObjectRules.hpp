@@ -30,6 +30,8 @@ inline constexpr std::int64_t mostSecondsAhead = 86'400;
 // "https://127.0.0.1:<port>/storage/"): the rest of the address when it is one token of the
 // base64url alphabet, else none. Read by hand, never by a URL parser (that would lower-case it).
 std::optional<std::string> storageTokenOf(std::string_view address, std::string_view base);
+// Whether the text can be such a token: one or more characters of the base64url alphabet.
+bool isStorageToken(std::string_view token);
 
 // Enters a new address in the signed table and answers its token (see SignedAddresses).
 std::string signAddress(RulesDataTables& data, RulesSigned entry);

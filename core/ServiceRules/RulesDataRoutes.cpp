@@ -61,15 +61,17 @@ RulesHttpAnswer dataRoutesObject(ServiceRules& service, const RulesHttpRequest& 
                                  const base::UUID& id, std::string_view rest) {
   const std::string token = request.token();
   if (request.method == "POST" && rest == "uploads") {
-    if (RulesWire::declaresPartSize(request.body)) {
-      auto upload = RulesWire::recordingUploadStartOf(request.body, kind, id);
+    const auto body = Wire::objectOf(request.body);
+    if (!body) return A::unreadable();
+    if (RulesWire::declaresPartSize(*body)) {
+      auto upload = RulesWire::recordingUploadStartOf(*body, kind, id);
       if (!upload) return A::unreadable();
       return A::answer(service.recordings().openRecordingUpload(token, *upload),
                        [](const RulesObjects::OpenedRecording& opened) {
                          return RulesWire::recordingUploadAnswer(opened.uploadID, opened.expiresAt);
                        });
     }
-    auto upload = RulesWire::uploadStartOf(request.body, kind, id);
+    auto upload = RulesWire::uploadStartOf(*body, kind, id);
     if (!upload) return A::unreadable();
     return A::answer(service.objects().openUpload(token, *upload), [](const RulesObjects::OpenedUpload& opened) {
       return RulesWire::uploadAnswer(opened.started, opened.expiresAt);
@@ -114,9 +116,8 @@ RulesHttpAnswer dataRoutesStored(const ServiceDone& put) {
 RulesHttpAnswer dataRoutesStorage(ServiceRules& service, const RulesHttpRequest& request, std::string_view token) {
   const std::string address = service.storageAddress(token);
   if (request.method == "PUT") {
-    return dataRoutesStored(service.objects().isPartAddress(address)
-                                ? service.recordings().putPart(request.body, address)
-                                : service.objects().putObject(request.body, address));
+    return dataRoutesStored(service.objects().isPartToken(token) ? service.recordings().putPart(request.body, address)
+                                                                 : service.objects().putObject(request.body, address));
   }
   if (request.method != "GET") return A::notFound();
   if (!request.range) return A::bytes(service.objects().getObject(address));
@@ -247,12 +248,12 @@ std::optional<RulesHttpAnswer> dataRoutesShares(ServiceRules& service, const Rul
 
 }  // namespace
 
-std::optional<RulesHttpAnswer> serveRulesPartTaken(ServiceRules& service, RulesHttpRequest& request) {
+std::optional<RulesHttpAnswer> serveRulesBodyTaken(ServiceRules& service, RulesHttpRequest& request) {
   const auto segments = dataRoutesSegments(request.path);
   if (request.method != "PUT" || segments.size() != 2 || segments[0] != "storage") return std::nullopt;
-  const std::string address = service.storageAddress(segments[1]);
-  if (!service.objects().isPartAddress(address)) return std::nullopt;
-  return dataRoutesStored(service.objects().takePart(std::move(request.body), address));
+  if (!service.objects().isPartToken(segments[1]))
+    return dataRoutesStored(service.objects().takeObject(std::move(request.body), segments[1]));
+  return dataRoutesStored(service.objects().takePart(std::move(request.body), service.storageAddress(segments[1])));
 }
 
 std::optional<RulesHttpAnswer> serveRulesDataRequest(ServiceRules& service, const RulesHttpRequest& request) {

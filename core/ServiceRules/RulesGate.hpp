@@ -24,6 +24,8 @@ class RulesGate {
   virtual std::mutex& lock() const = 0;
   // The rules' clock; with the lock held.
   virtual RulesMoment now() const = 0;
+  // The same clock read without the lock, for a look that decides whether to take it at all.
+  virtual RulesMoment nowOffTheLock() const = 0;
   virtual RuleKnobs& ruleKnobs() const = 0;
 
   // Takes the request with its body as the client writes it; fails where the knobs say so. Never
@@ -46,12 +48,11 @@ class RulesGate {
     return result;
   }
 
-  // The caller's account id and session device; with the lock held.
-  struct Caller {
-    base::UUID accountID;
-    base::UUID deviceID;
-  };
+  // The caller's account id and session device; with the lock held. It only reads the tables.
+  using Caller = AccountRules::Caller;
   virtual ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo) = 0;
+  // The same by the access token's `tokenDigest`, which a caller works out before it takes the lock.
+  virtual ServiceResult<Caller> callerWithDigest(const std::string& accessDigest, bool lockedToo) = 0;
 
   // An account-side call's checks and changes, once its request is taken: `step` runs with the
   // lock held, given the account and session behind the access token (a token that names none
@@ -80,8 +81,9 @@ class RulesGate {
   template <typename Step>
   std::invoke_result_t<Step, const Caller&> deliveredToCaller(const std::string& accessToken, bool lockedToo,
                                                               Step step) {
+    const std::string accessDigest = tokenDigest(accessToken);
     return deliveredUnderLock([&]() -> std::invoke_result_t<Step, const Caller&> {
-      auto who = caller(accessToken, lockedToo);
+      auto who = callerWithDigest(accessDigest, lockedToo);
       if (!who) return std::unexpected(who.error());
       return step(*who);
     });

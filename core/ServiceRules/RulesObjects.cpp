@@ -138,10 +138,11 @@ std::int64_t RulesObjects::recordingUploadsInProgress() const {
   return std::ssize(host_.dataTables().pendingRecordings);
 }
 
-bool RulesObjects::isPartAddress(const std::string& url) const {
+bool RulesObjects::isPartToken(std::string_view token) const {
+  // Hashed before the lock: every storage write asks.
+  const std::string digest = tokenDigest(token);
   std::lock_guard held(gate_.lock());
-  auto token = storageTokenOf(url, host_.storageBase());
-  return token && host_.dataTables().partAddressesSigned.contains(tokenDigest(*token));
+  return host_.dataTables().partAddressesSigned.contains(digest);
 }
 
 }  // namespace tallowmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -7,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Bytes.hpp"
@@ -61,6 +63,9 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
   ServiceResult<std::int64_t> awaitChanges(const std::string& accessToken, std::int64_t after, std::int64_t waitSeconds,
                                            std::stop_token stop) override;
   ServiceDone putObject(const base::Bytes& bytes, const std::string& url) override;
+  // The same with the body handed over by the front, to the address of this token (its path's
+  // "/storage/<token>"): the object keeps these very bytes, never a copy of them.
+  ServiceDone takeObject(base::Bytes bytes, std::string_view token);
   ServiceResult<std::optional<base::Bytes>> getObject(const std::string& url) override;
 
   // The starts as the front answers them: the upload, and when it closes unless committed.
@@ -108,8 +113,9 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
                                          const base::UUID& objectID) const;
   // The recording uploads still open.
   std::int64_t recordingUploadsInProgress() const;
-  // Whether the address is a recording part's (the front sends its PUTs to `putPart`).
-  bool isPartAddress(const std::string& url) const;
+  // Whether the token of a storage address ("/storage/<token>") is a recording part's (the front
+  // sends its PUTs to `putPart`).
+  bool isPartToken(std::string_view token) const;
   // Every download address handed out so far reads nothing from now on.
   void expireDownloads();
   // The download addresses of the next `count` change pages expire as soon as they are handed out.
@@ -140,12 +146,17 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
   // With the lock held: the sweep when it is due; the one upload dropped when it is past its time
   // (single or in parts), whether or not a sweep is due.
   void sweepWhenDue();
+  // With the lock held: the next sweep comes no later than the moment (an upload's end).
+  void sweepNoLaterThan(RulesMoment moment);
   void giveOlderUploadsTheirMoment();
   void closeIfExpired(const base::UUID& uploadID);
   // With the lock held: an upload's staged body and addresses go with it.
   void dropUploadHeld(const base::UUID& uploadID);
   void dropRecordingHeld(const base::UUID& uploadID);
   void keepSwept(const SharedBytes& body);
+  // A storage write of an object's body to the address whose token `tokenHeld` reads (with the
+  // lock held; none: no address of this service).
+  ServiceDone storeObject(base::Bytes bytes, const std::function<std::optional<std::string>()>& tokenHeld);
   // With the lock held: the revision the upload's commit took, for a retry of it by the account
   // that made it; none when no commit of it is known (or its answer's time is over).
   ServiceResult<std::optional<std::int64_t>> committedRevision(const base::UUID& uploadID,
@@ -165,7 +176,8 @@ class RulesObjects final : public RulesPart, public ObjectService, public Record
   // single address, and a start sweeps part addresses no open upload owns).
   std::chrono::seconds uploadLifetime_ = defaultUploadLifetime;
   std::optional<std::int64_t> storageQuota_;
-  RulesMoment nextSweep_ = {};
+  // Written under the lock, read off it too by `sweepExpiredUploads`.
+  std::atomic<RulesMoment> nextSweep_{};
   std::map<base::UUID, std::string> uploadAddresses_;             // upload id → its address token
   std::map<base::UUID, std::vector<std::string>> partAddresses_;  // upload id → its part tokens
   bool keepsSwept_ = false;

@@ -22,7 +22,7 @@ constexpr std::chrono::seconds longestSweepPause{60};
 void RulesObjects::setUploadLifetime(std::chrono::seconds lifetime) {
   std::lock_guard held(gate_.lock());
   uploadLifetime_ = std::max(lifetime, std::chrono::seconds(1));
-  nextSweep_ = {};
+  nextSweep_.store({});
 }
 
 void RulesObjects::setStorageQuota(std::optional<std::int64_t> bytes) {
@@ -35,8 +35,14 @@ RulesMoment RulesObjects::expiryFromNow() const {
 }
 
 void RulesObjects::sweepExpiredUploads() {
+  // Most requests come between sweeps, and learn so without the lock that every request queues on.
+  if (gate_.nowOffTheLock() < nextSweep_.load()) return;
   std::lock_guard held(gate_.lock());
   sweepWhenDue();
+}
+
+void RulesObjects::sweepNoLaterThan(RulesMoment moment) {
+  if (moment < nextSweep_.load()) nextSweep_.store(moment);
 }
 
 std::vector<SharedBytes> RulesObjects::takeSweptBodies() {
@@ -69,7 +75,7 @@ void RulesObjects::keepSwept(const SharedBytes& body) {
 
 void RulesObjects::sweepWhenDue() {
   const RulesMoment now = gate_.now();
-  if (now < nextSweep_) return;
+  if (now < nextSweep_.load()) return;
   auto& data = host_.dataTables();
   giveOlderUploadsTheirMoment();
   RulesMoment earliest = RulesMoment::max();
@@ -105,7 +111,7 @@ void RulesObjects::sweepWhenDue() {
       [&](const auto& entry) { return !data.pendingRecordings.contains(entry.second.uploadID); });
   std::erase_if(partAddresses_, [&](const auto& entry) { return !data.pendingRecordings.contains(entry.first); });
   std::erase_if(uploadAddresses_, [&](const auto& entry) { return !data.pendingUploads.contains(entry.first); });
-  nextSweep_ = std::max(earliest, now + std::min(longestSweepPause, uploadLifetime_));
+  nextSweep_.store(std::max(earliest, now + std::min(longestSweepPause, uploadLifetime_)));
 }
 
 void RulesObjects::giveOlderUploadsTheirMoment() {

@@ -10,7 +10,7 @@ namespace tallowmere::RulesWire {
 
 using marlowgate::JSONObject;
 
-std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID) {
+std::optional<SyncUpload> uploadStartOf(const JSONObject& body, SyncObjectKind kind, const base::UUID& objectID) {
   // Set member by member: gcc's missing-initializer warning takes a designated initializer that
   // leaves the read members to their defaults for a mistake.
   SyncUpload upload;
@@ -19,12 +19,9 @@ std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind
   return requestRecord(body, upload);
 }
 
-bool declaresPartSize(base::ByteView body) {
-  auto object = Wire::objectOf(body);
-  return object && object->contains(Wire::keyOf(&RecordingUpload::partSize));
-}
+bool declaresPartSize(const JSONObject& body) { return body.contains(Wire::keyOf(&RecordingUpload::partSize)); }
 
-std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
+std::optional<RecordingUpload> recordingUploadStartOf(const JSONObject& body, SyncObjectKind kind,
                                                       const base::UUID& fileID) {
   RecordingUpload upload;
   upload.kind = kind;

@@ -18,10 +18,12 @@ namespace tallowmere::RulesWire {
 // wrote them from (the kind and the object's id come from the path), answers written as the
 // client's readers take them. Readers give none for a body that is not the request's form.
 
-std::optional<SyncUpload> uploadStartOf(base::ByteView body, SyncObjectKind kind, const base::UUID& objectID);
-// A start that declares a part size is a recording file's upload in parts.
-bool declaresPartSize(base::ByteView body);
-std::optional<RecordingUpload> recordingUploadStartOf(base::ByteView body, SyncObjectKind kind,
+// An upload's start, from its body read once as an object: a start that declares a part size is a
+// recording file's upload in parts.
+std::optional<SyncUpload> uploadStartOf(const marlowgate::JSONObject& body, SyncObjectKind kind,
+                                        const base::UUID& objectID);
+bool declaresPartSize(const marlowgate::JSONObject& body);
+std::optional<RecordingUpload> recordingUploadStartOf(const marlowgate::JSONObject& body, SyncObjectKind kind,
                                                       const base::UUID& fileID);
 
 std::optional<TombstoneRequest> tombstoneOf(base::ByteView body);

@@ -256,7 +256,7 @@ RulesHttpAnswer serveRulesRequest(ServiceRules& service, const RulesHttpRequest&
 
 RulesHttpAnswer serveRulesRequest(ServiceRules& service, RulesHttpRequest&& request) {
   const RequestPeer::Serving peer(request.peerAddress);
-  auto taken = serveRulesPartTaken(service, request);
+  auto taken = serveRulesBodyTaken(service, request);
   if (!taken) return serveRulesRequest(service, std::as_const(request));
   if (const auto date = service.answerDate())
     taken->headers.insert_or_assign("Date", ServiceClockWatch::httpDate(*date));

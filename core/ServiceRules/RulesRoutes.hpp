@@ -42,15 +42,16 @@ struct RulesHttpAnswer {
 // outage 503; a body that does not read 400 "request.invalid"; a route the service does not have
 // 404 "request.not_found". Only the service's routes: no knob, inspection or file is reachable.
 RulesHttpAnswer serveRulesRequest(ServiceRules& service, const RulesHttpRequest& request);
-// The same for a request whose body the rules may keep: a recording part's body is taken as it
-// is, never copied (everything but the body is left as it came).
+// The same for a request whose body the rules may keep: a body put to a storage address (an
+// object's or a recording part's) is taken as it is, never copied (everything but the body is left
+// as it came).
 RulesHttpAnswer serveRulesRequest(ServiceRules& service, RulesHttpRequest&& request);
 
 // The routes of the data side (objects, changes, uploads in parts, storage); none for a request
 // that is none of theirs. Called by `serveRulesRequest`.
 std::optional<RulesHttpAnswer> serveRulesDataRequest(ServiceRules& service, const RulesHttpRequest& request);
-// A recording part put to its storage address, its body taken; none for any other request.
-std::optional<RulesHttpAnswer> serveRulesPartTaken(ServiceRules& service, RulesHttpRequest& request);
+// A body put to its storage address, taken; none for any other request.
+std::optional<RulesHttpAnswer> serveRulesBodyTaken(ServiceRules& service, RulesHttpRequest& request);
 
 // The routes of device approval, the device list and the web hand-over; none for a request that
 // is none of theirs. Called by `serveRulesRequest`.

@@ -31,6 +31,15 @@ std::optional<Request> requestRecord(base::ByteView body, Request request = {}) 
   });
 }
 
+// The same over a body already read as one object.
+template <Wire::ListsWireFields Request>
+std::optional<Request> requestRecord(const marlowgate::JSONObject& body, Request request = {}) {
+  Wire::Reader in(body);
+  Wire::readRequestFields(in, request);
+  if (in.failed()) return std::nullopt;
+  return request;
+}
+
 inline base::UUID readID(Wire::Reader& in, std::string_view key) {
   auto id = Wire::id(in.text(key));
   if (!id) in.fail();

@@ -101,9 +101,11 @@ bool ServiceRules::losesThisAnswer() {
 }
 
 auto ServiceRules::caller(const std::string& accessToken, bool lockedToo) -> ServiceResult<Caller> {
-  auto found = rules().account(accessToken, lockedToo);
-  if (!found) return std::unexpected(found.error());
-  return Caller{found->account->id, found->session->deviceID};
+  return callerWithDigest(tokenDigest(accessToken), lockedToo);
+}
+
+auto ServiceRules::callerWithDigest(const std::string& accessDigest, bool lockedToo) -> ServiceResult<Caller> {
+  return rules().callerWithDigest(accessDigest, lockedToo);
 }
 
 ServiceResult<RulesAccounts::AccountSettings> ServiceRules::accountSettings(const std::string& accessToken) {
@@ -164,8 +166,13 @@ const RulesAccount* ServiceRules::accountAt(const std::string& email) const {
 }
 
 void ServiceRules::setClock(RulesClock now) {
-  std::lock_guard held(lock_);
+  std::scoped_lock held(lock_, clockLock_);
   now_ = std::move(now);
+}
+
+RulesMoment ServiceRules::nowOffTheLock() const {
+  std::lock_guard held(clockLock_);
+  return now_();
 }
 
 ServiceRules::Snapshot ServiceRules::snapshot() const {

@@ -194,6 +194,7 @@ class ServiceRules : public ServiceClient,
   // The gate every desk's call goes through (RulesGate.hpp says what each is).
   std::mutex& lock() const override { return lock_; }
   RulesMoment now() const override { return now_(); }
+  RulesMoment nowOffTheLock() const override;
   RuleKnobs& ruleKnobs() const override { return *knobs_; }
   void answerDelay() override;
   ServiceDone take(const char* method, std::string path, const std::optional<marlowgate::JSONObject>& body) override;
@@ -201,6 +202,7 @@ class ServiceRules : public ServiceClient,
                                       const std::optional<marlowgate::JSONObject>& body) override;
   bool losesThisAnswer() override;
   ServiceResult<Caller> caller(const std::string& accessToken, bool lockedToo) override;
+  ServiceResult<Caller> callerWithDigest(const std::string& accessDigest, bool lockedToo) override;
   std::optional<base::UUID> accountIDAt(const std::string& email) const override;
   // The holds of the long polls (RulesHolds.hpp).
   void wait(double seconds, std::stop_token stop) override;
@@ -265,6 +267,8 @@ class ServiceRules : public ServiceClient,
   void removeAccount(const RulesAccount& account, const std::optional<PairSeals>& seals) override;
 
   mutable std::mutex lock_;
+  // Set under both locks, so that it is read under either.
+  mutable std::mutex clockLock_;
   RulesClock now_;
   bool holdsReleased_ = false;
   std::stop_source holds_;

@@ -64,35 +64,47 @@ ServiceResult<RulesObjects::OpenedUpload> RulesObjects::openUpload(const std::st
       !logged)
     return std::unexpected(logged.error());
 
+  // Made before the lock: a refused start spends nothing but its random bytes.
+  const std::string objectKey = tableKey(upload.kind, upload.objectID);
+  const base::UUID uploadID = base::UUID::random();
+  const std::string key = "uploads/" + Wire::idText(uploadID);
   return gate_.deliveredToCaller(accessToken, false, [&](const RulesGate::Caller& who) -> ServiceResult<OpenedUpload> {
     sweepWhenDue();
     if (auto declared = fakeObjectsCheckDeclared(upload); !declared) return std::unexpected(declared.error());
     if (auto ahead = refuseAhead(upload.updatedAt, gate_.now()); !ahead) return std::unexpected(ahead.error());
-    const std::string objectKey = tableKey(upload.kind, upload.objectID);
     const RulesStored* existing = fakeObjectsStored(host_.dataTables(), who.accountID, objectKey);
     if (auto base = checkBase(existing, upload.kind, upload.recordID, upload.baseRevision); !base)
       return std::unexpected(base.error());
     if (auto within = refuseOverQuota(who.accountID, objectKey, upload.size); !within)
       return std::unexpected(within.error());
 
-    const base::UUID uploadID = base::UUID::random();
-    const std::string key = "uploads/" + Wire::idText(uploadID);
     const std::string token =
         signAddress(host_.dataTables(), RulesSigned{who.accountID, key, std::nullopt, false, RulesAddressUse::upload});
     const RulesMoment expiresAt = expiryFromNow();
     host_.dataTables().pendingUploads[uploadID] =
         RulesPendingUpload{who.accountID, upload, who.deviceID, key, expiresAt};
     uploadAddresses_.insert_or_assign(uploadID, token);
-    nextSweep_ = std::min(nextSweep_, expiresAt);
+    sweepNoLaterThan(expiresAt);
     return OpenedUpload{StartedUpload{uploadID, host_.storageBase() + token}, expiresAt};
   });
 }
 
 ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string& url) {
+  return storeObject(bytes, [&] { return storageTokenOf(url, host_.storageBase()); });
+}
+
+ServiceDone RulesObjects::takeObject(base::Bytes bytes, std::string_view token) {
+  return storeObject(std::move(bytes), [&]() -> std::optional<std::string> {
+    if (!isStorageToken(token)) return std::nullopt;
+    return std::string(token);
+  });
+}
+
+ServiceDone RulesObjects::storeObject(base::Bytes bytes, const std::function<std::optional<std::string>()>& tokenHeld) {
   gate_.ruleKnobs().holdPut();
   if (auto logged = gate_.take("PUT", "storage", std::nullopt); !logged) return logged;
   return gate_.deliveredUnderLock([&]() -> ServiceDone {
-    auto token = storageTokenOf(url, host_.storageBase());
+    auto token = tokenHeld();
     const auto entry = token ? host_.dataTables().signedAddresses.find(*token) : std::nullopt;
     if (!entry) return rulesRefusal(403, "storage.refused");
     const RulesSigned& address = *entry;
@@ -109,7 +121,7 @@ ServiceDone RulesObjects::putObject(const base::Bytes& bytes, const std::string&
       const auto still = host_.dataTables().signedAddresses.find(*token);
       if (!still || still->expired) return rulesRefusal(403, "storage.refused");
     }
-    const SharedBytes body(bytes);
+    const SharedBytes body(std::move(bytes));
     gate_.ruleKnobs().bodyTaken(body);
     if (address.use == RulesAddressUse::partWrite)
       host_.dataTables().shareParts.insert_or_assign(address.key, body);

@@ -88,7 +88,7 @@ ServiceResult<RulesObjects::OpenedRecording> RulesObjects::openRecordingUpload(c
         const RulesMoment expiresAt = expiryFromNow();
         host_.dataTables().pendingRecordings[uploadID] =
             RulesPendingRecording{who.accountID, upload, who.deviceID, {}, *sizes, expiresAt};
-        nextSweep_ = std::min(nextSweep_, expiresAt);
+        sweepNoLaterThan(expiresAt);
         return OpenedRecording{uploadID, expiresAt};
       });
 }

@@ -164,8 +164,11 @@ TEST(WireRoundTrip, UploadStartsReadBackAsTheClientWroteThem) {
       {{"an object's upload", upload,
         R"({"baseRevision":5,"createdAt":"2026-03-01T09:30:00Z","formatKind":"image","formatVersion":1,)"
         R"("recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","size":2048,"updatedAt":"2026-03-01T09:31:00Z"})"}},
-      Wire::uploadStart,
-      [](base::ByteView body) { return RulesWire::uploadStartOf(body, SyncObjectKind::image, roundTripFirst); });
+      Wire::uploadStart, [](base::ByteView body) -> std::optional<SyncUpload> {
+        const auto object = Wire::objectOf(body);
+        if (!object) return std::nullopt;
+        return RulesWire::uploadStartOf(*object, SyncObjectKind::image, roundTripFirst);
+      });
 
   const RecordingUpload recording{SyncObjectKind::screen,
                                   roundTripThird,
@@ -182,8 +185,10 @@ TEST(WireRoundTrip, UploadStartsReadBackAsTheClientWroteThem) {
         R"({"baseRevision":0,"createdAt":"2026-03-01T09:30:00Z","formatKind":"screen","formatVersion":3,)"
         R"("partSize":65536,"recordId":"7c9e6679-7425-40de-944b-e07fc1f90ae7","size":1048576,)"
         R"("updatedAt":"2026-03-01T09:31:00Z"})"}},
-      Wire::recordingUploadStart, [](base::ByteView body) {
-        return RulesWire::recordingUploadStartOf(body, SyncObjectKind::screen, roundTripThird);
+      Wire::recordingUploadStart, [](base::ByteView body) -> std::optional<RecordingUpload> {
+        const auto object = Wire::objectOf(body);
+        if (!object) return std::nullopt;
+        return RulesWire::recordingUploadStartOf(*object, SyncObjectKind::screen, roundTripThird);
       });
 }
 
