@@ -102,34 +102,53 @@ TEST(SignedAddressesTest, ADownloadReadsAsItsAccountAndRevisionAndExpiresAlone) 
   EXPECT_FALSE(table.find(afterwards)->expired) << "an address signed after the expiry";
 }
 
-// The letters of a token with its byte `at` changed (its 32 bytes written back as the table writes them).
-std::string signedAddressesWithByte(const std::string& token, std::size_t at, std::uint8_t value) {
-  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+const std::string signedAddressesLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// The 32 bytes of a token, read as the table writes them.
+std::vector<std::uint8_t> signedAddressesBytes(const std::string& token) {
   std::vector<std::uint8_t> bytes;
   std::uint32_t bits = 0;
   int held = 0;
   for (char letter : token) {
-    bits = (bits << 6) | static_cast<std::uint32_t>(letters.find(letter));
+    bits = (bits << 6) | static_cast<std::uint32_t>(signedAddressesLetters.find(letter));
     held += 6;
     if (held >= 8) {
       held -= 8;
       bytes.push_back(static_cast<std::uint8_t>(bits >> held));
     }
   }
-  bytes.at(at) = value;
+  return bytes;
+}
+
+// A token's letters from its bytes, as the table writes them.
+std::string signedAddressesText(const std::vector<std::uint8_t>& bytes) {
   std::string text;
-  bits = 0;
-  held = 0;
+  std::uint32_t bits = 0;
+  int held = 0;
   for (std::uint8_t byte : bytes) {
     bits = (bits << 8) | byte;
     held += 8;
     while (held >= 6) {
       held -= 6;
-      text += letters[(bits >> held) & 63];
+      text += signedAddressesLetters[(bits >> held) & 63];
     }
   }
-  if (held > 0) text += letters[(bits << (6 - held)) & 63];
+  if (held > 0) text += signedAddressesLetters[(bits << (6 - held)) & 63];
   return text;
+}
+
+// The letters of a token with its byte `at` set to `value`.
+std::string signedAddressesWithByte(const std::string& token, std::size_t at, std::uint8_t value) {
+  auto bytes = signedAddressesBytes(token);
+  bytes.at(at) = value;
+  return signedAddressesText(bytes);
+}
+
+// The letters of a token with one bit of its byte `at` turned over: a change whatever the byte was.
+std::string signedAddressesWithBitFlipped(const std::string& token, std::size_t at) {
+  auto bytes = signedAddressesBytes(token);
+  bytes.at(at) ^= 1;
+  return signedAddressesText(bytes);
 }
 
 TEST(SignedAddressesTest, NoDownloadAlteredOrMadeElsewhereOpensAnything) {
@@ -155,7 +174,7 @@ TEST(SignedAddressesTest, NoDownloadAlteredOrMadeElsewhereOpensAnything) {
       {"another revision", signedAddressesWithByte(adas, 9, 4)},
       {"a later end", signedAddressesWithByte(adas, 11, 0xff)},
       {"another count", signedAddressesWithByte(adas, 19, 0x55)},
-      {"one byte of the HMAC changed", signedAddressesWithByte(adas, 31, 0)},
+      {"one bit of the HMAC changed", signedAddressesWithBitFlipped(adas, 31)},
       {"an account number no one has", signedAddressesWithByte(adas, 1, 9)},
       {"no download mark", signedAddressesWithByte(adas, 0, 0)},
   };
