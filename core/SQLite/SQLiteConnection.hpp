@@ -130,7 +130,7 @@ class SQLiteConnection {
   std::chrono::microseconds lockRetryInterval_{0};
   std::chrono::milliseconds lockRetryLimit_{0};
   std::chrono::steady_clock::time_point lockedSince_;  // of the statement waiting now
-  std::atomic<std::int64_t> lockRetries_{0};            // every wait's tries, read by tests as they wait
+  std::atomic<std::int64_t> lockRetries_{0};           // every wait's tries, read by tests as they wait
 };
 
 }  // namespace tallowmere
