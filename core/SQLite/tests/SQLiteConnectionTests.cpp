@@ -374,7 +374,9 @@ TEST_F(SQLite, RetryOfALockedFileUntilTheLockGoesOrTheLimitPasses) {
       ASSERT_TRUE(holder->execute("COMMIT"));
     }
     const auto answer = read.get();
-    if (!c.released) ASSERT_TRUE(holder->execute("COMMIT"));
+    if (!c.released) {
+      ASSERT_TRUE(holder->execute("COMMIT"));
+    }
     if (c.failure != 0) {
       ASSERT_FALSE(answer);
       EXPECT_EQ(answer.error(), SQLiteFailure{c.failure});
