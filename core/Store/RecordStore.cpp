@@ -2,11 +2,7 @@
 
 #include <malloc.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -67,19 +63,6 @@ void RecordStore::logWriteFailed(int status) {
 void RecordStore::async(std::function<void()> work) { queue_.async(std::move(work)); }
 
 void RecordStore::sync(const std::function<void()>& work) { queue_.sync(work); }
-
-void RecordStore::runInBackground(const std::function<void()>& work) {
-  background_.sync([&] {
-    if (!backgroundLowered_) {
-      backgroundLowered_ = true;
-      const auto thread = static_cast<id_t>(::gettid());
-      errno = 0;
-      const int nice = ::getpriority(PRIO_PROCESS, thread);
-      if (errno == 0) (void)::setpriority(PRIO_PROCESS, thread, std::min(nice + backgroundNiceness, 19));
-    }
-    work();
-  });
-}
 
 // ---- writing and publishing
 

@@ -185,15 +185,6 @@ class RecordStore final : private StorePartHost {
   // waits and must not be called from the queue.
   void async(std::function<void()> work);
   void sync(const std::function<void()>& work);
-  // On the queue: runs `work`, which may use the store's connection as work on the queue does, on
-  // the store's background thread while the queue waits for it. That thread runs below the
-  // program's others in priority (`backgroundNiceness`), for the steps that follow a first
-  // launch's listing, several seconds of writing and merging and then the packing of the file: on
-  // a busy machine a key's search and the window's painting get a core before them. A thread may
-  // lower its own priority but not raise it again, so the queue's own thread, which the window
-  // waits for, is never lowered.
-  void runInBackground(const std::function<void()>& work);
-  static constexpr int backgroundNiceness = 4;
 
   // ---- the rebuilt notice
   std::optional<RecordStoreSnapshot::Notice> notice();
@@ -274,10 +265,6 @@ class RecordStore final : private StorePartHost {
   std::unique_ptr<StoreFolders> folders_;
   std::unique_ptr<StorePeople> persons_;
   std::unique_ptr<StoreEdits> edits_;
-
-  // The queue's work handed to a thread of lower priority (`runInBackground`), waited for there.
-  base::SerialQueue background_{"app.tallowmere.record-store.background"};
-  bool backgroundLowered_ = false;  // only on background_
 
   // Last, so that it stops before the connection it uses goes.
   base::SerialQueue queue_{"app.tallowmere.record-store"};

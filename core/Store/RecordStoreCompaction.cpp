@@ -97,13 +97,9 @@ void RecordStore::compactLater() {
 void RecordStore::packLater() {
   queue_.async([this] {
     const auto started = clock_->uptime();
-    // A failure (no room for the copy, say) leaves the file as it was. Below the window's threads
-    // in priority, as the steps before it.
-    bool packed = false;
-    runInBackground([&] {
-      packed = rewriteFile();
-      if (packed) releaseCachedPages();
-    });
+    // A failure (no room for the copy, say) leaves the file as it was.
+    const bool packed = rewriteFile();
+    if (packed) releaseCachedPages();
     // The last of a first launch's work on the file: from here on its size is the library's own.
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->uptime() - started).count();
     log_->record({marlowgate::LogLevel::info,

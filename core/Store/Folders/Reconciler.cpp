@@ -543,33 +543,28 @@ struct DeferredStep {
 void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
   bool more = false;
   std::optional<marlowgate::LogCode> ended;  // the line telling that a kind of step has ended
-  auto outcome = RecordStore::Outcome::failed;
-  // Below the window's threads in priority: a key typed meanwhile has its search read and painted
-  // before the step's next page is written.
-  store->runInBackground([&] {
-    outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
-      auto rowless = RecordWords::deferred(db);
-      if (!rowless) return std::unexpected(rowless.error());
-      if (!*rowless) {
-        auto merging = RecordStoreIndex::mergeHeldStep(db, step.mergedPages);
-        if (!merging) return std::unexpected(merging.error());
-        more = *merging;
-        if (!more) ended = marlowgate::LogCode("storage.index_merged");
-        return false;
-      }
-      // As in the run's batches: each step's rows reach each table as one segment.
-      RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
-      auto left = RecordWords::writeDeferred(db, step.records);
-      if (!left) return std::unexpected(left.error());
-      if (!*left) ended = marlowgate::LogCode("storage.words_written");
-      more = true;  // more rows, or the merging held back
-      RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
-      return false;  // the library's lists do not show these tables
-    });
-    // What the step read and wrote, and what the window freed meanwhile as it listed the library,
-    // is handed back before the next: the steps run for as long as the listing took.
-    store->releaseCachedPages();
+  const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+    auto rowless = RecordWords::deferred(db);
+    if (!rowless) return std::unexpected(rowless.error());
+    if (!*rowless) {
+      auto merging = RecordStoreIndex::mergeHeldStep(db, step.mergedPages);
+      if (!merging) return std::unexpected(merging.error());
+      more = *merging;
+      if (!more) ended = marlowgate::LogCode("storage.index_merged");
+      return false;
+    }
+    // As in the run's batches: each step's rows reach each table as one segment.
+    RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytesOfALibrary));
+    auto left = RecordWords::writeDeferred(db, step.records);
+    if (!left) return std::unexpected(left.error());
+    if (!*left) ended = marlowgate::LogCode("storage.words_written");
+    more = true;  // more rows, or the merging held back
+    RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
+    return false;  // the library's lists do not show these tables
   });
+  // What the step read and wrote, and what the window freed meanwhile as it listed the library,
+  // is handed back before the next: the steps run for as long as the listing took.
+  store->releaseCachedPages();
   if (outcome != RecordStore::Outcome::failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
   if (outcome != RecordStore::Outcome::failed && more) {
     store->async([=] { writeDeferredWords(store, step, packAfterwards); });

@@ -4,14 +4,10 @@
 // steps per record that grow with the library.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <future>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -348,63 +344,6 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedWithWhichRecordsSayEachWordBeforeWhereT
     EXPECT_EQ(mergeSetting(table, "automerge"), SQLValue(RecordStoreIndex::mergedSegmentsAtOnce)) << table;
     EXPECT_EQ(mergeSetting(table, "crisismerge"), SQLValue(RecordStoreIndex::crisisSegments)) << table;
   }
-}
-
-// The priority of each thread that commits to the store's file, as the listing's batches and then
-// the steps after it commit (SQLite's commit hook runs on the committing thread).
-struct CommitPriorities {
-  std::mutex lock;
-  bool listed = false;
-  std::vector<int> listing;
-  std::vector<int> afterwards;
-  static int note(void* priorities) {
-    auto& self = *static_cast<CommitPriorities*>(priorities);
-    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-    std::lock_guard guard(self.lock);
-    (self.listed ? self.afterwards : self.listing).push_back(nice);
-    return 0;  // the commit goes ahead
-  }
-};
-
-// The steps that follow a library's listing (its rows of where each word is said, the merging)
-// commit from the store's background thread, below the program's other threads in priority, so
-// that a key's search and the window's painting get a core before them; the listing's batches,
-// which the window waits for, commit at the program's own priority.
-TEST_F(AdoptionWorkTest, TheStepsAfterAListingRunBelowTheProgramsPriority) {
-  reconciler_->packAfterRecords = 20;
-  reconciler_->deferredWordsAStep = 8;
-  reconciler_->firstBatchRecords = 4;
-  reconciler_->largestBatchRecords = 4;
-  reconciler_->mergedPagesAStep = 2;
-  addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
-  scan_.lookedIn = {{folder_ / "Recordings", false}};
-  CommitPriorities commits;
-  const auto hook = [&](void* priorities) {
-    store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-      sqlite3_commit_hook(db.handle(), priorities ? &CommitPriorities::note : nullptr, priorities);
-      return false;
-    });
-  };
-  hook(&commits);
-  std::promise<void> listed;
-  reconciler_->reconcileLater(scan_, std::nullopt, "Margaret Hamilton", false, [&](const ReconcileOutcome& outcome) {
-    EXPECT_FALSE(outcome.failed);
-    std::lock_guard guard(commits.lock);  // on the store's queue, before the steps queued after the run
-    commits.listed = true;
-    listed.set_value();
-  });
-  listed.get_future().get();
-  waitUntilPacked();
-  hook(nullptr);  // the packing gave the store a connection of its own to the copy; this one is on it
-  const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-  std::lock_guard guard(commits.lock);
-  EXPECT_FALSE(commits.listing.empty());
-  EXPECT_EQ(std::count(commits.listing.begin(), commits.listing.end(), own), std::ssize(commits.listing));
-  ASSERT_FALSE(commits.afterwards.empty());
-  const int background = std::min(own + RecordStore::backgroundNiceness, 19);
-  EXPECT_EQ(std::count(commits.afterwards.begin(), commits.afterwards.end(), background),
-            std::ssize(commits.afterwards))
-      << "the first step's commit came at " << commits.afterwards.front() << ", the program's at " << own;
 }
 
 // The merging a library's adoption held back lives in the file: a launch that ends before it is
