@@ -82,7 +82,8 @@ scrollList() {
 # listed until the store is packed, while it writes the rows the listing went without, merges its
 # full-text tables and packs the file: each round says how long after the listing it began and
 # where the store was then (`phaseOf`), and with SCROLL=NOTCHES the list is scrolled after each
-# round's keys.
+# round's keys. SETTLE_MS (1000) is how long each key is watched before the next is typed: 300
+# types more keys into the few seconds of the merging.
 if [ "${DURING:-}" = packing ]; then
   for n in $(seq "$runs"); do
     run=$work/run
@@ -125,7 +126,7 @@ if [ "${DURING:-}" = packing ]; then
       round=$((round + 1))
       echo "round $round, $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing," \
         "$(phaseOf "$run"):"
-      "$build/bench/key_to_paint" "$library" "$text" 1000
+      "$build/bench/key_to_paint" "$library" "$text" "${SETTLE_MS:-1000}"
       # The field emptied again for the next round, and its answer (every record) let settle.
       xdotool key --window "$library" ctrl+a BackSpace
       sleep 1

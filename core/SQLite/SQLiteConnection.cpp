@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -223,6 +224,24 @@ SQLResult<std::unique_ptr<SQLiteConnection>> SQLiteConnection::open(const std::s
   }
   sqlite3_busy_timeout(handle, 2000);
   return std::unique_ptr<SQLiteConnection>(new SQLiteConnection(handle));
+}
+
+void SQLiteConnection::retryWhileLocked(std::chrono::microseconds interval, std::chrono::milliseconds limit) {
+  lockRetryInterval_ = interval;
+  lockRetryLimit_ = limit;
+  sqlite3_busy_handler(handle_, &SQLiteConnection::retryLocked, this);
+}
+
+int SQLiteConnection::retryLocked(void* connection, int tries) {
+  auto& self = *static_cast<SQLiteConnection*>(connection);
+  const auto now = std::chrono::steady_clock::now();
+  // Timed from the first try on the clock, not counted in intervals: on a busy machine each sleep
+  // lasts longer than asked.
+  if (tries == 0) self.lockedSince_ = now;
+  if (now - self.lockedSince_ >= self.lockRetryLimit_) return 0;
+  std::this_thread::sleep_for(self.lockRetryInterval_);
+  ++self.lockRetries_;
+  return 1;
 }
 
 SQLiteConnection::~SQLiteConnection() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -103,6 +105,12 @@ class SQLiteConnection {
   std::size_t rowsLastRead(std::string_view sql) const;
   // Rows changed by the most recent statement.
   int changes() const;
+  // A statement that meets the file locked by another connection (a commit putting its pages in)
+  // tries again every `interval` until `limit` has passed, then answers SQLITE_BUSY. SQLite's own
+  // wait (what every connection opens with, for 2 s) sleeps longer and longer between tries, up to
+  // 100 ms, and sleeps on a while the lock it waits for has gone: a search meeting a commit of
+  // 30 ms got in 53 ms after it asked.
+  void retryWhileLocked(std::chrono::microseconds interval, std::chrono::milliseconds limit);
   // For the few callers that must install a hook on the handle (an authorizer, say).
   sqlite3* handle() const { return handle_; }
 
@@ -112,11 +120,17 @@ class SQLiteConnection {
   explicit SQLiteConnection(sqlite3* handle);
   // How many prepared statements are kept for reuse.
   int keptStatements() const;
+  // SQLite's busy handler for `retryWhileLocked`: whether to try `tries` + 1 times.
+  static int retryLocked(void* connection, int tries);
   [[nodiscard]] SQLResult<Lease> lease(std::string_view sql, const std::vector<SQLValue>& values);
 
   sqlite3* handle_;
   std::unique_ptr<Statements> statements_;
   int transactionsBegun_ = 0;
+  std::chrono::microseconds lockRetryInterval_{0};
+  std::chrono::milliseconds lockRetryLimit_{0};
+  std::chrono::steady_clock::time_point lockedSince_;  // of the statement waiting now
+  std::atomic<std::int64_t> lockRetries_{0};           // every wait's tries, read by tests as they wait
 };
 
 }  // namespace tallowmere

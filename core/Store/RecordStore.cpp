@@ -43,9 +43,9 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
 
 void RecordStore::waitForSearchesAndKeepCached() {
   // Besides this connection only its searches read the file: a lock it meets is held for a search.
-  (void)connection_->execute(
-      "PRAGMA busy_timeout = " +
-      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(commitWaitsForSearches).count()));
+  // Its commit takes the file from the next search while it waits for the last one to end, so it
+  // goes on as soon as that one has.
+  connection_->retryWhileLocked(commitRetryInterval, commitWaitsForSearches);
   keepCachedUpTo(cacheKibibytes);
 }
 

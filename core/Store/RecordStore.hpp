@@ -121,8 +121,9 @@ class RecordStore final : private StorePartHost {
   // How long a commit waits for the searches reading the file beside it (`SearchReader`) to let
   // go of it. A search for a word every line says reads for up to seconds on a busy machine; a
   // commit that gave up sooner (SQLite's connections here give up after 2 s) would fail and lose
-  // its write.
+  // its write. It tries again every `commitRetryInterval` meanwhile (SQLiteConnection::retryWhileLocked).
   static constexpr std::chrono::seconds commitWaitsForSearches{30};
+  static constexpr std::chrono::microseconds commitRetryInterval{1000};
   // On the queue, outside a transaction: while a whole library is written (a first launch), the
   // connection's temporary tables (the batches waiting for the full-text tables) are kept in
   // memory rather than written to a file of their own and read back. Off again before the file is
@@ -130,7 +131,7 @@ class RecordStore final : private StorePartHost {
   void keepTemporaryTablesInMemory(bool inMemory);
   static constexpr std::int64_t onePassCacheKibibytes = 8192;
   // The cache of the steps after a library adopted whole is listed: each reads its pages once and
-  // writes at most 8 MiB (`Reconciler::mergedPagesAStep` pages), which stay in the cache until
+  // writes at most 2 MiB (`Reconciler::mergedPagesAStep` pages), which stay in the cache until
   // its commit, so that the step holds the file against searches only while it commits. With the
   // store's own cache those steps read the library's lines into all of it, 60 MB more at the
   // first launch's peak.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/SQLite/SQLiteConnection.hpp"
 
 namespace tallowmere {
@@ -11,6 +13,8 @@ class SQLiteConnectionProbe {
   explicit SQLiteConnectionProbe(const SQLiteConnection& connection) : connection_(connection) {}
   // How many prepared statements are kept for reuse.
   int keptStatements() const { return connection_.keptStatements(); }
+  // How many times its statements have tried again a file another connection held locked.
+  std::int64_t lockRetries() const { return connection_.lockRetries_; }
 
  private:
   const SQLiteConnection& connection_;

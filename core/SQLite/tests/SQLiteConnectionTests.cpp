@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "core/SQLite/SQLiteConnection.hpp"
 #include "core/SQLite/tests/SQLiteConnectionProbe.hpp"
@@ -27,6 +30,7 @@ constexpr int sqliteCantOpen = 14;
 constexpr int sqliteNotADatabase = 26;
 constexpr int sqliteRange = 25;
 constexpr int sqliteConstraint = 19;
+constexpr int sqliteBusy = 5;
 
 class SQLite : public ::testing::Test {
  protected:
@@ -332,6 +336,56 @@ TEST_F(SQLite, KeptStatementsFollowChangesOfTheSchema) {
   ASSERT_TRUE(db_->run(insert, {3, "c"}));
   EXPECT_EQ(db_->rows(everything), (tallowmere::SQLResult<std::vector<tallowmere::SQLRow>>{
                                        std::vector<tallowmere::SQLRow>{{SQLValue("c"), SQLValue(3)}}}));
+}
+
+// A connection told to retry a file another connection holds locked (a commit putting its pages
+// in) tries again and again while it waits, gets in once the lock goes, and gives up at its limit.
+TEST_F(SQLite, RetryOfALockedFileUntilTheLockGoesOrTheLimitPasses) {
+  using namespace std::chrono_literals;
+  const auto path = (folder_ / "store.sqlite").string();
+  auto holder = std::move(*SQLiteConnection::open(path, false));
+  ASSERT_TRUE(holder->execute("CREATE TABLE t (v)"));
+  ASSERT_TRUE(holder->run("INSERT INTO t (v) VALUES (1)"));
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds limit;
+    bool released;  // after the reader has tried again `triesSeen` times
+    std::optional<SQLValue> answer;
+    int failure;
+  };
+  constexpr std::int64_t triesSeen = 20;
+  const Case cases[] = {
+      {"let go while the reader waits", 60000ms, true, SQLValue(1), 0},
+      {"held past the reader's limit", 50ms, false, std::nullopt, sqliteBusy},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reader = std::move(*SQLiteConnection::open(path, true));
+    reader->retryWhileLocked(1ms, c.limit);
+    ASSERT_TRUE(holder->execute("BEGIN EXCLUSIVE"));
+    auto read = std::async(std::launch::async, [&] { return reader->scalar("SELECT v FROM t"); });
+    if (c.released) {
+      // Waits for the reader's tries, however slowly a busy machine runs them, unless it gave up.
+      const auto giveUp = std::chrono::steady_clock::now() + 60s;
+      while (probeOf(*reader).lockRetries() < triesSeen && read.wait_for(1ms) == std::future_status::timeout &&
+             std::chrono::steady_clock::now() < giveUp) {
+      }
+      EXPECT_GE(probeOf(*reader).lockRetries(), triesSeen);
+      ASSERT_TRUE(holder->execute("COMMIT"));
+    }
+    const auto answer = read.get();
+    if (!c.released) {
+      ASSERT_TRUE(holder->execute("COMMIT"));
+    }
+    if (c.failure != 0) {
+      ASSERT_FALSE(answer);
+      EXPECT_EQ(answer.error(), SQLiteFailure{c.failure});
+    } else {
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(*answer, c.answer);
+    }
+    EXPECT_GT(probeOf(*reader).lockRetries(), 0);
+  }
 }
 
 }  // namespace

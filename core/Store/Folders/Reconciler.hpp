@@ -55,8 +55,9 @@ class Reconciler final {
   // (RecordWords::defer); they are written after the run, this many records a step.
   std::int64_t deferredWordsAStep = 256;
   // Then the full-text tables' merging held back while the library went in
-  // (RecordStoreIndex::holdMerges), about this many pages a step.
-  std::int64_t mergedPagesAStep = 2048;
+  // (RecordStoreIndex::holdMerges), about this many pages a step. A search waits for a step's
+  // commit to put its pages into the file: 25-53 ms at 2,048 pages a step.
+  std::int64_t mergedPagesAStep = 512;
 
   // Waits for the store queue; never call it from a store handler. Destroy the reconciler off
   // the store queue too: it waits for the runs it queued.

@@ -27,6 +27,9 @@ std::unique_ptr<SQLiteConnection> SearchReader::open() const {
   // The full-text tables' tokenizers and the lines' words, as the store's own connection has them.
   if (!LineWords::attach(**opened)) return nullptr;
   (void)(*opened)->execute("PRAGMA cache_size = -" + std::to_string(cacheKibibytes));
+  // A search meets the file locked only while a commit of the store's puts its pages in, a few
+  // to a few dozen milliseconds: it goes on the moment the commit ends.
+  (*opened)->retryWhileLocked(lockRetryInterval, lockRetryLimit);
   return std::move(*opened);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,10 @@ class SearchReader {
   // by letter reads again (which records say a word, the records' numbers and starts), a few
   // megabytes for a library of 10,000 records.
   static constexpr std::int64_t cacheKibibytes = 16384;
+  // How often a search tries again a file a commit holds, and for how long before it gives up and
+  // the caller asks the store's own connection (SQLiteConnection::retryWhileLocked).
+  static constexpr std::chrono::microseconds lockRetryInterval{1000};
+  static constexpr std::chrono::milliseconds lockRetryLimit{2000};
 
  private:
   // On the queue: opens the connection the first time, then takes the file's shared lock, which
