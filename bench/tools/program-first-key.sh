@@ -1,11 +1,11 @@
 #!/bin/bash
-# Keys typed into the library window's search field of the real program, as a person meets them:
-# a generated library of RECORDS realistic records (made once in DATA_FOLDER by library_folders
-# and a first launch that adopts them), then RUNS launches, each on a private desktop (see
-# program-desktop.sh): the window shown, the launch's reconciliation ended, the search field
-# clicked, then TEXT typed a key at a time by `key_to_paint`, which prints for each key the
-# milliseconds from the key sent to the first painting of its answer (the window as it shows once
-# the key has settled) and to the window's last damage, and after the keys the launch's peak
+# Keys typed into the library window's search field of the real program, as a person meets them: a
+# generated library of RECORDS realistic records, every tenth with two screenshots (made once in
+# DATA_FOLDER by library_folders and a first launch that adopts them), then RUNS launches, each on a
+# private desktop (see program-desktop.sh): the window shown, the launch's reconciliation ended, the
+# search field clicked, then TEXT typed a key at a time by `key_to_paint`, which prints for each key
+# the milliseconds from the key sent to the first painting of its answer (the window as it shows
+# once the key has settled) and to the window's last damage, and after the keys the launch's peak
 # memory. The first key of each run is the first key after a launch.
 # DURING=packing types the keys during first launches instead (see below). SCROLL=NOTCHES
 # scrolls the records list after the keys (see scrollList), SCROLLS times after a relaunch.
@@ -35,7 +35,7 @@ packedIn() { grep -q 'storage.store_packed' "$1/program.log"; }
 # library without and merges its full-text tables, and packs the file (up to an hour): the keys are
 # timed against the store as every later launch finds it.
 [ -d "$data/data/tallowmere/Recordings" ] ||
-  "$build/bench/library_folders" "$data/data/tallowmere" "$records" recurring realistic
+  "$build/bench/library_folders" "$data/data/tallowmere" "$records" recurring realistic --screenshots-every 10
 if [ ! -f "$data/data/tallowmere/record-store.sqlite" ]; then
   startProgram "$build/app/tallowmere" "$data"
   waitFor 3600 reconciledIn "$data" || fail "the first launch never reconciled"
