@@ -120,10 +120,15 @@ ServiceSession AccountRules::makeSession(const base::UUID& accountID, const Serv
   return ServiceSession{std::move(accessToken), expires, std::move(refreshToken), device.id};
 }
 
-RulesAccount* AccountRules::accountWithID(const base::UUID& accountID) {
-  for (const auto& [email, account] : tables_.accounts)
-    if (account.id == accountID) return &tables_.accounts.at(email);
+const std::string* AccountRules::emailOfAccount(const base::UUID& accountID) const {
+  for (const auto& [email, account] : tables_.accounts.rows())
+    if (account.id == accountID) return &email;
   return nullptr;
+}
+
+RulesAccount* AccountRules::accountWithID(const base::UUID& accountID) {
+  const std::string* email = emailOfAccount(accountID);
+  return email ? &tables_.accounts.at(*email) : nullptr;
 }
 
 ServiceResult<AccountRules::Found> AccountRules::account(const std::string& accessToken, bool lockedToo) {
@@ -142,14 +147,10 @@ ServiceResult<AccountRules::Caller> AccountRules::callerWithDigest(const std::st
   const RulesSession& session = entry->second;
   // A disabled account's client learns of it at its next refresh or sign-in.
   if (tables_.disabledAccounts.contains(session.accountID)) return rulesRefusal(401, "account.session_expired");
-  const RulesAccount* account = nullptr;
-  for (const auto& [email, each] : tables_.accounts.rows())
-    if (each.id == session.accountID) {
-      account = &each;
-      break;
-    }
-  if (!account) return rulesRefusal(401, "account.session_expired");
-  if (session.locked && account->passwordCopyStale && !lockedToo) return rulesRefusal(403, "keys.records_locked");
+  const std::string* email = emailOfAccount(session.accountID);
+  if (!email) return rulesRefusal(401, "account.session_expired");
+  if (session.locked && tables_.accounts.rows().at(*email).passwordCopyStale && !lockedToo)
+    return rulesRefusal(403, "keys.records_locked");
   return Caller{session.accountID, session.deviceID};
 }
 

@@ -104,6 +104,8 @@ class AccountRules {
   RulesAccount* accountWithID(const base::UUID& accountID);
 
  private:
+  // The email the account of this id is kept under (reading the table only), if any account has it.
+  const std::string* emailOfAccount(const base::UUID& accountID) const;
   bool secretMatches(const base::Bytes& secret, const base::Bytes& digest) const;
   RulesMoment now() const { return now_(); }
 
