@@ -544,6 +544,9 @@ std::string durableCommitsText() {
 // processes: its tables and statements (each kept prepared by the module, as the store keeps its
 // own), commits at synchronous=NORMAL, and after a commit that may not wait the log synced as the
 // store's flush syncs it (fdatasync of the -wal file); it prints the objects a second of them all.
+// An object's own keys and its body's digest are random, as the program's are (UUIDs, SHA-256),
+// so that its rows land all over their tables as the program's do: keys in order would land on
+// the tables' last pages and write fewer pages of the log an object than the store writes.
 constexpr const char* durableSqliteSameWork = R"py(
 import os, sqlite3, sys, time
 path, clients, seconds, shapes, bodies = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5]
@@ -567,15 +570,15 @@ def write(n, start):
     time.sleep(max(0, start - time.time()))
     objects = 0
     while time.time() < start + seconds:
-        number = '%d-%d' % (n, objects)
+        own = os.urandom(64).hex()
         body[0:8] = objects.to_bytes(8, 'little')
         for withBody, flush, rows in commits:
             db.execute('BEGIN IMMEDIATE')
             if withBody:
                 db.execute('INSERT OR IGNORE INTO bodies (digest, size, bytes) VALUES (?, ?, ?)',
-                           (number.rjust(64, '0'), len(body), bytes(body)))
+                           (os.urandom(32).hex(), len(body), bytes(body)))
             for kind, table, keySize, valueSize, perClient in rows:
-                key = (str(n) if perClient else number).rjust(keySize, '0')
+                key = str(n).rjust(keySize, '0') if perClient else own[:keySize]
                 if kind == 'w':
                     db.execute('INSERT OR REPLACE INTO rows (tbl, key, value) VALUES (?, ?, ?)',
                                (table, key, 'v' * valueSize))
