@@ -34,7 +34,7 @@ RecordStore::RecordStore(std::filesystem::path url, bool wasCreated, base::UUID 
       clock_(std::move(clock)),
       sync_(std::make_unique<StoreSync>(*this, static_cast<StorePartHost&>(*this))),
       shares_(std::make_unique<StoreShares>(*this, static_cast<StorePartHost&>(*this))),
-      index_(std::make_unique<SearchIndex>(*this, static_cast<StorePartHost&>(*this))),
+      index_(std::make_unique<SearchIndex>(*this, static_cast<StorePartHost&>(*this), clock_)),
       folders_(std::make_unique<StoreFolders>(*this, static_cast<StorePartHost&>(*this))),
       persons_(std::make_unique<StorePeople>(*this, static_cast<StorePartHost&>(*this))),
       edits_(std::make_unique<StoreEdits>(*this, static_cast<StorePartHost&>(*this))) {
@@ -63,6 +63,20 @@ void RecordStore::logWriteFailed(int status) {
 void RecordStore::async(std::function<void()> work) { queue_.async(std::move(work)); }
 
 void RecordStore::sync(const std::function<void()>& work) { queue_.sync(work); }
+
+void RecordStore::asyncWhenKeysPause(std::function<void()> work) {
+  queue_.async([this, work = std::move(work)]() mutable { runWhenKeysPause(std::move(work)); });
+}
+
+void RecordStore::runWhenKeysPause(std::function<void()> work) {
+  // Asked again once the pause is due: a key typed meanwhile puts it off once more.
+  if (const auto wait = index_->typing().untilKeysPause(); wait > base::Clock::Duration::zero()) {
+    queue_.asyncAfter(std::chrono::duration_cast<base::SerialQueue::Duration>(wait),
+                      [this, work = std::move(work)]() mutable { runWhenKeysPause(std::move(work)); });
+    return;
+  }
+  work();
+}
 
 // ---- writing and publishing
 

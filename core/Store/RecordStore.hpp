@@ -110,7 +110,8 @@ class RecordStore final : private StorePartHost {
   // On the queue: queues one rewrite of the whole file after the work queued so far. A run that
   // adopted a library wrote it latest record first, each record's lines below the last one's,
   // which leaves the lines' pages about four fifths full; the rewrite packs them (a fifth of a
-  // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records.
+  // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records;
+  // it begins once the keys of a search being typed pause (`asyncWhenKeysPause`).
   void packLater();
   // On the queue: the most of the file kept in memory from now on, in KiB; pages beyond it are
   // handed back at once. The store's own is `cacheKibibytes` (see the opening); work that reads or
@@ -185,6 +186,11 @@ class RecordStore final : private StorePartHost {
   // waits and must not be called from the queue.
   void async(std::function<void()> work);
   void sync(const std::function<void()>& work);
+  // `async` for the store's own long work (the steps after a first launch's listing, the
+  // packing): queued, it runs once no search has been typed for `SearchTyping::pauseAfterAKey`,
+  // put off again by each key until then (`SearchIndex::typing`). Work still put off when the
+  // store closes is dropped, as a quit in the middle of it leaves it to the next launch.
+  void asyncWhenKeysPause(std::function<void()> work);
 
   // ---- the rebuilt notice
   std::optional<RecordStoreSnapshot::Notice> notice();
@@ -206,6 +212,8 @@ class RecordStore final : private StorePartHost {
   friend class RecordStoreProbe;
 
   void compactLater();
+  // On the queue: `asyncWhenKeysPause`'s turn.
+  void runWhenKeysPause(std::function<void()> work);
   // On the queue: the compaction when it is worth it; answers whether it rewrote the file.
   bool compactOnQueue();
   // On the queue: the whole file written again without its free pages; false if it failed.

@@ -95,7 +95,7 @@ void RecordStore::compactLater() {
 }
 
 void RecordStore::packLater() {
-  queue_.async([this] {
+  asyncWhenKeysPause([this] {
     const auto started = clock_->uptime();
     // A failure (no room for the copy, say) leaves the file as it was.
     const bool packed = rewriteFile();

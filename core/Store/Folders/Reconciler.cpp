@@ -538,7 +538,8 @@ struct DeferredStep {
 
 // One step of writing the rows a library adopted whole was listed without, and then of the merging
 // its full-text tables held back, each next step queued behind whatever came meanwhile, so that a
-// window's read or a person's edit waits for one step and never for the whole library. A failed
+// window's read or a person's edit waits for one step and never for the whole library, and only
+// once the keys of a search being typed pause (their searches would meet its commits). A failed
 // step leaves the rest to the next reconciliation.
 void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
   bool more = false;
@@ -567,7 +568,7 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
   store->releaseCachedPages();
   if (outcome != RecordStore::Outcome::failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
   if (outcome != RecordStore::Outcome::failed && more) {
-    store->async([=] { writeDeferredWords(store, step, packAfterwards); });
+    store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
   }
   store->keepCachedUpTo(RecordStore::cacheKibibytes);
@@ -579,7 +580,7 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
 void Reconciler::writeDeferredWordsLater(bool packAfterwards) {
   RecordStore* store = store_.get();  // the queue runs this before the store goes
   const DeferredStep step{deferredWordsAStep, mergedPagesAStep, log_};
-  store->async([=] { writeDeferredWords(store, step, packAfterwards); });
+  store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
 }
 
 void Reconciler::queueIndexing(std::vector<IndexWork> work) {

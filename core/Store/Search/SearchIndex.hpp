@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchHit.hpp"
 #include "core/Store/Search/SearchReader.hpp"
+#include "core/Store/Search/SearchTyping.hpp"
 #include "core/Store/StorePart.hpp"
 
 namespace tallowmere {
@@ -21,7 +23,8 @@ namespace tallowmere {
 // writes, and through the store's connection only when that reader cannot read the file.
 class SearchIndex final : public StorePart {
  public:
-  SearchIndex(RecordStore& store, StorePartHost& host) : StorePart(store, host), reader_(store.url()) {}
+  SearchIndex(RecordStore& store, StorePartHost& host, std::shared_ptr<const base::Clock> clock)
+      : StorePart(store, host), reader_(store.url()), typing_(std::move(clock)) {}
 
   // ---- the full-text index and search (RecordStoreSearch.cpp)
   using IndexTurn = RecordStoreIndex::Turn;
@@ -33,6 +36,7 @@ class SearchIndex final : public StorePart {
   // `recordsSaying` without waiting, for a search typed a key at a time: the answer goes to
   // `answered` on the searches' thread (or the store's, when the searches' connection cannot read
   // the file). A later ask supersedes it: its read is stopped and its answer never handed over.
+  // Each ask is a key typed (`typing`).
   using RecordsAnswered = std::function<void(std::vector<base::UUID>)>;
   void recordsSayingLatest(const std::string& text, RecordsAnswered answered);
   // Replaces a record's entries in a transaction of its own; publishes nothing.
@@ -42,6 +46,9 @@ class SearchIndex final : public StorePart {
   std::vector<RecordRow> recordsNeedingIndex();
   // The store's file was replaced by its packed copy: searches open it again.
   void fileReplaced() { reader_.reopen(); }
+  // When a search was last typed: the store's own long work waits for the keys to pause
+  // (`RecordStore::asyncWhenKeysPause`).
+  const SearchTyping& typing() const { return typing_; }
 
   // Runs the read `work` with the searches' connection, on the last commit, beside whatever write
   // the store's queue runs (some last seconds, a first launch's rows of which records say which
@@ -55,6 +62,7 @@ class SearchIndex final : public StorePart {
 
  private:
   SearchReader reader_;
+  SearchTyping typing_;
 };
 
 }  // namespace tallowmere

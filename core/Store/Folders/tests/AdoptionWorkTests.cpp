@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Formats/OwnWrites.hpp"
@@ -344,6 +347,67 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedWithWhichRecordsSayEachWordBeforeWhereT
     EXPECT_EQ(mergeSetting(table, "automerge"), SQLValue(RecordStoreIndex::mergedSegmentsAtOnce)) << table;
     EXPECT_EQ(mergeSetting(table, "crisismerge"), SQLValue(RecordStoreIndex::crisisSegments)) << table;
   }
+}
+
+// The store's own long work waits while a search is typed: its commits would hold the keys'
+// searches off the file, and it keeps a core from them. The store's clock stands still until the
+// test moves it past the pause after the key, so the work cannot run before then however long the
+// waits take; a search asked meanwhile is answered.
+TEST_F(AdoptionWorkTest, TheStoresOwnLongWorkWaitsForTheKeysOfASearchToPause) {
+  reconciler_->packAfterRecords = 20;
+  reconciler_->deferredWordsAStep = 8;
+  reconciler_->firstBatchRecords = 4;
+  reconciler_->largestBatchRecords = 4;
+  reconciler_->mergedPagesAStep = 2;
+  addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  std::promise<std::size_t> answered;
+  const auto typeAKey = [&] {
+    store_->index().recordsSayingLatest("budget",
+                                        [&](std::vector<base::UUID> found) { answered.set_value(found.size()); });
+  };
+  struct Case {
+    const char* work;
+    std::function<void()> queueWithAKeyTyped;
+    const char* endsWith;  // the line the work logs once done
+  };
+  const std::vector<Case> cases{
+      {"the steps after a library's listing",
+       [&] {
+         // The key comes as the run ends, on the store's queue before its first step.
+         reconciler_->reconcileLater(scan_, std::nullopt, "Margaret Hamilton", false,
+                                     [&](const ReconcileOutcome& outcome) {
+                                       EXPECT_FALSE(outcome.failed);
+                                       typeAKey();
+                                     });
+       },
+       "storage.words_written"},
+      {"the packing",
+       [&] {
+         typeAKey();
+         store_->packLater();
+       },
+       "storage.store_packed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.work);
+    answered = {};
+    const auto before = log_->count(c.endsWith);
+    const auto packed = log_->count("storage.store_packed");
+    c.queueWithAKeyTyped();
+    EXPECT_EQ(answered.get_future().get(), 30u) << "the search is answered while the work waits";
+    // Each wait would let at least one more step run.
+    for (int waits = 0; waits < 10; ++waits) store_->waitForWrites();
+    EXPECT_EQ(log_->count(c.endsWith), before);
+    clock_->advance(SearchTyping::pauseAfterAKey);
+    // Put off to a moment of the queue's own clock, it goes on within a pause of it; both kinds of
+    // work end with the file packed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (log_->count("storage.store_packed") == packed && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(log_->count(c.endsWith), before + 1);
+  }
+  EXPECT_EQ(*value("SELECT count(*) FROM recordWords WHERE recordWords MATCH 'quarter'"), SQLValue(std::int64_t{30}));
 }
 
 // The merging a library's adoption held back lives in the file: a launch that ends before it is
