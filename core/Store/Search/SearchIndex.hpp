@@ -36,7 +36,7 @@ class SearchIndex final : public StorePart {
   // `recordsSaying` without waiting, for a search typed a key at a time: the answer goes to
   // `answered` on the searches' thread (or the store's, when the searches' connection cannot read
   // the file). A later ask supersedes it: its read is stopped and its answer never handed over.
-  // Each ask is a key typed (`typing`).
+  // Each ask of a text other than the last is a key typed (`typing`).
   using RecordsAnswered = std::function<void(std::vector<base::UUID>)>;
   void recordsSayingLatest(const std::string& text, RecordsAnswered answered);
   // Replaces a record's entries in a transaction of its own; publishes nothing.

@@ -4,7 +4,11 @@
 
 namespace tallowmere {
 
-void SearchTyping::noteKeyTyped() { lastKey_.store(clock_->uptime().count()); }
+void SearchTyping::noteAsked(const std::string& text) {
+  if (text == lastText_) return;
+  lastText_ = text;
+  lastKey_.store(clock_->uptime().count());
+}
 
 base::Clock::Duration SearchTyping::untilKeysPause() const {
   const auto since = clock_->uptime() - base::Clock::Duration(lastKey_.load());

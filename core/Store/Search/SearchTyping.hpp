@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "base/Clock.hpp"
@@ -20,8 +21,10 @@ class SearchTyping {
  public:
   explicit SearchTyping(std::shared_ptr<const base::Clock> clock) : clock_(std::move(clock)) {}
 
-  // Any thread: a key was typed into a search now.
-  void noteKeyTyped();
+  // A search for `text` was asked now, always from the same thread: a key typed when the text
+  // differs from the last one asked. The same text asked again (the store changed under a search
+  // left in the field) is no key: it must not hold the work back while nobody types.
+  void noteAsked(const std::string& text);
   // How long from now until no key has been typed for `pauseAfterAKey`: zero once it has been.
   base::Clock::Duration untilKeysPause() const;
 
@@ -32,6 +35,7 @@ class SearchTyping {
  private:
   std::shared_ptr<const base::Clock> clock_;
   // The clock's uptime at the last key, in its own ticks; none typed yet is "long ago".
+  std::string lastText_;
   std::atomic<base::Clock::Duration::rep> lastKey_{std::numeric_limits<base::Clock::Duration::rep>::min() / 2};
 };
 

@@ -362,7 +362,9 @@ TEST_F(AdoptionWorkTest, TheStoresOwnLongWorkWaitsForTheKeysOfASearchToPause) {
   addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
   scan_.lookedIn = {{folder_ / "Recordings", false}};
   std::promise<std::size_t> answered;
+  // The field emptied and the word typed again: each case types a text the store was not asked last.
   const auto typeAKey = [&] {
+    store_->index().recordsSayingLatest("", [](std::vector<base::UUID>) {});
     store_->index().recordsSayingLatest("budget",
                                         [&](std::vector<base::UUID> found) { answered.set_value(found.size()); });
   };
