@@ -17,8 +17,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "core/Service/ServiceError.hpp"
 #include "core/Service/Wire.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/tests/PostgresExchangeCounter.hpp"
@@ -36,13 +38,18 @@ const ServiceDevice onTheirWayLaptop{*base::UUID::fromText("31111111-2222-4333-8
 constexpr auto onTheirWayPatience = std::chrono::minutes(2);
 constexpr std::size_t onTheirWayMostObjects = 2000;
 
-// What a writer was told: the objects acknowledged (by record, with the revision each took) and the
-// uploads whose commit was answered 503.
+// What the writers were told: the objects acknowledged (by record, with the revision each took),
+// the uploads whose commit was answered 503, the starts and storage writes answered 503, and any
+// other refusal.
 struct OnTheirWayWrites {
   std::vector<std::pair<base::UUID, std::int64_t>> acknowledged;
   std::vector<std::pair<base::UUID, base::UUID>> refusedCommits;  // record, upload
   int refusedBeforeTheCommit = 0;
+  int otherFailures = 0;
 };
+
+// Whether a call was answered 503, which the program's client tells as a service out of reach.
+bool onTheirWay503(const ServiceError& error) { return std::holds_alternative<ServiceUnreachable>(error); }
 
 class CommitsOnTheirWay : public ::testing::Test {
  protected:
@@ -90,17 +97,24 @@ class CommitsOnTheirWay : public ::testing::Test {
           const auto now = Wire::momentText(std::chrono::system_clock::now());
           auto started = objects.startUpload(
               token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, 4096, 0});
-          if (!started || !objects.putObject(bytes, started->url)) {
+          std::optional<ServiceError> failed;
+          if (!started)
+            failed = started.error();
+          else if (auto put = objects.putObject(bytes, started->url); !put)
+            failed = put.error();
+          if (failed) {
             std::lock_guard held(lock);
-            ++writes.refusedBeforeTheCommit;
+            ++(onTheirWay503(*failed) ? writes.refusedBeforeTheCommit : writes.otherFailures);
             continue;
           }
           auto revision = objects.commitUpload(token, started->uploadID);
           std::lock_guard held(lock);
           if (revision)
             writes.acknowledged.emplace_back(record, *revision);
-          else
+          else if (onTheirWay503(revision.error()))
             writes.refusedCommits.emplace_back(record, started->uploadID);
+          else
+            ++writes.otherFailures;
         }
       });
     const auto until = std::chrono::steady_clock::now() + onTheirWayPatience;
@@ -136,6 +150,7 @@ TEST_F(CommitsOnTheirWay, ConcurrentWritersGroupsGoToTheServerBeforeTheOneBefore
   EXPECT_EQ(counter->mostTransactionsOnTheirWay(), 2) << "at most one group waits behind the one on the server";
   EXPECT_TRUE(writes.refusedCommits.empty());
   EXPECT_EQ(writes.refusedBeforeTheCommit, 0);
+  EXPECT_EQ(writes.otherFailures, 0);
   // Each commit took a revision of its own, and every object acknowledged is there.
   std::set<std::int64_t> revisions;
   for (const auto& [record, revision] : writes.acknowledged) {
@@ -169,8 +184,9 @@ TEST_F(CommitsOnTheirWay, AConcurrentGroupTheServerRefusesFailsWithTheGroupsBehi
     return so.acknowledged.size() >= acknowledgedWhenRefused + 20;
   });
   ASSERT_TRUE(armed);
+  // Every failure a writer saw was a 503 of the refusal (or of a group behind it).
   EXPECT_GT(writes.refusedCommits.size() + std::size_t(writes.refusedBeforeTheCommit), 0u);
-  EXPECT_NE(service->lineStartingWith("a change could not be kept: ").find("refused by the test"), std::string::npos);
+  EXPECT_EQ(writes.otherFailures, 0);
   for (const auto& [record, revision] : writes.acknowledged)
     EXPECT_TRUE(listed(record)) << "acknowledged and not kept: " << record.text();
   // A commit answered 503 was either never applied, and is applied now, or applied once, and its
