@@ -699,6 +699,77 @@ double durablePostgresSameWorkRate(const bench::PrivatePostgres& server, const f
   return rate;
 }
 
+// The same work as one chain of commits, as the program commits them on PostgreSQL: one session
+// (pgbench with one client), each transaction one group of three requests of three objects, as
+// groups of many clients' requests carry them (the start of one object, the storage write of the
+// one before it, the commit of the one before that: their rows written in one statement, the body
+// in one, the two rows the commit ends removed in one, flushed as the commit is), numbered by a
+// sequence of the session's so that the rows removed are those written two groups before. What
+// one session's chain of commits reaches at best on this server, with no TLS, rules or requests.
+std::string durablePostgresOneChainScript() {
+  const auto table = [](const DurableRowShape& row) { return durableByteaLiteral(row.table); };
+  struct Placed {
+    DurableRowShape row;
+    int ahead = 0;  // the object's number past the group's own
+  };
+  std::vector<Placed> written, removed;
+  const auto& commits = durableObjectCommits();
+  for (std::size_t i = 0; i < commits.size(); ++i) {
+    const int ahead = static_cast<int>(commits.size() - 1 - i);
+    for (const auto& row : commits[i].written) written.push_back({row, ahead});
+    for (const auto& row : commits[i].removed) removed.push_back({row, ahead});
+  }
+  const auto key = [](const Placed& placed) {
+    if (placed.row.perClient) return durablePostgresKey(placed.row);
+    return "convert_to(lpad((currval('same_work_groups') + " + std::to_string(placed.ahead) + ")::text, " +
+           std::to_string(placed.row.keySize) + ", '0'), 'UTF8')";
+  };
+  const auto array = [](const std::vector<Placed>& rows, const auto& element) {
+    std::string text = "ARRAY[";
+    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? ", " : "") + element(rows[i]);
+    return text + "]::bytea[]";
+  };
+  const std::string pattern(durableObjectSize, 'b');
+  std::string script = "\\startpipeline\nBEGIN;\nSELECT nextval('same_work_groups');\n";
+  script +=
+      "INSERT INTO same_work_bodies (digest, bytes) VALUES (lpad((currval('same_work_groups') + 1)::text, 64, "
+      "'0'), overlay(" +
+      durableByteaLiteral(pattern) +
+      " placing int8send(currval('same_work_groups')) from 1)) ON CONFLICT (digest) DO NOTHING RETURNING "
+      "digest;\n";
+  script +=
+      "INSERT INTO same_work_rows (tbl, key, value) SELECT * FROM unnest(" +
+      array(written, [&](const Placed& placed) { return table(placed.row); }) + ", " + array(written, key) + ", " +
+      array(written, [](const Placed& placed) { return durableByteaLiteral(std::string(placed.row.valueSize, 'v')); }) +
+      ") ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value;\n";
+  script +=
+      "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', "
+      "true), set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true);\n";
+  script += "DELETE FROM same_work_rows USING unnest(" +
+            array(removed, [&](const Placed& placed) { return table(placed.row); }) + ", " + array(removed, key) +
+            ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
+  return script + "COMMIT;\n\\endpipeline\n";
+}
+
+// Its objects a second; -1 when it did not run or left more rows of unfinished objects than its
+// last two groups write.
+double durablePostgresOneChainRate(const bench::PrivatePostgres& server, const fs::path& folder) {
+  auto admin = service::PostgresConnection::open(server.connection(), "bench");
+  if (!admin || !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_rows (LIKE service_rows INCLUDING ALL)") ||
+      !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_bodies (LIKE service_bodies INCLUDING ALL)") ||
+      !(*admin)->run("CREATE SEQUENCE IF NOT EXISTS same_work_groups") ||
+      !(*admin)->run("DELETE FROM same_work_rows WHERE tbl IN ('\\x70656e64696e6755706c6f616473', '\\x737461676564')"))
+    return -1;
+  const auto script = folder / "one-chain.sql";
+  std::ofstream(script) << durablePostgresOneChainScript();
+  const double rate = durablePgbenchRate(server, script, 1, "prepared");
+  auto left = (*admin)->run(
+      "SELECT (SELECT count(*) FROM same_work_rows WHERE tbl IN ('\\x70656e64696e6755706c6f616473', "
+      "'\\x737461676564'))::text");
+  if (!left || left->count() != 1 || std::atol(std::string(left->at(0, 0)).c_str()) > 4) return -1;
+  return rate;
+}
+
 // The same program doing the same work with nothing it flushes costing anything: its SQLite store
 // in a folder of memory (tmpfs, where a sync returns at once), the rest as on the disk.
 struct DurableBound {
@@ -903,6 +974,14 @@ void durableWritesOnPostgresBesidePgbench(benchmark::State& state) {
   durableMeasure(
       state, program, tokens, [&](int clients) { return durablePostgresAnchorRate(server, root.path, clients); },
       [&](int clients) { return durablePostgresSameWorkRate(server, root.path, clients); }, server.pid());
+  // What bounds one chain of commits, the program's on one session, beside the share of it the
+  // program reaches with 8 clients.
+  const auto programRate = state.counters.find("objectsPerSecond" + std::to_string(durableMostClients));
+  if (programRate == state.counters.end()) return;
+  const double oneChain = durablePostgresOneChainRate(server, root.path);
+  if (oneChain <= 0) return state.SkipWithError("the same work as one chain did not run");
+  state.counters["sameWorkOneChainObjectsPerSecond"] = oneChain;
+  state.counters["ofSameWorkOneChain" + std::to_string(durableMostClients)] = programRate->second / oneChain;
 }
 BENCHMARK(durableWritesOnPostgresBesidePgbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -384,9 +384,12 @@ std::uint64_t KeptService::handIn() {
     lead(held);
     return number;
   }
+  // A committing thread waiting for the answer of a group on its way sends this one meanwhile.
+  const bool wakeLanding = ready && landingWaits_ && onTheWay_.size() < groupsAhead;
   held.unlock();
   // The group being gathered may wait for this take (one taken before the group's last).
   if (ready) handedIn_.notify_one();
+  if (wakeLanding) store_->wakeLanding();
   return number;
 }
 
@@ -412,6 +415,7 @@ void KeptService::commitWhileAsked() {
     if (!commitHanded_) return;
     commitHanded_ = false;
     do {
+      if (store_->sendsAhead() && sendOrLand(held)) continue;
       if (commitGroup(held, false).flushHere) handFlushOn(held);
     } while (readyUpTo_ > writtenUpTo_);
     committing_ = false;
@@ -582,12 +586,26 @@ void KeptService::flushFailed(const StoreFailure& failure) {
 }
 
 bool KeptService::commitNow(std::vector<Taken> group, Committed& committed) {
+  auto change = changeOf(std::move(group), committed, true);
+  if (!change) return false;
+  if (!change->empty() || !change->bodies.empty()) {
+    if (auto stored = store_->commit(*change); !stored) {
+      lastCommitFailure_ = stored.error();
+      return false;
+    }
+  }
+  kept_->kept(*change);
+  receipts_->kept(*change);
+  return true;
+}
+
+std::optional<ServiceChange> KeptService::changeOf(std::vector<Taken> group, Committed& committed, bool expiring) {
   // Takes of tables since put back went with them.
   for (auto& taken : group) {
     if (taken.tablesAt != putBackTaken_) continue;
     if (!taken.unwritable.empty()) {
       lastCommitFailure_ = StoreFailure{"a row cannot be written: " + taken.unwritable};
-      return false;
+      return std::nullopt;
     }
     kept_->add(std::move(taken.rows));
     committed.heldAtTake.merge(taken.heldAtTake);
@@ -595,16 +613,91 @@ bool KeptService::commitNow(std::vector<Taken> group, Committed& committed) {
   auto change = kept_->change();
   // Receipts whose time is over go with a change that is flushed anyway.
   committed.mustFlush = !changeMayWaitForFlush(change);
-  if (committed.mustFlush) receipts_->expireInto(change, std::chrono::system_clock::now());
-  if (!change.empty() || !change.bodies.empty()) {
-    if (auto stored = store_->commit(change); !stored) {
-      lastCommitFailure_ = stored.error();
-      return false;
-    }
+  if (committed.mustFlush && expiring) receipts_->expireInto(change, std::chrono::system_clock::now());
+  return change;
+}
+
+bool KeptService::sendOrLand(std::unique_lock<std::mutex>& held) {
+  const auto lastSent = onTheWay_.empty() ? writtenUpTo_ : onTheWay_.back().upTo;
+  // Tables to put back first, or swept bodies that go once their rows' removal has landed, make a
+  // group that is committed alone; nothing is sent behind a group that failed.
+  const bool sendable =
+      !unsure_ && sweptWaiting_.empty() && !aheadFailure_ && (onTheWay_.empty() || !onTheWay_.back().failure);
+  if (sendable && readyUpTo_ > lastSent && onTheWay_.size() < groupsAhead) {
+    sendGroup(held);
+    return true;
   }
-  kept_->kept(change);
-  receipts_->kept(change);
+  if (onTheWay_.empty()) return false;
+  // A group that went nowhere (nothing to write, or rows that cannot be written) ends as it is.
+  if (!onTheWay_.front().toStore) {
+    landGroup(held, {});
+    return true;
+  }
+  // Woken when a take is handed in meanwhile and there is room to send it.
+  landingWaits_ = true;
+  held.unlock();
+  auto landed = store_->landedUnlessWoken();
+  held.lock();
+  landingWaits_ = false;
+  if (landed) landGroup(held, *landed);
   return true;
+}
+
+void KeptService::sendGroup(std::unique_lock<std::mutex>& held) {
+  auto group = takeHandedIn(readyUpTo_);
+  OnTheWay sending;
+  sending.upTo = group.back().number;
+  // Receipts expire with a change that has the store to itself: the ends they leave are those
+  // of the changes landed.
+  const bool expiring = onTheWay_.empty();
+  onTheWay_.push_back(OnTheWay{.upTo = sending.upTo, .toStore = false, .change = {}, .failure = {}});
+  held.unlock();
+  Committed committed;
+  auto change = changeOf(std::move(group), committed, expiring);
+  if (!change) {
+    sending.failure = lastCommitFailure_;
+  } else {
+    sending.toStore = !change->empty() || !change->bodies.empty();
+    if (sending.toStore) store_->sendAhead(*change);
+    // The next group is taken over the rows as they are once this one has landed.
+    kept_->kept(*change);
+    sending.change = std::move(*change);
+  }
+  held.lock();
+  onTheWay_.back() = std::move(sending);
+}
+
+void KeptService::landGroup(std::unique_lock<std::mutex>& held, StoreResult<void> landed) {
+  auto oldest = std::move(onTheWay_.front());
+  onTheWay_.pop_front();
+  if (oldest.failure) landed = std::unexpected(*oldest.failure);
+  // Every group sent after a failed one was taken over tables that assumed it landed: each fails
+  // with it.
+  if (!landed && !aheadFailure_) aheadFailure_ = landed.error();
+  if (!aheadFailure_) {
+    if (oldest.toStore) receipts_->kept(oldest.change);
+    doneUpTo_ = writtenUpTo_ = keptUpTo_ = writtenKeptUpTo_ = oldest.upTo;
+    lastFailure_.clear();
+  } else {
+    // Once every group on its way has answered, the tables go back as the store keeps them, before
+    // any of their requests is told.
+    if (!onTheWay_.empty()) return;
+    const auto failure = *std::exchange(aheadFailure_, std::nullopt);
+    held.unlock();
+    const bool putBack = !putBackKept();
+    held.lock();
+    doneUpTo_ = writtenUpTo_ = oldest.upTo;
+    lastFailure_ = failure.reason;
+    lastFull_ = failure.full;
+    if (putBack) ++putBack_;
+    unsure_ = !putBack;
+  }
+  const auto done = doneWaits_.reachedUpTo(oldest.upTo);
+  const auto written = writtenWaits_.reachedUpTo(oldest.upTo);
+  held.unlock();
+  NumberedWaits::wake(done);
+  NumberedWaits::wake(written);
+  held.lock();
 }
 
 std::optional<StoreFailure> KeptService::putBackKept() {

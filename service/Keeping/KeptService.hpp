@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <map>
@@ -171,6 +172,19 @@ class KeptService {
   std::vector<Taken> takeHandedIn(std::uint64_t upTo);
   // One commit of the group's rows over what `kept_` holds: whether it was kept.
   bool commitNow(std::vector<Taken> group, Committed& committed);
+  // The change of the group's rows over what `kept_` holds, which takes them (with the receipts
+  // whose time is over when `expiring`); none when a row cannot be written (`lastCommitFailure_`
+  // says why).
+  std::optional<ServiceChange> changeOf(std::vector<Taken> group, Committed& committed, bool expiring);
+  // Of a store that sends ahead, under `keeping_` on the committing thread: sends the takes
+  // handed in as a group when at most one other is on its way, else waits for the oldest on its
+  // way to land (or for a take handed in meanwhile); false when nothing is on its way and the next
+  // group is to be committed alone (`commitGroup`).
+  bool sendOrLand(std::unique_lock<std::mutex>& held);
+  void sendGroup(std::unique_lock<std::mutex>& held);
+  // Tells the requests of the oldest group on its way how it fared; once a group failed, and every
+  // one sent after it has answered (failed too), puts the tables back first.
+  void landGroup(std::unique_lock<std::mutex>& held, StoreResult<void> landed);
   // Under `keeping_`, by the holder of `flushTaken_`: flushes the groups written, then tells their
   // requests; whether groups were written meanwhile (still the caller's to flush).
   bool flushRound(std::unique_lock<std::mutex>& held);
@@ -240,6 +254,21 @@ class KeptService {
     bool mustFlush = true;
   };
   std::vector<Unflushed> unflushed_;
+  // Of a store that sends ahead: the groups on their way, oldest first, each by its last number,
+  // with its change (its receipts noted once it lands) and why it failed before it could be sent;
+  // the first failure among them (every one after it fails too), and whether the committing
+  // thread waits for the oldest to land (`wakeLanding` ends the wait). One lands while the next
+  // is on its way: the server always has the next group when it ends one.
+  struct OnTheWay {
+    std::uint64_t upTo = 0;
+    bool toStore = false;
+    ServiceChange change;
+    std::optional<StoreFailure> failure;
+  };
+  static constexpr std::size_t groupsAhead = 2;
+  std::deque<OnTheWay> onTheWay_;
+  std::optional<StoreFailure> aheadFailure_;
+  bool landingWaits_ = false;
   std::uint64_t writtenUpTo_ = 0;
   std::uint64_t writtenKeptUpTo_ = 0;
   bool flushTaken_ = false;

@@ -130,6 +130,8 @@ bool PostgresConnection::standing() const { return PQstatus(connection_) == CONN
 
 PostgresOutcome<void> PostgresConnection::reconnect() {
   prepared_.clear();
+  // What was on its way went with the session.
+  ahead_.clear();
   PQreset(connection_);
   if (!standing()) return std::unexpected(connectionFailure());
   return {};
@@ -146,6 +148,7 @@ PostgresOutcome<void> PostgresConnection::prepare(const char* sql) {
 }
 
 PostgresOutcome<void> PostgresConnection::each(const char* sql, const std::function<void(const PostgresRows&)>& row) {
+  if (auto left = leaveAhead(); !left) return std::unexpected(left.error());
   if (PQsendQueryParams(connection_, sql, 0, nullptr, nullptr, nullptr, nullptr, 1) != 1 ||
       PQsetSingleRowMode(connection_) != 1)
     return std::unexpected(connectionFailure());
@@ -169,6 +172,8 @@ PostgresOutcome<void> PostgresConnection::each(const char* sql, const std::funct
 }
 
 PostgresOutcome<PostgresRows> PostgresConnection::run(const char* sql, const std::vector<std::string_view>& values) {
+  // One statement at a time runs outside the pipeline a `sendAhead` left open.
+  if (auto left = leaveAhead(); !left) return std::unexpected(left.error());
   auto bound = PostgresBound::of(values);
   if (!bound) return std::unexpected(bound.error());
   PostgresRows answered(PQexecParams(connection_, sql, bound->count(), nullptr, bound->pointers.data(),
@@ -202,26 +207,28 @@ PostgresOutcome<std::vector<PostgresRows>> PostgresConnection::runTogether(
   return answers;
 }
 
+PostgresOutcome<void> PostgresConnection::queue(const PostgresStatement& statement) {
+  auto bound = PostgresBound::of(statement.values);
+  if (!bound) return std::unexpected(bound.error());
+  const auto prepared = prepared_.find(statement.sql);
+  const bool queued =
+      prepared == prepared_.end()
+          ? PQsendQueryParams(connection_, statement.sql, bound->count(), nullptr, bound->pointers.data(),
+                              bound->lengths.data(), bound->formats.data(), 1) == 1
+          : PQsendQueryPrepared(connection_, prepared->second.c_str(), bound->count(), bound->pointers.data(),
+                                bound->lengths.data(), bound->formats.data(), 1) == 1;
+  if (!queued) return std::unexpected(connectionFailure());
+  return {};
+}
+
 PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresStatement> statements,
                                                       std::vector<PostgresRows>& answers) {
   if (PQenterPipelineMode(connection_) != 1) return std::unexpected(connectionFailure());
   std::optional<PostgresFailure> failed;
   std::size_t sent = 0;
   for (const auto& statement : statements) {
-    auto bound = PostgresBound::of(statement.values);
-    if (!bound) {
-      failed = bound.error();
-      break;
-    }
-    const auto prepared = prepared_.find(statement.sql);
-    const bool queued =
-        prepared == prepared_.end()
-            ? PQsendQueryParams(connection_, statement.sql, bound->count(), nullptr, bound->pointers.data(),
-                                bound->lengths.data(), bound->formats.data(), 1) == 1
-            : PQsendQueryPrepared(connection_, prepared->second.c_str(), bound->count(), bound->pointers.data(),
-                                  bound->lengths.data(), bound->formats.data(), 1) == 1;
-    if (!queued) {
-      failed = connectionFailure();
+    if (auto queued = queue(statement); !queued) {
+      failed = queued.error();
       break;
     }
     ++sent;
@@ -246,6 +253,63 @@ PostgresOutcome<void> PostgresConnection::runPipeline(std::span<const PostgresSt
   }
   PQexitPipelineMode(connection_);
   if (failed) return std::unexpected(*failed);
+  return {};
+}
+
+int PostgresConnection::socket() const { return PQsocket(connection_); }
+
+PostgresOutcome<void> PostgresConnection::sendAhead(const std::vector<PostgresStatement>& statements) {
+  if (PQpipelineStatus(connection_) == PQ_PIPELINE_OFF && PQenterPipelineMode(connection_) != 1)
+    return std::unexpected(connectionFailure());
+  for (const auto& statement : statements)
+    if (auto queued = queue(statement); !queued) return queued;
+  // No sync between calls, so that a failure leaves the statements after it unrun; the server is
+  // asked to send the answers it has made instead.
+  if (PQsendFlushRequest(connection_) != 1 || PQflush(connection_) != 0) return std::unexpected(connectionFailure());
+  ahead_.push_back(statements.size());
+  return {};
+}
+
+bool PostgresConnection::aheadAnswering() {
+  if (PQconsumeInput(connection_) != 1) return true;
+  return !PQisBusy(connection_);
+}
+
+PostgresOutcome<std::vector<PostgresRows>> PostgresConnection::answerAhead() {
+  if (ahead_.empty()) return std::unexpected(PostgresFailure{"nothing was sent ahead", ""});
+  const auto count = ahead_.front();
+  ahead_.pop_front();
+  std::vector<PostgresRows> answers;
+  std::optional<PostgresFailure> failed;
+  for (std::size_t answered = 0; answered < count; ++answered) {
+    pg_result* result = PQgetResult(connection_);
+    if (!result) {
+      // The connection broke: no answer of those sent after comes either.
+      ahead_.clear();
+      return std::unexpected(failed.value_or(connectionFailure()));
+    }
+    if (!failed)
+      failed = PQresultStatus(result) == PGRES_PIPELINE_ABORTED
+                   ? std::optional(PostgresFailure{"not run: a statement sent before it failed", ""})
+                   : resultFailure(result);
+    answers.emplace_back(result);
+    // Each statement's answer ends with a null.
+    while (pg_result* rest = PQgetResult(connection_)) PQclear(rest);
+  }
+  if (failed) return std::unexpected(*failed);
+  return answers;
+}
+
+PostgresOutcome<void> PostgresConnection::leaveAhead() {
+  while (!ahead_.empty()) (void)answerAhead();
+  if (PQpipelineStatus(connection_) == PQ_PIPELINE_OFF) return {};
+  if (PQpipelineSync(connection_) != 1) return std::unexpected(connectionFailure());
+  for (pg_result* result; (result = PQgetResult(connection_)) != nullptr;) {
+    const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+    PQclear(result);
+    if (synced) break;
+  }
+  if (PQexitPipelineMode(connection_) != 1) return std::unexpected(connectionFailure());
   return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -86,6 +87,23 @@ class PostgresConnection {
   // server instead of one each: the rows each answered, in their order, or the first failure, the
   // statements after it not run.
   PostgresOutcome<std::vector<PostgresRows>> runTogether(const std::vector<PostgresStatement>& statements);
+  // The statements sent on their way without waiting for their answers (libpq's pipeline, left
+  // open): the server runs them behind those sent before, and a failure leaves every statement
+  // sent after it unrun until `leaveAhead`. Each call's answers are read by one `answerAhead`.
+  PostgresOutcome<void> sendAhead(const std::vector<PostgresStatement>& statements);
+  // Whether statements are on their way, their answers not all read.
+  bool aheadUnread() const { return !ahead_.empty(); }
+  // Whether the answer of the oldest statements sent ahead has begun to come (or the connection
+  // broke), so that `answerAhead` reads it without waiting on the server.
+  bool aheadAnswering();
+  // The answers of the oldest `sendAhead`'s statements, waited for: the rows each answered, or
+  // the first failure (a statement left unrun by one that failed before it fails so).
+  PostgresOutcome<std::vector<PostgresRows>> answerAhead();
+  // Every answer read, the pipeline closed: the session runs one call at a time again (`run` and
+  // `each` close it first; `runTogether` runs in it, and closes it).
+  PostgresOutcome<void> leaveAhead();
+  // The connection's socket, to wait on for answers.
+  int socket() const;
   // Prepares the statement on this connection's session: from then on `runTogether` sends it by
   // name, parsed and planned by the server once instead of at every run (until `reconnect`, whose
   // new session has to be prepared again).
@@ -99,6 +117,7 @@ class PostgresConnection {
   PostgresConnection(pg_conn* connection, std::string password);
   PostgresFailure connectionFailure() const;
   PostgresOutcome<void> runPipeline(std::span<const PostgresStatement> statements, std::vector<PostgresRows>& answers);
+  PostgresOutcome<void> queue(const PostgresStatement& statement);
   // The failure a result of a statement says, or none when it succeeded.
   std::optional<PostgresFailure> resultFailure(pg_result* result) const;
 
@@ -106,6 +125,8 @@ class PostgresConnection {
   std::string password_;
   // The names of the statements prepared on this session, by their SQL.
   std::unordered_map<std::string, std::string> prepared_;
+  // The count of statements of each `sendAhead` whose answers are not read yet, oldest first.
+  std::deque<std::size_t> ahead_;
 };
 
 }  // namespace tallowmere::service

@@ -1,6 +1,12 @@
 #include "service/Store/PostgresServiceStore.hpp"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <ranges>
 #include <set>
@@ -120,6 +126,42 @@ class PostgresStoreRowSteps {
   std::vector<std::string> removed_;
 };
 
+// A transaction's statements: BEGIN (unless begun), each body's insert, the rows', COMMIT. The
+// statements point into this, which outlives them.
+class PostgresStoreCommitSteps {
+ public:
+  PostgresStoreCommitSteps(const ServiceChange& change, const std::vector<const ServiceBody*>& bodies, bool begun)
+      : rows_(change) {
+    if (!begun) steps_.push_back({postgresStoreBegin, {}});
+    firstBody_ = steps_.size();
+    copies_.reserve(bodies.size());
+    for (const ServiceBody* body : bodies) {
+      copies_.push_back(body->bytes.copy());
+      const std::string_view bytes(reinterpret_cast<const char*>(copies_.back().data()), copies_.back().size());
+      // Answers the digest when it wrote the row: one there already is the same bytes.
+      steps_.push_back({postgresStorePutBody, {body->digest, bytes}});
+    }
+    std::ranges::move(rows_.statements(), std::back_inserter(steps_));
+    steps_.push_back({postgresStoreCommit, {}});
+  }
+
+  const std::vector<PostgresStatement>& statements() const { return steps_; }
+  // Where the bodies' answers begin among the statements'.
+  std::size_t firstBody() const { return firstBody_; }
+
+ private:
+  PostgresStoreRowSteps rows_;
+  std::vector<base::Bytes> copies_;
+  std::vector<PostgresStatement> steps_;
+  std::size_t firstBody_ = 0;
+};
+
+// The most statements a change sent ahead has: the answers of the two on their way stay well
+// within the socket's buffers, so that a blocking send never waits on a server waiting on it.
+constexpr std::size_t postgresStoreAheadMost = 128;
+
+StoreFailure postgresStoreNotRun() { return StoreFailure{"not run: a change sent before it failed"}; }
+
 }  // namespace
 
 PostgresServiceStore::PostgresServiceStore(std::unique_ptr<PostgresConnection> database,
@@ -129,9 +171,12 @@ PostgresServiceStore::PostgresServiceStore(std::unique_ptr<PostgresConnection> d
     : database_(std::move(database)),
       bodies_(std::move(bodies)),
       databaseBodies_(std::move(databaseBodies)),
-      holdWait_(holdWait) {}
+      holdWait_(holdWait),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-PostgresServiceStore::~PostgresServiceStore() = default;
+PostgresServiceStore::~PostgresServiceStore() {
+  if (wake_ >= 0) ::close(wake_);
+}
 
 StoreResult<std::unique_ptr<PostgresServiceStore>> PostgresServiceStore::open(const Settings& settings) {
   std::optional<BodyFolder> bodies;
@@ -225,6 +270,12 @@ StoreResult<int> PostgresServiceStore::schemaNow() {
 template <typename Call>
 auto PostgresServiceStore::withSession(Call call) -> decltype(call()) {
   std::lock_guard held(calls_);
+  settleAhead();
+  return onSession(call);
+}
+
+template <typename Call>
+auto PostgresServiceStore::onSession(Call call) -> decltype(call()) {
   for (int attempt = 0;; ++attempt) {
     if (!database_->standing()) {
       if (auto again = database_->reconnect(); !again)
@@ -298,21 +349,9 @@ StoreResult<void> PostgresServiceStore::commitOnce(const ServiceChange& change, 
 StoreResult<void> PostgresServiceStore::commitTogether(const ServiceChange& change,
                                                        const std::vector<const ServiceBody*>& bodies,
                                                        std::set<std::string>& written, bool begun) {
-  std::vector<PostgresStatement> steps;
-  if (!begun) steps.push_back({postgresStoreBegin, {}});
-  const auto firstBody = steps.size();
-  std::vector<base::Bytes> copies;
-  copies.reserve(bodies.size());
-  for (const ServiceBody* body : bodies) {
-    copies.push_back(body->bytes.copy());
-    const std::string_view bytes(reinterpret_cast<const char*>(copies.back().data()), copies.back().size());
-    // Answers the digest when it wrote the row: one there already is the same bytes.
-    steps.push_back({postgresStorePutBody, {body->digest, bytes}});
-  }
-  const PostgresStoreRowSteps rows(change);
-  std::ranges::move(rows.statements(), std::back_inserter(steps));
-  steps.push_back({postgresStoreCommit, {}});
-  auto done = database_->runTogether(steps);
+  const PostgresStoreCommitSteps steps(change, bodies, begun);
+  const auto firstBody = steps.firstBody();
+  auto done = database_->runTogether(steps.statements());
   if (!done) return std::unexpected(postgresStoreFailure("the change cannot be committed", done.error()));
   for (std::size_t i = 0; i < bodies.size(); ++i)
     if ((*done)[firstBody + i].count() == 1) written.insert(bodies[i]->digest);
@@ -374,6 +413,123 @@ StoreResult<void> PostgresServiceStore::commit(const ServiceChange& change) {
     for (const auto& body : change.bodies)
       databaseBodies_->keep(body.bytes, body.digest, written.contains(body.digest));
   return committed;
+}
+
+void PostgresServiceStore::sendAhead(const ServiceChange& change) {
+  std::lock_guard held(calls_);
+  PostgresAhead sending{change.bodies, {}, {}, false, std::set<std::string>()};
+  // Bodies in a folder, a large one, or one that may be kept already go alone.
+  bool alone = bodies_.has_value();
+  std::vector<const ServiceBody*> together;
+  for (const auto& body : change.bodies) {
+    if (alone || body.bytes.keptPlace() == databaseBodies_->placeOf(body.digest)) continue;
+    alone = !isBodyDigest(body.digest) || body.bytes.size() > PostgresBodies::window;
+    together.push_back(&body);
+  }
+  if (failedAhead_) {
+    sending.outcome = std::unexpected(postgresStoreNotRun());
+  } else if (!alone && database_->standing()) {
+    const PostgresStoreCommitSteps steps(change, together, false);
+    if (steps.statements().size() <= postgresStoreAheadMost) {
+      std::vector<std::pair<std::string, std::size_t>>().swap(sizesWithRows_);
+      sending.firstBody = steps.firstBody();
+      for (const ServiceBody* body : together) sending.sentBodies.push_back(body->digest);
+      auto sent = database_->sendAhead(steps.statements());
+      sending.onItsWay = static_cast<bool>(sent);
+      if (!sent) {
+        sending.outcome = std::unexpected(postgresStoreFailure("the change cannot be committed", sent.error()));
+        failedAhead_ = true;
+      }
+      ahead_.push_back(std::move(sending));
+      return;
+    }
+  }
+  if (sending.outcome) {
+    // Once every change before it has answered, and only when each of them landed.
+    settleAhead();
+    if (failedAhead_) {
+      sending.outcome = std::unexpected(postgresStoreNotRun());
+    } else {
+      std::set<std::string> written;
+      auto committed = onSession([&] {
+        std::vector<std::pair<std::string, std::size_t>>().swap(sizesWithRows_);
+        return commitOnce(change, written);
+      });
+      if (committed)
+        sending.outcome = std::move(written);
+      else
+        sending.outcome = std::unexpected(committed.error());
+    }
+  }
+  if (!sending.outcome) failedAhead_ = true;
+  ahead_.push_back(std::move(sending));
+}
+
+void PostgresServiceStore::readAhead() {
+  const auto oldest = std::ranges::find_if(ahead_, &PostgresAhead::onItsWay);
+  if (oldest == ahead_.end()) return;
+  oldest->onItsWay = false;
+  auto answers = database_->answerAhead();
+  if (!answers) {
+    oldest->outcome = std::unexpected(postgresStoreFailure("the change cannot be committed", answers.error()));
+    failedAhead_ = true;
+    return;
+  }
+  std::set<std::string> written;
+  for (std::size_t i = 0; i < oldest->sentBodies.size(); ++i)
+    if ((*answers)[oldest->firstBody + i].count() == 1) written.insert(oldest->sentBodies[i]);
+  oldest->outcome = std::move(written);
+}
+
+void PostgresServiceStore::settleAhead() {
+  // A pipeline left open once its changes were told is closed by the next call that needs it closed.
+  if (ahead_.empty() && !database_->aheadUnread() && !failedAhead_) return;
+  while (std::ranges::any_of(ahead_, &PostgresAhead::onItsWay)) readAhead();
+  if (database_->standing()) {
+    (void)database_->leaveAhead();
+    // A failed transaction stays open on the session, aborted, until it is rolled back.
+    if (failedAhead_) (void)database_->run("ROLLBACK");
+  }
+  // The answers a wait of `landedUnlessWoken` waits for may have been read here.
+  wakeLanding();
+}
+
+std::optional<StoreResult<void>> PostgresServiceStore::landedUnlessWoken() {
+  std::unique_lock held(calls_);
+  while (true) {
+    if (ahead_.empty()) return std::unexpected(StoreFailure{"nothing was sent ahead"});
+    if (!ahead_.front().onItsWay) break;
+    if (!database_->standing() || database_->aheadAnswering()) {
+      readAhead();
+      continue;
+    }
+    std::array<pollfd, 2> waiting{{{database_->socket(), POLLIN, 0}, {wake_, POLLIN, 0}}};
+    held.unlock();
+    (void)::poll(waiting.data(), waiting.size(), -1);
+    const bool woken = (waiting[1].revents & POLLIN) != 0;
+    std::uint64_t count = 0;
+    if (woken) (void)!::read(wake_, &count, sizeof count);
+    held.lock();
+    if (woken) return std::nullopt;
+  }
+  auto landed = std::move(ahead_.front());
+  ahead_.pop_front();
+  // Every change sent after a failed one has been told: the session is made ready for the next.
+  if (ahead_.empty() && failedAhead_) {
+    settleAhead();
+    failedAhead_ = false;
+  }
+  if (!landed.outcome) return StoreResult<void>(std::unexpected(landed.outcome.error()));
+  // Kept in their rows now: whoever holds them reads them from there, and their memory goes.
+  if (databaseBodies_)
+    for (const auto& body : landed.bodies)
+      databaseBodies_->keep(body.bytes, body.digest, landed.outcome->contains(body.digest));
+  return StoreResult<void>();
+}
+
+void PostgresServiceStore::wakeLanding() {
+  const std::uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
 }
 
 StoreResult<std::size_t> PostgresServiceStore::bodySize(const std::string& digest) {

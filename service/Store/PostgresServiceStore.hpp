@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,6 +52,13 @@ class PostgresServiceStore final : public ServiceStore {
 
   StoreResult<std::vector<ServiceRow>> rows() override;
   StoreResult<void> commit(const ServiceChange& change) override;
+  // A change of rows and small bodies goes as one transaction left on its way on the session,
+  // behind the ones sent before it (the server runs one session's statements in order, and a
+  // failure leaves those after it unrun); any other goes alone once those before it have answered.
+  bool sendsAhead() const override { return true; }
+  void sendAhead(const ServiceChange& change) override;
+  std::optional<StoreResult<void>> landedUnlessWoken() override;
+  void wakeLanding() override;
   StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
@@ -70,6 +78,14 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<void> storeBodiesOutOfLine();
   template <typename Call>
   auto withSession(Call call) -> decltype(call());
+  // The same with the calls' lock held and every change sent ahead answered.
+  template <typename Call>
+  auto onSession(Call call) -> decltype(call());
+  // With the calls' lock held: the answers of every change sent ahead read, and the pipeline
+  // closed, so that a call of its own has the session to itself.
+  void settleAhead();
+  // With the calls' lock held: the oldest change on its way that is not answered yet, answered.
+  void readAhead();
   StoreResult<void> inTransaction(const std::function<StoreResult<void>()>& steps);
   // The change in one transaction; `written`: the digests of the bodies it wrote (not kept before).
   StoreResult<void> commitOnce(const ServiceChange& change, std::set<std::string>& written);
@@ -99,6 +115,21 @@ class PostgresServiceStore final : public ServiceStore {
   // digest.
   std::vector<std::pair<std::string, std::size_t>> sizesWithRows_;
   std::chrono::milliseconds holdWait_;
+  // The changes sent ahead and not yet told, in order: the bodies each carries (those it sends, and
+  // where their answers are among its statements' answers), whether it is on its way still, and once answered its
+  // outcome (the digests of the bodies it wrote). `failedAhead_`: one of them failed, so every one
+  // sent after it fails too until all are told.
+  struct PostgresAhead {
+    std::vector<ServiceBody> bodies;
+    std::vector<std::string> sentBodies;
+    std::size_t firstBody = 0;
+    bool onItsWay = false;
+    StoreResult<std::set<std::string>> outcome;
+  };
+  std::deque<PostgresAhead> ahead_;
+  bool failedAhead_ = false;
+  // Written to end a wait of `landedUnlessWoken` on the session's socket.
+  int wake_ = -1;
 };
 
 }  // namespace tallowmere::service

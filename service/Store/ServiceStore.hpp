@@ -41,6 +41,22 @@ class ServiceStore {
   // Returns once every change committed before it is on the disk; called on one thread of its own,
   // beside the commits. A failure is final: what the disk holds of those changes is not known.
   virtual StoreResult<void> flush() { return {}; }
+  // Whether changes may go to the store's server before the last has been answered (`sendAhead`,
+  // then `landedUnlessWoken`), so that the one committing thread gathers and sends the next group
+  // of changes while the server still works on the last, and the server does not wait for it.
+  virtual bool sendsAhead() const { return false; }
+  // Sends the change on its way, to land after every change sent before it and only if each of them
+  // did; its outcome is told by `landedUnlessWoken`, in the order sent. Of a store that `sendsAhead`,
+  // on the committing thread.
+  virtual void sendAhead(const ServiceChange& change) { (void)change; }
+  // Waits for the outcome of the oldest change sent ahead and not yet told, unless `wakeLanding` is
+  // called first (none then). Landed, the change is kept as `commit` keeps one; failed, every change
+  // sent after it fails too, and what the store holds of them its `rows` say.
+  virtual std::optional<StoreResult<void>> landedUnlessWoken() {
+    return std::unexpected(StoreFailure{"nothing was sent ahead"});
+  }
+  // Ends the wait of `landedUnlessWoken` (the next one when none waits now), from any thread.
+  virtual void wakeLanding() {}
   // The text of one row as the store holds it now, if it holds one: for the rows that live in the
   // store only (`stateRows::receiptsTable`), looked up when a request asks for one. Called on a
   // request's thread, beside the commits.

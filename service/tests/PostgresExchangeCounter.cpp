@@ -10,8 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallowmere::service::testing {
@@ -28,18 +32,22 @@ sockaddr_un counterAddress(const std::filesystem::path& folder, int port) {
   return address;
 }
 
-// The client's side of one connection read as the protocol frames it: a first message of its
-// length alone (the start-up), then messages of a type byte and a length that counts itself.
-class ClientMessages {
+// One side of a connection read as the protocol frames it: on the client's, a first message of
+// its length alone (the start-up), then on both messages of a type byte and a length that counts
+// itself. Each message's type is told as it ends, with its body for the types `kept` names.
+class ProtocolMessages {
  public:
-  // Counts the messages these bytes end.
-  void read(const char* bytes, std::size_t count, std::atomic<int>& exchanges, std::atomic<int>& statements,
-            std::atomic<int>& parses) {
+  ProtocolMessages(bool startsUntyped, std::string_view kept) : started_(!startsUntyped), kept_(kept) {}
+
+  template <typename Told>
+  void read(const char* bytes, std::size_t count, Told told) {
     for (std::size_t at = 0; at < count;) {
       if (left_ > 0) {
-        const auto skipped = std::min(left_, count - at);
-        left_ -= skipped;
-        at += skipped;
+        const auto taken = std::min(left_, count - at);
+        if (keeping_) body_.append(bytes + at, taken);
+        left_ -= taken;
+        at += taken;
+        if (left_ == 0) told(type_, std::string_view(body_));
         continue;
       }
       header_[heard_++] = static_cast<std::uint8_t>(bytes[at++]);
@@ -48,15 +56,13 @@ class ClientMessages {
       const auto* length = header_.data() + (started_ ? 1 : 0);
       const std::uint32_t size = (std::uint32_t{length[0]} << 24) | (std::uint32_t{length[1]} << 16) |
                                  (std::uint32_t{length[2]} << 8) | std::uint32_t{length[3]};
-      if (started_) {
-        const char type = static_cast<char>(header_[0]);
-        if (type == 'S' || type == 'Q') ++exchanges;
-        if (type == 'E' || type == 'Q') ++statements;
-        if (type == 'P' || type == 'Q') ++parses;
-      }
+      type_ = started_ ? static_cast<char>(header_[0]) : '\0';
+      keeping_ = started_ && kept_.find(type_) != std::string_view::npos;
+      body_.clear();
       left_ = size - 4;
       heard_ = 0;
       started_ = true;
+      if (left_ == 0) told(type_, std::string_view());
     }
   }
 
@@ -64,8 +70,20 @@ class ClientMessages {
   std::array<std::uint8_t, 5> header_{};
   std::size_t heard_ = 0;
   std::size_t left_ = 0;
-  bool started_ = false;
+  bool started_;
+  std::string_view kept_;
+  char type_ = '\0';
+  bool keeping_ = false;
+  std::string body_;
 };
+
+// The text up to the first null of `bytes` from `at`, and `at` moved past it.
+std::string_view protocolText(std::string_view bytes, std::size_t& at) {
+  const auto end = std::min(bytes.find('\0', at), bytes.size());
+  const auto text = bytes.substr(at, end - at);
+  at = end + 1;
+  return text;
+}
 
 bool sendAll(int socket, const char* bytes, std::size_t count) {
   while (count > 0) {
@@ -77,15 +95,49 @@ bool sendAll(int socket, const char* bytes, std::size_t count) {
   return true;
 }
 
+// A connection's two sides, with the statements its client prepared (by name, the unnamed one
+// too) and its transactions begun (a BEGIN bound) and ended (a COMMIT or ROLLBACK answered).
 struct RelayedConnection {
   int client = -1;
   int server = -1;
-  ClientMessages messages;
+  ProtocolMessages fromClient{true, "PB"};
+  ProtocolMessages fromServer{false, "C"};
+  std::map<std::string, std::string, std::less<>> prepared;
+  int begun = 0;
+  int ended = 0;
   ~RelayedConnection() {
     if (client >= 0) ::close(client);
     if (server >= 0) ::close(server);
   }
 };
+
+// Counts a message of the client's (`PostgresExchangeCounter`'s counts, in their order).
+struct ClientCounts {
+  std::atomic<int>& exchanges;
+  std::atomic<int>& statements;
+  std::atomic<int>& parses;
+  std::atomic<int>& mostTransactionsOnTheirWay;
+};
+
+void heardFromClient(RelayedConnection& connection, char type, std::string_view body, const ClientCounts& counts) {
+  if (type == 'S' || type == 'Q') ++counts.exchanges;
+  if (type == 'E' || type == 'Q') ++counts.statements;
+  if (type == 'P' || type == 'Q') ++counts.parses;
+  std::size_t at = 0;
+  if (type == 'P') {
+    const auto name = protocolText(body, at);
+    connection.prepared.insert_or_assign(std::string(name), std::string(protocolText(body, at)));
+  }
+  if (type != 'B') return;
+  (void)protocolText(body, at);  // the portal
+  const auto statement = connection.prepared.find(protocolText(body, at));
+  if (statement == connection.prepared.end() || statement->second != "BEGIN") return;
+  // Counted before the BEGIN goes on: an answer the client has read has been counted too.
+  ++connection.begun;
+  const int onTheirWay = connection.begun - connection.ended;
+  for (int most = counts.mostTransactionsOnTheirWay.load(); onTheirWay > most;)
+    if (counts.mostTransactionsOnTheirWay.compare_exchange_weak(most, onTheirWay)) break;
+}
 
 }  // namespace
 
@@ -142,9 +194,17 @@ void PostgresExchangeCounter::relay() {
         char buffer[65536];
         const auto count = ::recv(fromClient ? connection.client : connection.server, buffer, sizeof buffer, 0);
         if (count > 0 && fromClient) {
-          connection.messages.read(buffer, static_cast<std::size_t>(count), exchanges_, statements_, parses_);
+          connection.fromClient.read(buffer, static_cast<std::size_t>(count), [&](char type, std::string_view body) {
+            heardFromClient(connection, type, body, {exchanges_, statements_, parses_, mostTransactionsOnTheirWay_});
+          });
           bytesSent_ += static_cast<std::size_t>(count);
         }
+        if (count > 0 && !fromClient)
+          connection.fromServer.read(buffer, static_cast<std::size_t>(count), [&](char type, std::string_view body) {
+            std::size_t at = 0;
+            const auto tag = protocolText(body, at);
+            if (type == 'C' && (tag == "COMMIT" || tag == "ROLLBACK")) ++connection.ended;
+          });
         if (count <= 0 ||
             !sendAll(fromClient ? connection.server : connection.client, buffer, static_cast<std::size_t>(count))) {
           ended.push_back(&connection);

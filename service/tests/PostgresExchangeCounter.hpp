@@ -28,6 +28,9 @@ class PostgresExchangeCounter {
   int parses() const { return parses_.load(); }
   // Every byte the clients sent.
   std::size_t bytesSent() const { return bytesSent_.load(); }
+  // The most transactions a client had begun and not yet seen answered as committed (or rolled
+  // back) at once: 1 for a client that waits for each commit's answer before it sends the next.
+  int mostTransactionsOnTheirWay() const { return mostTransactionsOnTheirWay_.load(); }
 
  private:
   void relay();
@@ -40,6 +43,7 @@ class PostgresExchangeCounter {
   std::atomic<int> statements_ = 0;
   std::atomic<int> parses_ = 0;
   std::atomic<std::size_t> bytesSent_ = 0;
+  std::atomic<int> mostTransactionsOnTheirWay_ = 0;
   std::thread relaying_;
 };
 

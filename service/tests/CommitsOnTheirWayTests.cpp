@@ -1,0 +1,205 @@
+// On PostgreSQL the committing thread sends the next group of commits while the server still works
+// on the last, on the same session, so that the server finds the next group waiting when it ends
+// one instead of waiting for the service's round trip. Each request is still answered only once its
+// group has landed, in the order the tables made them; a group the server refuses takes every group
+// sent behind it with it (their changes were taken over tables that assumed it landed): their
+// requests are answered 503, the tables go back as the store keeps them, and a commit asked again is
+// kept. Run on the program itself behind its real front, with clients writing at once, its session
+// to the server through a socket that sees how many of its transactions are on their way at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "core/Service/ServiceError.hpp"
+#include "core/Service/Wire.hpp"
+#include "service/Store/PostgresConnection.hpp"
+#include "service/tests/PostgresExchangeCounter.hpp"
+#include "service/tests/PostgresServer.hpp"
+#include "service/tests/ServiceProcess.hpp"
+
+namespace tallowmere::service::testing {
+namespace {
+
+const ServiceDevice onTheirWayLaptop{*base::UUID::fromText("31111111-2222-4333-8444-999999999999"), "linux",
+                                     std::nullopt, std::nullopt, "Framework 13"};
+
+// How long, and for how many objects, writers go on at most while the test waits for what it
+// checks (a few dozen objects show it).
+constexpr auto onTheirWayPatience = std::chrono::minutes(2);
+constexpr std::size_t onTheirWayMostObjects = 2000;
+
+// What the writers were told: the objects acknowledged (by record, with the revision each took),
+// the uploads whose commit was answered 503, the starts and storage writes answered 503, and any
+// other refusal.
+struct OnTheirWayWrites {
+  std::vector<std::pair<base::UUID, std::int64_t>> acknowledged;
+  std::vector<std::pair<base::UUID, base::UUID>> refusedCommits;  // record, upload
+  int refusedBeforeTheCommit = 0;
+  int otherFailures = 0;
+};
+
+// Whether a call was answered 503, which the program's client tells as a service out of reach.
+bool onTheirWay503(const ServiceError& error) { return std::holds_alternative<ServiceUnreachable>(error); }
+
+class CommitsOnTheirWay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tallowmere-on-their-way-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root = pattern;
+    auto server = PostgresServer::shared();
+    ASSERT_TRUE(server) << server.error();
+    (*server)->emptyDatabase();
+    counter = std::make_unique<PostgresExchangeCounter>(root, (*server)->socketConnection());
+    service = std::make_unique<ServiceProcess>(root / "data");
+    service->configMembers = "\"database\": \"" + counter->connection() + "\"";
+    ASSERT_TRUE(service->start()) << service->failure;
+    auto session =
+        service->signUp("ada@example.org", base::bytesOf("first secret"), onTheirWayLaptop, base::UUID::random());
+    ASSERT_TRUE(session);
+    token = session->accessToken;
+    auto opened = PostgresConnection::open((*server)->socketConnection(), "commits-on-their-way-test");
+    ASSERT_TRUE(opened) << opened.error().message;
+    admin = std::move(*opened);
+  }
+  void TearDown() override {
+    service.reset();
+    counter.reset();
+    if (admin) (void)admin->run("DROP TRIGGER IF EXISTS on_their_way_refuse ON service_rows");
+    std::filesystem::remove_all(root);
+  }
+
+  // Eight computers of the account writing 4 KiB details objects (start, storage write, commit) at
+  // once, each through a client of its own, until `enough` says so (or the patience runs out).
+  template <typename Enough>
+  OnTheirWayWrites writeUntil(Enough enough) {
+    constexpr int writers = 8;
+    std::mutex lock;
+    OnTheirWayWrites writes;
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < writers; ++writer)
+      threads.emplace_back([&, writer, client = std::shared_ptr(service->newClient())] {
+        auto& objects = client->objects();
+        for (int n = 0; !stop; ++n) {
+          const auto record = base::UUID::random();
+          base::Bytes bytes(4096, static_cast<std::uint8_t>(writer * 31 + n));
+          const auto now = Wire::momentText(std::chrono::system_clock::now());
+          auto started = objects.startUpload(
+              token, SyncUpload{SyncObjectKind::details, record, record, now, now, "sealed", 1, 4096, 0});
+          std::optional<ServiceError> failed;
+          if (!started)
+            failed = started.error();
+          else if (auto put = objects.putObject(bytes, started->url); !put)
+            failed = put.error();
+          if (failed) {
+            std::lock_guard held(lock);
+            ++(onTheirWay503(*failed) ? writes.refusedBeforeTheCommit : writes.otherFailures);
+            continue;
+          }
+          auto revision = objects.commitUpload(token, started->uploadID);
+          std::lock_guard held(lock);
+          if (revision)
+            writes.acknowledged.emplace_back(record, *revision);
+          else if (onTheirWay503(revision.error()))
+            writes.refusedCommits.emplace_back(record, started->uploadID);
+          else
+            ++writes.otherFailures;
+        }
+      });
+    const auto until = std::chrono::steady_clock::now() + onTheirWayPatience;
+    while (std::chrono::steady_clock::now() < until) {
+      {
+        std::lock_guard held(lock);
+        if (enough(writes) || writes.acknowledged.size() >= onTheirWayMostObjects) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    for (auto& thread : threads) thread.join();
+    return writes;
+  }
+
+  // Whether the object of the record is there, as a second computer finds it.
+  bool listed(const base::UUID& record) {
+    return static_cast<bool>(service->client().objects().object(token, SyncObjectKind::details, record));
+  }
+
+  std::filesystem::path root;
+  std::unique_ptr<PostgresExchangeCounter> counter;
+  std::unique_ptr<ServiceProcess> service;
+  std::unique_ptr<PostgresConnection> admin;
+  std::string token;
+};
+
+TEST_F(CommitsOnTheirWay, ConcurrentWritersGroupsGoToTheServerBeforeTheOneBeforeIsAnsweredAndEachIsKeptInOrder) {
+  const auto writes = writeUntil([&](const OnTheirWayWrites& so) {
+    return counter->mostTransactionsOnTheirWay() >= 2 && so.acknowledged.size() >= 50;
+  });
+  EXPECT_GE(counter->mostTransactionsOnTheirWay(), 2);
+  EXPECT_EQ(counter->mostTransactionsOnTheirWay(), 2) << "at most one group waits behind the one on the server";
+  EXPECT_TRUE(writes.refusedCommits.empty());
+  EXPECT_EQ(writes.refusedBeforeTheCommit, 0);
+  EXPECT_EQ(writes.otherFailures, 0);
+  // Each commit took a revision of its own, and every object acknowledged is there.
+  std::set<std::int64_t> revisions;
+  for (const auto& [record, revision] : writes.acknowledged) {
+    EXPECT_TRUE(revisions.insert(revision).second) << "revision " << revision << " answered twice";
+    EXPECT_TRUE(listed(record)) << "acknowledged and not kept: " << record.text();
+  }
+}
+
+TEST_F(CommitsOnTheirWay, AConcurrentGroupTheServerRefusesFailsWithTheGroupsBehindItAndEachCommitAskedAgainIsKept) {
+  // Refuses the first statement that writes rows once armed (a sequence counts on through a
+  // rollback, so the statements after that one go through): a server that fails one commit.
+  for (const char* sql :
+       {"CREATE SEQUENCE IF NOT EXISTS on_their_way_writes", "SELECT setval('on_their_way_writes', 1000)",
+        "CREATE OR REPLACE FUNCTION on_their_way_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN IF nextval('on_their_way_writes') = 1 THEN RAISE EXCEPTION 'refused by the test'; "
+        "END IF; RETURN NULL; END $$",
+        "CREATE TRIGGER on_their_way_refuse BEFORE INSERT ON service_rows FOR EACH STATEMENT "
+        "EXECUTE FUNCTION on_their_way_refuse()"}) {
+    auto ran = admin->run(sql);
+    ASSERT_TRUE(ran) << sql << ": " << ran.error().message;
+  }
+  // Armed once groups are on their way one behind the other, then written on until a commit was
+  // refused and more were acknowledged after it.
+  bool armed = false;
+  std::size_t acknowledgedWhenRefused = 0;
+  const auto writes = writeUntil([&](const OnTheirWayWrites& so) {
+    if (!armed && counter->mostTransactionsOnTheirWay() >= 2)
+      armed = static_cast<bool>(admin->run("SELECT setval('on_their_way_writes', 1, false)"));
+    if (so.refusedCommits.empty() && so.refusedBeforeTheCommit == 0) return false;
+    if (acknowledgedWhenRefused == 0) acknowledgedWhenRefused = so.acknowledged.size() + 1;
+    return so.acknowledged.size() >= acknowledgedWhenRefused + 20;
+  });
+  ASSERT_TRUE(armed);
+  // Every failure a writer saw was a 503 of the refusal (or of a group behind it).
+  EXPECT_GT(writes.refusedCommits.size() + std::size_t(writes.refusedBeforeTheCommit), 0u);
+  EXPECT_EQ(writes.otherFailures, 0);
+  for (const auto& [record, revision] : writes.acknowledged)
+    EXPECT_TRUE(listed(record)) << "acknowledged and not kept: " << record.text();
+  // A commit answered 503 was either never applied, and is applied now, or applied once, and its
+  // retry answers as it would have: either way the object is there once, with a revision of its own.
+  std::set<std::int64_t> revisions;
+  for (const auto& [record, revision] : writes.acknowledged) revisions.insert(revision);
+  for (const auto& [record, uploadID] : writes.refusedCommits) {
+    auto revision = service->client().objects().commitUpload(token, uploadID);
+    ASSERT_TRUE(revision) << "a commit answered 503 is refused when asked again: " << record.text();
+    EXPECT_TRUE(revisions.insert(*revision).second) << "revision " << *revision << " answered twice";
+    EXPECT_TRUE(listed(record));
+  }
+}
+
+}  // namespace
+}  // namespace tallowmere::service::testing
