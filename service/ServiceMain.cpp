@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
           } else if (answer.status == 503 && failedReads.outOfReach != outOfReachBefore) {
             log.sayFault("a stored body could not be read: the store that keeps body " + body + " cannot be reached");
           } else if (answer.status == 503) {
-            if (auto why = keptService.lastFailure(); !why.empty()) log.sayFault("a change could not be kept: " + why);
+            if (auto why = service::KeptService::refusedOnThisThreadBecause(); !why.empty())
+              log.sayFault("a change could not be kept: " + why);
           }
           return answer;
         },

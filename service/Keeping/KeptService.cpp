@@ -248,7 +248,13 @@ RulesHttpAnswer KeptService::serve(RulesHttpRequest request) {
   return answer;
 }
 
+namespace {
+// Why this thread's last request had its change refused (`KeptService::refusedOnThisThreadBecause`).
+thread_local std::string refusedBecause;
+}  // namespace
+
 RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
+  refusedBecause.clear();
   const bool onlyReads = keptServiceOnlyReads(request);
   if (!onlyReads)
     if (const auto sure = settled(); sure != Kept::yes) return refusal(sure);
@@ -283,6 +289,13 @@ RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
   return answer;
 }
 
+KeptService::Kept KeptService::refusedHere() {
+  refusedBecause = lastFailureReason_;
+  return lastFull_ ? Kept::full : Kept::failed;
+}
+
+std::string KeptService::refusedOnThisThreadBecause() { return refusedBecause; }
+
 RulesHttpAnswer KeptService::refusal(Kept kept) {
   if (kept == Kept::full) {
     auto full = RulesRouteAnswers::json(503, {{"code", "service.storage_full"}});
@@ -304,7 +317,7 @@ KeptService::Kept KeptService::settled() {
   std::unique_lock held(keeping_);
   waitForGroup(held, mine, false);
   if (!unsure_) return Kept::yes;
-  return lastFull_ ? Kept::full : Kept::failed;
+  return refusedHere();
 }
 
 KeptService::Kept KeptService::keep(std::uint64_t putBackBefore, bool onceWritten) {
@@ -315,7 +328,7 @@ KeptService::Kept KeptService::keep(std::uint64_t putBackBefore, bool onceWritte
   // commit before it has ended.
   waitForGroup(held, mine, onceWritten);
   const auto keptUpTo = onceWritten ? writtenKeptUpTo_ : keptUpTo_;
-  if (keptUpTo < mine || putBack_ != putBackBefore) return lastFull_ ? Kept::full : Kept::failed;
+  if (keptUpTo < mine || putBack_ != putBackBefore) return refusedHere();
   held.unlock();
   // A receipt the store has is in the store only once its commit is answered (the commit's turn
   // leaves that to the next take, or to here, off the turn).
@@ -497,7 +510,7 @@ KeptService::GroupEnd KeptService::commitGroup(std::unique_lock<std::mutex>& hel
     keptUpTo_ = writtenKeptUpTo_ = upTo;
     lastFailure_.clear();
   } else {
-    lastFailure_ = failure->reason;
+    lastFailure_ = lastFailureReason_ = failure->reason;
     lastFull_ = failure->full;
   }
   // Counted only once the tables are back: a request that read the count before may have
@@ -687,7 +700,7 @@ void KeptService::landGroup(std::unique_lock<std::mutex>& held, StoreResult<void
     const bool putBack = !putBackKept();
     held.lock();
     doneUpTo_ = writtenUpTo_ = oldest.upTo;
-    lastFailure_ = failure.reason;
+    lastFailure_ = lastFailureReason_ = failure.reason;
     lastFull_ = failure.full;
     if (putBack) ++putBack_;
     unsure_ = !putBack;

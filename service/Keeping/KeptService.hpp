@@ -103,6 +103,11 @@ class KeptService {
 
   // Why the last commit failed, for the log; empty when it did not.
   std::string lastFailure() const;
+  // Why the last request served on this thread had its change refused (answered 503 by the store's
+  // failure), for its line in the log: taken as it was refused, so that a commit of other requests
+  // that succeeds before the line is written does not leave it without its reason. Empty when it
+  // was not refused.
+  static std::string refusedOnThisThreadBecause();
   // The rows this start set aside, each as "<table> <key>: <reason>", for the log.
   const std::vector<std::string>& setAsideAtStart() const { return setAsideAtStart_; }
 
@@ -112,6 +117,9 @@ class KeptService {
   // How a request's change fared.
   enum class Kept { yes, failed, full };
   RulesHttpAnswer serveKept(RulesHttpRequest request);
+  // Under the lock, as a request learns that its change was not kept: how, with the reason noted
+  // for its thread (`refusedOnThisThreadBecause`).
+  Kept refusedHere();
   // The 503 of a change not kept (failed: also of a body whose store could not be reached).
   static RulesHttpAnswer refusal(Kept kept);
   // Puts the tables back first when the last failed commit could not: whether they are as the
@@ -279,6 +287,8 @@ class KeptService {
   std::condition_variable flushed_;
   NumberedWaits writtenWaits_;
   std::string lastFailure_;
+  // The reason of the last failure, kept when a commit after it clears `lastFailure_`.
+  std::string lastFailureReason_;
   std::vector<std::string> setAsideAtStart_;
   std::thread committer_;
   std::thread flusher_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "base/Files.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
@@ -64,6 +65,42 @@ TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
   ASSERT_TRUE(served);
   EXPECT_EQ(served->status / 100, 2) << served->body;
   EXPECT_EQ(kept->lastFailure(), "");
+  kept->releaseHolds();
+}
+
+// The front writes a refused request's reason to the log after `serve` returns, on that request's
+// thread; a commit of another request that succeeds in between must not leave the line without it.
+TEST(UnwritableRows, ARefusalKeepsItsReasonForItsThreadThoughALaterCommitSucceeds) {
+  testsupport::TemporaryFolder folder{"unwritable-rows-reason"};
+  auto store = SQLiteServiceStore::open(folder.path() / "data");
+  ASSERT_TRUE(store) << store.error().reason;
+  auto opened = KeptService::open(std::move(*store), "https://127.0.0.1/", [](const RulesSentCode&) {});
+  ASSERT_TRUE(opened) << opened.error();
+  auto kept = std::move(*opened);
+  const auto signUp = [&](const std::string& email) {
+    const std::string body = "{\"email\":\"" + email + "\"}";
+    return kept->serve(RulesHttpRequest{"POST", "/v1/sign-up/start", std::nullopt, std::nullopt,
+                                        base::Bytes(body.begin(), body.end())});
+  };
+  const std::string unwritable = "\xff\xfe@example.org";
+  kept->rules().withTables([&](RulesTables& tables, RulesDataTables&, RulesReportTables&) {
+    RulesAccount account;
+    account.id = base::UUID::random();
+    account.email = unwritable;
+    tables.accounts.emplace(unwritable, account);
+  });
+
+  EXPECT_EQ(signUp("ada@example.org").status, 503);
+  int servedElsewhere = 0;
+  std::thread([&] {
+    servedElsewhere = signUp("grace@example.org").status;
+    EXPECT_EQ(KeptService::refusedOnThisThreadBecause(), "") << "that thread's request was kept";
+  }).join();
+  EXPECT_EQ(servedElsewhere / 100, 2);
+  EXPECT_NE(KeptService::refusedOnThisThreadBecause().find("a row cannot be written"), std::string::npos)
+      << "why: \"" << KeptService::refusedOnThisThreadBecause() << "\"";
+  EXPECT_EQ(signUp("grace.h@example.org").status / 100, 2);
+  EXPECT_EQ(KeptService::refusedOnThisThreadBecause(), "") << "the next request on this thread was kept";
   kept->releaseHolds();
 }
 
