@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QAbstractEventDispatcher>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -134,6 +136,63 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
   state.counters["items"] = list.model()->rowCount();
 }
 BENCHMARK(BM_LibraryWindowSearchKeyWithTheStoresSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A key whose answer lists every record after an answer of one record, and the reverse: "the", which
+// every transcript says, and "planning 1234", the title of one record. The key is timed until the
+// window has done all it does for it on its own thread: the list told, laid out whole (its layout
+// runs in batches between events) and painted, the events it posted meanwhile handled. The answer
+// before it is typed and settled the same way, untimed.
+void settleWindowSearchKey(base::ManualMainQueue& main, app::LibraryWindow& window, const QString& text) {
+  auto& list = partsOf(window).list();
+  partsOf(window).searchField().setText(text);
+  window.refresh();  // the search asked of the store
+  main.drain();      // and answered
+  window.refresh();
+  list.viewport()->repaint();
+  auto* events = QAbstractEventDispatcher::instance();
+  for (int turn = 0; turn < 10000 && events->processEvents(QEventLoop::AllEvents); ++turn) {
+  }
+}
+
+// Whether the list placed its last item: a layout still under way has not.
+bool laidOutWhole(QListView& list) {
+  const int count = list.model()->rowCount();
+  return count == 0 || list.visualRect(list.model()->index(count - 1, 0)).isValid();
+}
+
+void BM_LibraryWindowSearchAnswerOfEveryRecord(benchmark::State& state) {
+  qtbench::qtApplication();
+  base::ManualMainQueue main;
+  auto app = librarybench::benchApp(main);
+  auto store = windowSearchStore();
+  app->search = [store](const std::string& text) { return store->index().recordsSaying(text); };
+  auto model = windowSearchModel(main, app);
+  app::LibraryWindow window(model, {}, qtbench::english(), {});
+  showWindowSearchWindow(state, window);
+  auto& list = partsOf(window).list();
+  const bool toEvery = state.range(0) == 0;
+  const QString every = QStringLiteral("the"), one = QStringLiteral("planning 1234");
+  std::int64_t items = 0, itemsBefore = 0;
+  bool whole = true;
+  for (auto _ : state) {
+    settleWindowSearchKey(main, window, toEvery ? one : every);
+    itemsBefore = list.model()->rowCount();
+    const auto started = std::chrono::steady_clock::now();
+    settleWindowSearchKey(main, window, toEvery ? every : one);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    items = list.model()->rowCount();
+    whole = whole && laidOutWhole(list);
+  }
+  if (!whole) state.SkipWithError("the list was not laid out whole");
+  state.SetLabel(toEvery ? "one record, then every record" : "every record, then one");
+  state.counters["itemsBefore"] = static_cast<double>(itemsBefore);
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_LibraryWindowSearchAnswerOfEveryRecord)
+    ->DenseRange(0, 1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The first key typed after the library opens: the store opened afresh on the same file, the model
 // and window made and shown as at a launch (their idle work done), the freed memory handed back,

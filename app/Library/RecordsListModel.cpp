@@ -29,11 +29,11 @@ class KeySet {
 RecordsListModel::RecordsListModel(const L10n::Strings& strings, QObject* parent)
     : QAbstractListModel(parent), strings_(strings) {}
 
-void RecordsListModel::entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Entry>& entries) {
+void RecordsListModel::entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Next>& entries) {
   entries.clear();
   if (!dayHeadings) {
     entries.reserve(rows.size());
-    for (const auto& row : rows) entries.push_back({{row.id, {}}, row, false});
+    for (const auto& row : rows) entries.push_back({{row.id, {}}, &row, {}, false});
     return;
   }
   const auto groups = DayGroup::places(rows);
@@ -42,11 +42,40 @@ void RecordsListModel::entriesOf(const std::vector<LibraryRow>& rows, bool dayHe
     double length = 0;
     for (std::size_t i : group.rows) length += rows[i].length;
     entries.push_back({{base::UUID{}, group.day},
+                       nullptr,
                        DayHeading{group.day, rows[group.rows.front()].startedAt,
                                   static_cast<std::int64_t>(group.rows.size()), length},
                        true});
-    for (std::size_t i : group.rows) entries.push_back({{rows[i].id, {}}, rows[i], true});
+    for (std::size_t i : group.rows) entries.push_back({{rows[i].id, {}}, &rows[i], {}, true});
   }
+}
+
+bool RecordsListModel::same(const Entry& entry, const Next& next) {
+  if (!(entry.key == next.key) || entry.dayHeadings != next.dayHeadings) return false;
+  if (next.row) {
+    const auto* row = std::get_if<LibraryRow>(&entry.value);
+    return row && *row == *next.row;
+  }
+  const auto* heading = std::get_if<DayHeading>(&entry.value);
+  return heading && *heading == next.heading;
+}
+
+RecordsListModel::Item RecordsListModel::itemOf(const Next& next) {
+  if (!next.row) return Item{{next.key, next.heading, next.dayHeadings}, std::nullopt, std::nullopt};
+  if (auto kept = aside_.find(next.key.record); kept != aside_.end()) {
+    Item item = std::move(kept->second);
+    aside_.erase(kept);
+    if (same(item.entry, next)) return item;
+  }
+  return Item{{next.key, *next.row, next.dayHeadings}, std::nullopt, std::nullopt};
+}
+
+void RecordsListModel::setAside(Item&& item) {
+  if (!std::holds_alternative<LibraryRow>(item.entry.value)) return;
+  // Records deleted meanwhile would stay aside for ever: past that many, the rows are let go.
+  if (aside_.size() >= 2 * mostListed_) aside_.clear();
+  const auto record = item.entry.key.record;
+  aside_.insert_or_assign(record, std::move(item));
 }
 
 bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const {
@@ -69,20 +98,21 @@ void RecordsListModel::update(const std::vector<LibraryRow>& rows, bool dayHeadi
   // thousand rows does not take its memory afresh at every key.
   entriesOf(rows, dayHeadings, next_);
   recordCount_ = static_cast<std::int64_t>(rows.size());
+  mostListed_ = std::max(mostListed_, rows.size());
   apply(next_);
   next_.clear();
 }
 
-void RecordsListModel::apply(std::vector<Entry>& next) {
+void RecordsListModel::apply(const std::vector<Next>& next) {
   if (entries_.empty() || next.empty()) return replaceAll(next);
   std::vector<bool> inserted(next.size(), false);
   if (!applyRemovalsAndInsertions(next, inserted)) return reset(next);
   // Same items in the same order now: tell the runs of items whose values changed.
   int first = -1;
   for (std::size_t index = 0; index <= next.size(); ++index) {
-    const bool differs = index < next.size() && !inserted[index] && !(entries_[index].entry == next[index]);
+    const bool differs = index < next.size() && !inserted[index] && !same(entries_[index].entry, next[index]);
     if (differs) {
-      entries_[index] = Item{std::move(next[index]), std::nullopt, std::nullopt};
+      entries_[index] = itemOf(next[index]);
       if (first < 0) first = static_cast<int>(index);
     } else if (first >= 0) {
       emit dataChanged(this->index(first), this->index(static_cast<int>(index) - 1));
@@ -92,21 +122,22 @@ void RecordsListModel::apply(std::vector<Entry>& next) {
 }
 
 // From no items, or to none: one run inserted or removed, nothing to match.
-void RecordsListModel::replaceAll(std::vector<Entry>& next) {
+void RecordsListModel::replaceAll(const std::vector<Next>& next) {
   if (!entries_.empty()) {
     beginRemoveRows({}, 0, static_cast<int>(entries_.size()) - 1);
+    for (auto& item : entries_) setAside(std::move(item));
     entries_.clear();
     endRemoveRows();
   }
   if (next.empty()) return;
   beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
   entries_.reserve(next.size());
-  for (auto& entry : next) entries_.push_back(Item{std::move(entry), std::nullopt, std::nullopt});
+  for (const auto& entry : next) entries_.push_back(itemOf(entry));
   endInsertRows();
 }
 
-bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next, std::vector<bool>& inserted) {
-  const KeySet nextKeys(next, [](const Entry& entry) { return entry.key; });
+bool RecordsListModel::applyRemovalsAndInsertions(const std::vector<Next>& next, std::vector<bool>& inserted) {
+  const KeySet nextKeys(next, [](const Next& entry) { return entry.key; });
   const KeySet oldKeys(entries_, [](const Item& item) { return item.entry.key; });
   if (nextKeys.hasTwice()) return false;  // a key twice: no incremental answer
   // Many scattered runs, as when a search narrows or widens thousands of rows, cost the view more
@@ -122,7 +153,7 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next, std:
     return count;
   };
   const std::size_t removals = runs(entries_, [&](const Item& item) { return !nextKeys.contains(item.entry.key); });
-  const std::size_t insertions = runs(next, [&](const Entry& entry) { return !oldKeys.contains(entry.key); });
+  const std::size_t insertions = runs(next, [&](const Next& entry) { return !oldKeys.contains(entry.key); });
   if (removals + insertions > runsToldApart) return false;
   // The items that stay must keep their order, or nothing is told apart: checked before any change.
   for (std::size_t i = 0, j = 0;; ++i, ++j) {
@@ -141,6 +172,7 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next, std:
     int start = end;
     while (start > 0 && !nextKeys.contains(entries_[static_cast<std::size_t>(start - 1)].entry.key)) --start;
     beginRemoveRows({}, start, end);
+    for (int index = start; index <= end; ++index) setAside(std::move(entries_[static_cast<std::size_t>(index)]));
     entries_.erase(entries_.begin() + start, entries_.begin() + end + 1);
     endRemoveRows();
     end = start - 1;
@@ -159,7 +191,7 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next, std:
     std::vector<Item> run;
     run.reserve(runEnd - j);
     for (std::size_t k = j; k < runEnd; ++k) {
-      run.push_back(Item{std::move(next[k]), std::nullopt, std::nullopt});
+      run.push_back(itemOf(next[k]));
       inserted[k] = true;
     }
     const int count = static_cast<int>(run.size());
@@ -173,11 +205,13 @@ bool RecordsListModel::applyRemovalsAndInsertions(std::vector<Entry>& next, std:
   return true;
 }
 
-void RecordsListModel::reset(std::vector<Entry>& next) {
+void RecordsListModel::reset(const std::vector<Next>& next) {
   beginResetModel();
+  // Every row shown goes aside first: those listed again are taken back where they are the same.
+  for (auto& item : entries_) setAside(std::move(item));
   entries_.clear();
   entries_.reserve(next.size());
-  for (auto& entry : next) entries_.push_back(Item{std::move(entry), std::nullopt, std::nullopt});
+  for (const auto& entry : next) entries_.push_back(itemOf(entry));
   endResetModel();
 }
 

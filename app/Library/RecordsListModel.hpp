@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "app/Library/RecordRowTexts.hpp"
 #include "base/UUID.hpp"
+#include "base/UUIDHash.hpp"
 #include "core/Library/DayGroup.hpp"
 #include "core/Library/LibraryRow.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
@@ -20,7 +22,9 @@ namespace tallowmere::app {
 // now and tells the view only what changed: removed and inserted runs of items, and the items
 // whose values differ. A full reset happens only when records change their order, or when more
 // than `runsToldApart` runs came or went at once (a search narrowing thousands of rows), which the
-// view reads faster whole.
+// view reads faster whole. A row is copied only when it comes into the list or changes: rows that
+// stay are compared where they are, and rows an update removes are set aside, so that the list
+// widening again (a search cleared) takes them back, their texts with them, while they are the same.
 class RecordsListModel final : public QAbstractListModel {
   Q_OBJECT
 
@@ -73,21 +77,34 @@ class RecordsListModel final : public QAbstractListModel {
     mutable std::optional<RecordRowTexts> rowTexts;
     mutable std::optional<DayHeadingTexts> headingTexts;
   };
-  static void entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Entry>& entries);
+  // An item of an update being made, its row still where the update's rows are.
+  struct Next {
+    Key key;
+    const LibraryRow* row = nullptr;  // null for a heading
+    DayHeading heading;
+    bool dayHeadings = false;
+  };
+  static void entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Next>& entries);
+  static bool same(const Entry& entry, const Next& next);
   // Whether the items are already those of these rows.
   bool shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const;
   // Makes the items those entries, telling the view as little as it can.
-  void apply(std::vector<Entry>& next);
-  // Removes and inserts runs of items, marking the entries of `next` it moved in; false, with
+  void apply(const std::vector<Next>& next);
+  // Removes and inserts runs of items, marking the entries of `next` it put in; false, with
   // nothing changed, when what stays has changed its order.
-  bool applyRemovalsAndInsertions(std::vector<Entry>& next, std::vector<bool>& inserted);
-  // Both move the entries out of `next`.
-  void replaceAll(std::vector<Entry>& next);
-  void reset(std::vector<Entry>& next);
+  bool applyRemovalsAndInsertions(const std::vector<Next>& next, std::vector<bool>& inserted);
+  void replaceAll(const std::vector<Next>& next);
+  void reset(const std::vector<Next>& next);
+  // The item of an entry: the row set aside for it while it is the same, or a copy.
+  Item itemOf(const Next& next);
+  void setAside(Item&& item);
 
   const L10n::Strings& strings_;
   std::vector<Item> entries_;
-  std::vector<Entry> next_;  // the entries of an update being made
+  std::vector<Next> next_;  // the entries of an update being made
+  // Rows removed from the list, by record; never more than twice the most records listed at once.
+  std::unordered_map<base::UUID, Item, base::UUIDHash> aside_;
+  std::size_t mostListed_ = 0;
   std::int64_t recordCount_ = 0;
 };
 

@@ -170,6 +170,65 @@ TEST_F(RecordsListModelTest, ManyScatteredRunsAtOnceAreReadAgainWhole) {
   }
 }
 
+// Every item's record or day, value and texts as a list made afresh from the same rows has them.
+void expectAsMadeAfresh(RecordsListModel& list, const std::vector<LibraryRow>& rows, bool dayHeadings,
+                        const L10n::Strings& strings) {
+  RecordsListModel fresh(strings);
+  fresh.update(rows, dayHeadings);
+  ASSERT_EQ(keys(list), keys(fresh));
+  for (int index = 0; index < list.rowCount(); ++index) {
+    EXPECT_EQ(list.entry(index), fresh.entry(index)) << index;
+    if (std::holds_alternative<LibraryRow>(list.entry(index).value))
+      EXPECT_EQ(list.rowTexts(index), fresh.rowTexts(index)) << index;
+    else
+      EXPECT_EQ(list.headingTexts(index).whole(), fresh.headingTexts(index).whole()) << index;
+  }
+}
+
+TEST_F(RecordsListModelTest, RowsANarrowingTookOutComeBackAsTheirRecordsAreNow) {
+  struct Case {
+    std::string change;
+    std::vector<int> narrowed;                                  // the records of `threeDays` left listed
+    std::function<void(std::vector<RecordRow>&)> whileOut;      // a change of the records meanwhile
+    std::function<void(std::vector<RecordRow>&)> widenedOrder;  // how the widened list is ordered
+    bool headingsBefore, headingsAfter;
+  };
+  const auto none = [](auto&) {};
+  const std::vector<Case> cases = {
+      {"back as they were", {1}, none, none, true, true},
+      {"one renamed while out", {1}, [](auto& r) { r[2].title = "Hiring, again"; }, none, true, true},
+      {"one longer while out: its day's heading too", {1}, [](auto& r) { r[1].length += 600; }, none, true, true},
+      {"back under day headings: dated by the time of day", {2, 4}, none, none, false, true},
+      {"back without day headings: dated by the day", {2, 4}, none, none, true, false},
+      {"what stayed changed its order: read again whole",
+       {1, 2},
+       [](auto& r) { r[3].title = "Late call, again"; },
+       [](auto& r) { std::swap(r[0], r[1]); },
+       false,
+       false},
+      {"every record out and back", {}, [](auto& r) { r[0].title = "Stand-up, again"; }, none, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    auto records = threeDays();
+    app->publish(snapshotOf(records));
+    fill(c.headingsBefore);
+    // Every item drawn once, as a shown list is: its texts worked out.
+    for (int index = 0; index < list.rowCount(); ++index) (void)list.data(list.index(index), Qt::DisplayRole);
+    std::vector<RecordRow> narrowed;
+    for (int n : c.narrowed) narrowed.push_back(records[std::size_t(n - 1)]);
+    app->publish(snapshotOf(narrowed));
+    fill(c.headingsBefore);
+    ASSERT_EQ(list.recordCount(), std::int64_t(c.narrowed.size()));
+
+    c.whileOut(records);
+    c.widenedOrder(records);
+    app->publish(snapshotOf(records));
+    fill(c.headingsAfter);
+    expectAsMadeAfresh(list, model->records().rows(), c.headingsAfter, english());
+  }
+}
+
 TEST_F(RecordsListModelTest, TurningDayHeadingsOnInsertsThemAndRedatesTheRows) {
   fill(false);
   QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
