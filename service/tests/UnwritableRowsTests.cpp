@@ -21,6 +21,16 @@ namespace {
 
 using testing::rawHttps;
 
+// An account whose address the store cannot write, put in the tables to go with the next change.
+void plantAccount(KeptService& kept, const std::string& email) {
+  kept.rules().withTables([&](RulesTables& tables, RulesDataTables&, RulesReportTables&) {
+    RulesAccount account;
+    account.id = base::UUID::random();
+    account.email = email;
+    tables.accounts.emplace(email, account);
+  });
+}
+
 TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
   testsupport::TemporaryFolder folder{"unwritable-rows"};
   testsupport::LoopbackCertificate certificate;
@@ -43,12 +53,7 @@ TEST(UnwritableRows, FailTheirGroupsCommitWith503AndGoWhileTheServiceServesOn) {
   // No request brings such an address (the front reads JSON, which is UTF-8): the test puts one in
   // the tables itself, to be taken with the next request's change.
   const std::string unwritable = "\xff\xfe@example.org";
-  kept->rules().withTables([&](RulesTables& tables, RulesDataTables&, RulesReportTables&) {
-    RulesAccount account;
-    account.id = base::UUID::random();
-    account.email = unwritable;
-    tables.accounts.emplace(unwritable, account);
-  });
+  plantAccount(*kept, unwritable);
 
   const auto refused = signUp("ada@example.org");
   ASSERT_TRUE(refused);
@@ -83,12 +88,7 @@ TEST(UnwritableRows, ARefusalKeepsItsReasonForItsThreadThoughALaterCommitSucceed
                                         base::Bytes(body.begin(), body.end())});
   };
   const std::string unwritable = "\xff\xfe@example.org";
-  kept->rules().withTables([&](RulesTables& tables, RulesDataTables&, RulesReportTables&) {
-    RulesAccount account;
-    account.id = base::UUID::random();
-    account.email = unwritable;
-    tables.accounts.emplace(unwritable, account);
-  });
+  plantAccount(*kept, unwritable);
 
   EXPECT_EQ(signUp("ada@example.org").status, 503);
   int servedElsewhere = 0;
