@@ -23,9 +23,7 @@
 #include "core/Service/ServiceError.hpp"
 #include "core/Service/Wire.hpp"
 #include "service/Store/PostgresConnection.hpp"
-#include "service/tests/PostgresExchangeCounter.hpp"
-#include "service/tests/PostgresServer.hpp"
-#include "service/tests/ServiceProcess.hpp"
+#include "service/tests/CountedPostgresService.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -51,32 +49,22 @@ struct OnTheirWayWrites {
 // Whether a call was answered 503, which the program's client tells as a service out of reach.
 bool onTheirWay503(const ServiceError& error) { return std::holds_alternative<ServiceUnreachable>(error); }
 
-class CommitsOnTheirWay : public ::testing::Test {
+class CommitsOnTheirWay : public CountedPostgresService {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-on-their-way-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    auto server = PostgresServer::shared();
-    ASSERT_TRUE(server) << server.error();
-    (*server)->emptyDatabase();
-    counter = std::make_unique<PostgresExchangeCounter>(root, (*server)->socketConnection());
-    service = std::make_unique<ServiceProcess>(root / "data");
-    service->configMembers = "\"database\": \"" + counter->connection() + "\"";
-    ASSERT_TRUE(service->start()) << service->failure;
+    CountedPostgresService::SetUp();
+    if (HasFatalFailure()) return;
     auto session =
         service->signUp("ada@example.org", base::bytesOf("first secret"), onTheirWayLaptop, base::UUID::random());
     ASSERT_TRUE(session);
     token = session->accessToken;
-    auto opened = PostgresConnection::open((*server)->socketConnection(), "commits-on-their-way-test");
+    auto opened = PostgresConnection::open(serverConnection, "commits-on-their-way-test");
     ASSERT_TRUE(opened) << opened.error().message;
     admin = std::move(*opened);
   }
   void TearDown() override {
-    service.reset();
-    counter.reset();
+    CountedPostgresService::TearDown();
     if (admin) (void)admin->run("DROP TRIGGER IF EXISTS on_their_way_refuse ON service_rows");
-    std::filesystem::remove_all(root);
   }
 
   // Eight computers of the account writing 4 KiB details objects (start, storage write, commit) at
@@ -135,9 +123,6 @@ class CommitsOnTheirWay : public ::testing::Test {
     return static_cast<bool>(service->client().objects().object(token, SyncObjectKind::details, record));
   }
 
-  std::filesystem::path root;
-  std::unique_ptr<PostgresExchangeCounter> counter;
-  std::unique_ptr<ServiceProcess> service;
   std::unique_ptr<PostgresConnection> admin;
   std::string token;
 };

@@ -14,9 +14,8 @@
 
 #include "core/Service/Wire.hpp"
 #include "service/Store/PostgresConnection.hpp"
-#include "service/tests/PostgresExchangeCounter.hpp"
+#include "service/tests/CountedPostgresService.hpp"
 #include "service/tests/PostgresServer.hpp"
-#include "service/tests/ServiceProcess.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -26,30 +25,7 @@ const ServiceDevice exchangesLaptop{*base::UUID::fromText("11111111-2222-4333-84
 
 std::string exchangesNow() { return Wire::momentText(std::chrono::system_clock::now()); }
 
-class PostgresExchanges : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tallowmere-exchanges-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
-    auto server = PostgresServer::shared();
-    ASSERT_TRUE(server) << server.error();
-    (*server)->emptyDatabase();
-    counter = std::make_unique<PostgresExchangeCounter>(root, (*server)->socketConnection());
-    service = std::make_unique<ServiceProcess>(root / "data");
-    service->configMembers = "\"database\": \"" + counter->connection() + "\"";
-    ASSERT_TRUE(service->start()) << service->failure;
-  }
-  void TearDown() override {
-    service.reset();
-    counter.reset();
-    std::filesystem::remove_all(root);
-  }
-
-  std::filesystem::path root;
-  std::unique_ptr<PostgresExchangeCounter> counter;
-  std::unique_ptr<ServiceProcess> service;
-};
+class PostgresExchanges : public CountedPostgresService {};
 
 // Requests of a computer's, in the order a computer sends them (most of them one request alone).
 struct ExchangedStep {
