@@ -85,6 +85,17 @@ class AdoptionWorkTest : public StoreFixture, public ::testing::WithParamInterfa
   }
 
   // Adds records first..last to the library on disk (as the scan would report them).
+  // Thirty records to adopt, in batches and steps small enough that the work after their listing
+  // takes many turns of the store's queue.
+  void addThirtyRecordsAdoptedInSmallSteps() {
+    reconciler_->packAfterRecords = 20;
+    reconciler_->deferredWordsAStep = 8;
+    reconciler_->firstBatchRecords = 4;
+    reconciler_->largestBatchRecords = 4;
+    reconciler_->mergedPagesAStep = 2;
+    addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
+    scan_.lookedIn = {{folder_ / "Recordings", false}};
+  }
   void addRecords(int first, int last, AdoptedPeople people, AdoptedDocuments documents = AdoptedDocuments::inTheScan,
                   int rounds = 1) {
     for (int n = first; n <= last; ++n) {
@@ -276,13 +287,7 @@ TEST_F(AdoptionWorkTest, ARunThatIndexedManyRecordsItselfLeavesTheLinesPagesPack
 // the run a step at a time, each behind the work queued meanwhile, and searches answer the same
 // before and after.
 TEST_F(AdoptionWorkTest, ALibraryIsListedWithWhichRecordsSayEachWordBeforeWhereTheySayItIsWritten) {
-  reconciler_->packAfterRecords = 20;
-  reconciler_->deferredWordsAStep = 8;
-  reconciler_->firstBatchRecords = 4;
-  reconciler_->largestBatchRecords = 4;
-  reconciler_->mergedPagesAStep = 2;
-  addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
-  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  addThirtyRecordsAdoptedInSmallSteps();
   const std::vector<std::string> searches{"budget", "quarter line", "line budget", "budget-for", "for-budget"};
   struct AtTheEnd {
     std::int64_t listed = -1;
@@ -354,13 +359,7 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedWithWhichRecordsSayEachWordBeforeWhereT
 // test moves it past the pause after the key, so the work cannot run before then however long the
 // waits take; a search asked meanwhile is answered.
 TEST_F(AdoptionWorkTest, TheStoresOwnLongWorkWaitsForTheKeysOfASearchToPause) {
-  reconciler_->packAfterRecords = 20;
-  reconciler_->deferredWordsAStep = 8;
-  reconciler_->firstBatchRecords = 4;
-  reconciler_->largestBatchRecords = 4;
-  reconciler_->mergedPagesAStep = 2;
-  addRecords(1, 30, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
-  scan_.lookedIn = {{folder_ / "Recordings", false}};
+  addThirtyRecordsAdoptedInSmallSteps();
   std::promise<std::size_t> answered;
   // The field emptied and the word typed again: each case types a text the store was not asked last.
   const auto typeAKey = [&] {
