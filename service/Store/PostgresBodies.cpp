@@ -16,14 +16,6 @@ constexpr std::string_view postgresBodiesTable = "service_bodies/";
 constexpr const char* postgresBodiesWindow =
     "SELECT substring(bytes FROM $2::text::integer FOR $3::text::integer) FROM service_bodies WHERE digest = $1";
 
-// A body's row written ahead of its commit, in a transaction of its own that the commit's flush
-// puts on the disk; answers the digest when it wrote the row (one there already is the same bytes).
-constexpr const char* postgresBodiesBegin = "BEGIN";
-constexpr const char* postgresBodiesUnflushed = "SET LOCAL synchronous_commit = off";
-constexpr const char* postgresBodiesPut =
-    "INSERT INTO service_bodies (digest, bytes) VALUES ($1, $2) ON CONFLICT (digest) DO NOTHING RETURNING digest";
-constexpr const char* postgresBodiesCommit = "COMMIT";
-
 // The bytes of a body as they lie, unchecked: what its check reads through.
 struct PostgresBodiesAsTheyLie final : SharedBytes::Keeper {
   explicit PostgresBodiesAsTheyLie(std::shared_ptr<const PostgresBodies> from) : bodies(std::move(from)) {}
@@ -75,54 +67,6 @@ void PostgresBodies::keep(const SharedBytes& bytes, const std::string& digest, b
     checked_.insert(digest);
   }
   bytes.keepBy(shared_from_this(), digest);
-}
-
-StoreResult<void> PostgresBodies::writeAhead(const std::string& digest, const SharedBytes& bytes) {
-  // Copied before a connection is taken: bytes kept in their row meanwhile are read on one.
-  const auto copy = bytes.copy();
-  auto database = connections_.take();
-  if (!database)
-    return std::unexpected(StoreFailure{"body " + digest + " cannot be written: the database cannot be reached"});
-  auto written = writeRow(*database, digest, std::string_view(reinterpret_cast<const char*>(copy.data()), copy.size()));
-  connections_.giveBack(std::move(database));
-  if (!written) return std::unexpected(written.error());
-  // What this process wrote is whole.
-  if (*written) {
-    std::lock_guard held(lock_);
-    checked_.insert(digest);
-  }
-  return {};
-}
-
-StoreResult<bool> PostgresBodies::writeRow(PostgresConnection& database, const std::string& digest,
-                                           std::string_view bytes) {
-  std::string failure = "the database cannot be reached";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    // Parsed once a session: a session made again prepares them anew.
-    bool prepared = true;
-    for (const char* statement :
-         {postgresBodiesBegin, postgresBodiesUnflushed, postgresBodiesPut, postgresBodiesCommit})
-      if (auto made = database.prepare(statement); !made) {
-        failure = made.error().message;
-        prepared = false;
-        break;
-      }
-    if (prepared) {
-      auto answers = database.runTogether({{postgresBodiesBegin, {}},
-                                           {postgresBodiesUnflushed, {}},
-                                           {postgresBodiesPut, {digest, bytes}},
-                                           {postgresBodiesCommit, {}}});
-      if (answers) return (*answers)[2].count() == 1;
-      failure = answers.error().message;
-      // A transaction refused stays open on the session, aborted, until it is rolled back.
-      if (database.standing()) {
-        (void)database.run("ROLLBACK");
-        break;
-      }
-    }
-    if (database.standing() || !database.reconnect()) break;
-  }
-  return std::unexpected(StoreFailure{"body " + digest + " cannot be written: " + failure});
 }
 
 PostgresBodies::Reading PostgresBodies::whole(const std::string& digest, std::size_t size) const {

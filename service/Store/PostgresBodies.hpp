@@ -6,7 +6,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "service/Store/ConnectionPool.hpp"
 #include "service/Store/ServiceStore.hpp"
@@ -43,13 +42,6 @@ class PostgresBodies final : public SharedBytes::Keeper, public std::enable_shar
   // now on, and their memory goes. Bytes this commit wrote are whole; a row found there already
   // (the same digest sent again) is checked at its first read like any other.
   void keep(const SharedBytes& bytes, const std::string& digest, bool written);
-  // Writes the body's row before the commit that names it, on a connection of these bodies' own,
-  // in a transaction of its own left to the next flush: the commit that names it is flushed, and
-  // comes after it in the server's log, so that it is on the disk once that commit is. The one
-  // session of commits then finds the row there and writes nothing of it (it still sends it, and
-  // writes it again should the server have lost it). A failure when the database could not be
-  // reached or refused it: the commit writes it then.
-  StoreResult<void> writeAhead(const std::string& digest, const SharedBytes& bytes);
 
   // "service_bodies/<digest>", as a failed read reports it.
   std::string placeOf(const std::string& digest) const override;
@@ -64,9 +56,6 @@ class PostgresBodies final : public SharedBytes::Keeper, public std::enable_shar
   explicit PostgresBodies(std::string connection);
   Reading hashesTo(const std::string& digest, std::size_t size) const;
   // One window of the body into `out`, on a connection made again once should the server have ended it.
-  // The body's row in its transaction, on a connection made again once should the server have
-  // ended it: whether this wrote it (false: the row was there).
-  static StoreResult<bool> writeRow(PostgresConnection& database, const std::string& digest, std::string_view bytes);
   static Reading readWindow(PostgresConnection& database, const std::string& digest, std::size_t at, std::size_t count,
                             std::uint8_t* out);
 

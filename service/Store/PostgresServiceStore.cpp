@@ -562,9 +562,7 @@ StoreResult<SharedBytes> PostgresServiceStore::keptBody(const std::string& diges
 
 StoreResult<void> PostgresServiceStore::writeAhead(const SharedBytes& bytes) {
   if (bodies_) return bodies_->writeAhead(bytes);
-  // A large body goes alone in its commit's transaction, and one read from its row is there.
-  if (bytes.size() > PostgresBodies::window || bytes.keptPlace()) return {};
-  return databaseBodies_->writeAhead(stateRows::keptDigestOf(bytes), bytes);
+  return {};
 }
 
 StoreResult<int> PostgresServiceStore::schema() {

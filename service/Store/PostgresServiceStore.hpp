@@ -62,9 +62,7 @@ class PostgresServiceStore final : public ServiceStore {
   StoreResult<std::optional<std::string>> row(const std::string& table, const std::string& key) override;
   StoreResult<SharedBytes> body(const std::string& digest) override;
   StoreResult<SharedBytes> keptBody(const std::string& digest) override;
-  // With a shared folder of bodies: the body in it, as the SQLite store writes ahead. Else a body
-  // of up to a window, its row written on a connection of the bodies' own
-  // (`PostgresBodies::writeAhead`): the one session of commits only finds it there.
+  // With a shared folder of bodies: the body in it, as the SQLite store writes ahead.
   StoreResult<void> writeAhead(const SharedBytes& bytes) override;
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override;
   StoreResult<void> dropBodies(const std::set<std::string>& digests) override;
