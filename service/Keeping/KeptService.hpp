@@ -273,7 +273,7 @@ class KeptService {
     ServiceChange change;
     std::optional<StoreFailure> failure;
   };
-  static constexpr std::size_t groupsAhead = 4;
+  static constexpr std::size_t groupsAhead = 2;
   std::deque<OnTheWay> onTheWay_;
   std::optional<StoreFailure> aheadFailure_;
   bool landingWaits_ = false;
