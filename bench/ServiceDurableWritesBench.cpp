@@ -13,7 +13,9 @@
 // (serviceCpuMicrosPerObject: TLS, the rules, the commits) and the times its threads left a core
 // (serviceSwitchesPerObject: each sleep and wake-up a hand-off costs), the clients' own (clientCpu…, this
 // process: the program's client, curl and TLS) and on PostgreSQL the server's (serverCpu…: its
-// backends). Goal with 8 clients: at least half the anchor's.
+// backends), with the share of the stretch its busiest backend (the program's one session of commits)
+// ran on a core and waited for one (busiestBackendOnCore…, busiestBackendWaitingForCore…: near 1
+// together, that session bounds the writes). Goal with 8 clients: at least half the anchor's.
 // Beside them, the bound a write meets that is not the disk's: the same program with its SQLite store in
 // a folder of memory (tmpfs), where every flush returns at once, written by as many clients. And the
 // bound of the requests themselves (wire…): the same three requests an object through the same
@@ -50,6 +52,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/Files.hpp"
@@ -232,6 +236,10 @@ struct DurableStretch {
   double serviceCpuMicrosPerObject = -1;
   double clientCpuMicrosPerObject = -1;
   double serverCpuMicrosPerObject = -1;  // PostgreSQL's processes (its backends), where it is the store
+  // The busiest of them (the program's one session of commits), the share of the stretch it ran on
+  // a core and the share it waited for one, runnable: how near it is to bounding the writes.
+  double busiestBackendOnCore = -1;
+  double busiestBackendWaitingForCore = -1;
   double serviceSwitchesPerObject = -1;  // the times the program's threads left a core, each of them
 };
 
@@ -288,6 +296,34 @@ double durableChildrenCpuSince(const DurableChildrenCpu& before, pid_t parent) {
   for (const auto& [child, seconds] : before.living)
     if (!now.living.contains(child)) spent -= seconds;
   return spent;
+}
+
+// Each child's time on a core and time waiting for one, runnable, so far (the first two fields of
+// its schedstat, in nanoseconds), by its pid.
+std::map<pid_t, std::pair<long, long>> durableChildrenSchedule(pid_t parent) {
+  std::map<pid_t, std::pair<long, long>> schedule;
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  for (pid_t child; children >> child;) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/schedstat");
+    long onCore = 0, waiting = 0;
+    if (stat >> onCore >> waiting) schedule[child] = {onCore, waiting};
+  }
+  return schedule;
+}
+
+// Of the children alive before and after, the one that ran the longest since `before`: its time
+// on a core and its time waiting for one, each a share of `seconds`.
+std::pair<double, double> durableBusiestChildSince(const std::map<pid_t, std::pair<long, long>>& before, pid_t parent,
+                                                   double seconds) {
+  std::pair<long, long> busiest{-1, -1};
+  for (const auto& [child, now] : durableChildrenSchedule(parent)) {
+    const auto was = before.find(child);
+    if (was == before.end()) continue;
+    const std::pair<long, long> spent{now.first - was->second.first, now.second - was->second.second};
+    if (spent.first > busiest.first) busiest = spent;
+  }
+  if (busiest.first < 0) return {-1, -1};
+  return {double(busiest.first) / 1e9 / seconds, double(busiest.second) / 1e9 / seconds};
 }
 
 // The times each thread of the process has left a core so far, asleep or preempted, by its id.
@@ -357,6 +393,7 @@ DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClien
   const auto before = durableSpent(program);
   const auto switchesBefore = program > 0 ? durableThreadSwitches(program) : std::map<pid_t, long>();
   const auto serverBefore = server > 0 ? durableChildrenCpu(server) : DurableChildrenCpu();
+  const auto scheduleBefore = server > 0 ? durableChildrenSchedule(server) : std::map<pid_t, std::pair<long, long>>();
   began = DurableClock::now();
   together.arrive_and_wait();
   for (auto& thread : threads) thread.join();
@@ -364,6 +401,7 @@ DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClien
   const auto after = durableSpent(program);
   const long switches = program > 0 ? durableThreadSwitchesSince(switchesBefore, program) : -1;
   const double serverSpent = server > 0 ? durableChildrenCpuSince(serverBefore, server) : -1;
+  const auto busiest = server > 0 ? durableBusiestChildSince(scheduleBefore, server, elapsed) : std::pair(-1.0, -1.0);
   if (failed) return {};
   DurableStretch stretch{double(total) / elapsed, total.load()};
   if (stretch.objects == 0) return stretch;
@@ -374,6 +412,7 @@ DurableStretch durableRate(const std::function<std::shared_ptr<HttpsServiceClien
     stretch.serviceCpuMicrosPerObject = (after.serviceCpuSeconds - before.serviceCpuSeconds) * 1e6 / objects;
   stretch.clientCpuMicrosPerObject = (after.clientCpuSeconds - before.clientCpuSeconds) * 1e6 / objects;
   if (serverSpent >= 0) stretch.serverCpuMicrosPerObject = serverSpent * 1e6 / objects;
+  std::tie(stretch.busiestBackendOnCore, stretch.busiestBackendWaitingForCore) = busiest;
   if (switches >= 0) stretch.serviceSwitchesPerObject = double(switches) / objects;
   return stretch;
 }
@@ -911,7 +950,11 @@ void durableMeasure(benchmark::State& state, const DurableProgram& program, cons
       state.counters["serviceCpuMicrosPerObject" + named] = stretch.serviceCpuMicrosPerObject;
       state.counters["clientCpuMicrosPerObject" + named] = stretch.clientCpuMicrosPerObject;
       state.counters["serviceSwitchesPerObject" + named] = stretch.serviceSwitchesPerObject;
-      if (server > 0) state.counters["serverCpuMicrosPerObject" + named] = stretch.serverCpuMicrosPerObject;
+      if (server > 0) {
+        state.counters["serverCpuMicrosPerObject" + named] = stretch.serverCpuMicrosPerObject;
+        state.counters["busiestBackendOnCore" + named] = stretch.busiestBackendOnCore;
+        state.counters["busiestBackendWaitingForCore" + named] = stretch.busiestBackendWaitingForCore;
+      }
       // What the store could reach at best here: its statements and transactions for an object sent
       // with nothing else to do (durableObjectCommits), the share of it the program reaches, its own
       // ratio to the anchor and, on PostgreSQL, the server's CPU an object of it and a row of the anchor.
