@@ -196,6 +196,8 @@ class FlushedCommits : public ::testing::Test {
   }
   void TearDown() override {
     if (kept) kept->releaseHolds();
+    // A test that stopped early leaves no flush held: the service ends once every flush has.
+    if (flushes) flushes->release();
     front.reset();
     kept.reset();
   }
