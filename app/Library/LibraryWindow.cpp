@@ -449,7 +449,8 @@ void LibraryWindow::refresh(bool readRows) {
   if (readRows || inputs != rowsRead_) {
     const auto& rows = library_->records().rows();
     const std::pair shown{library_->records().rowsGeneration(), inputs.dayHeadings};
-    if (shown != rowsShown_ && list_->changeRows([&] { listModel_->update(rows, inputs.dayHeadings); }))
+    if (shown != rowsShown_ &&
+        list_->changeRows([&] { listModel_->update(rows, inputs.dayHeadings, library_->records().rowsEdited()); }))
       rowsShown_ = shown;
     rowsRead_ = inputs;
   }

@@ -50,24 +50,26 @@ void RecordsListModel::entriesOf(const std::vector<LibraryRow>& rows, bool dayHe
   }
 }
 
-bool RecordsListModel::same(const Entry& entry, const Next& next) {
+bool RecordsListModel::same(const Entry& entry, const Next& next, bool rowsUnedited) {
   if (!(entry.key == next.key) || entry.dayHeadings != next.dayHeadings) return false;
   if (next.row) {
     const auto* row = std::get_if<LibraryRow>(&entry.value);
-    return row && *row == *next.row;
+    return row && (rowsUnedited || *row == *next.row);
   }
   const auto* heading = std::get_if<DayHeading>(&entry.value);
   return heading && *heading == next.heading;
 }
 
 RecordsListModel::Item RecordsListModel::itemOf(const Next& next) {
-  if (!next.row) return Item{{next.key, next.heading, next.dayHeadings}, std::nullopt, std::nullopt};
+  if (!next.row) return Item{{next.key, next.heading, next.dayHeadings}, std::nullopt, std::nullopt, std::nullopt};
   if (auto kept = aside_.find(next.key.record); kept != aside_.end()) {
     Item item = std::move(kept->second);
     aside_.erase(kept);
-    if (same(item.entry, next)) return item;
+    const bool unedited = edited_ && item.editedAt == edited_;
+    item.editedAt.reset();
+    if (same(item.entry, next, unedited)) return item;
   }
-  return Item{{next.key, *next.row, next.dayHeadings}, std::nullopt, std::nullopt};
+  return Item{{next.key, *next.row, next.dayHeadings}, std::nullopt, std::nullopt, std::nullopt};
 }
 
 void RecordsListModel::setAside(Item&& item) {
@@ -75,42 +77,50 @@ void RecordsListModel::setAside(Item&& item) {
   // Records deleted meanwhile would stay aside for ever: past that many, the rows are let go.
   if (aside_.size() >= 2 * mostListed_) aside_.clear();
   const auto record = item.entry.key.record;
+  item.editedAt = shownEdited_;
   aside_.insert_or_assign(record, std::move(item));
 }
 
-bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const {
+bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadings, bool rowsUnedited) const {
   // The same rows make the same day headings: only the rows are compared.
   std::size_t next = 0;
   for (const auto& item : entries_) {
     if (item.entry.dayHeadings != dayHeadings) return false;
     if (const auto* row = std::get_if<LibraryRow>(&item.entry.value)) {
-      if (next == rows.size() || !(*row == rows[next])) return false;
+      if (next == rows.size() || !(rowsUnedited ? row->id == rows[next].id : *row == rows[next])) return false;
       ++next;
     }
   }
   return next == rows.size();
 }
 
-void RecordsListModel::update(const std::vector<LibraryRow>& rows, bool dayHeadings) {
+void RecordsListModel::update(const std::vector<LibraryRow>& rows, bool dayHeadings,
+                              std::optional<std::uint64_t> edited) {
+  edited_ = edited;
+  const bool rowsUnedited = edited && shownEdited_ == edited;
   // Most keys typed into the search leave the list as it is: nothing is made again or told.
-  if (shows(rows, dayHeadings)) return;
-  // The entries are made into one buffer kept between updates, emptied after each: a refill of ten
-  // thousand rows does not take its memory afresh at every key.
-  entriesOf(rows, dayHeadings, next_);
-  recordCount_ = static_cast<std::int64_t>(rows.size());
-  mostListed_ = std::max(mostListed_, rows.size());
-  apply(next_);
-  next_.clear();
+  if (!shows(rows, dayHeadings, rowsUnedited)) {
+    // The entries are made into one buffer kept between updates, emptied after each: a refill of
+    // ten thousand rows does not take its memory afresh at every key.
+    entriesOf(rows, dayHeadings, next_);
+    recordCount_ = static_cast<std::int64_t>(rows.size());
+    mostListed_ = std::max(mostListed_, rows.size());
+    apply(next_, rowsUnedited);
+    next_.clear();
+  }
+  // Every item now shows the rows as they were read at that count.
+  shownEdited_ = edited;
 }
 
-void RecordsListModel::apply(const std::vector<Next>& next) {
+void RecordsListModel::apply(const std::vector<Next>& next, bool rowsUnedited) {
   if (entries_.empty() || next.empty()) return replaceAll(next);
   std::vector<bool> inserted(next.size(), false);
   if (!applyRemovalsAndInsertions(next, inserted)) return reset(next);
   // Same items in the same order now: tell the runs of items whose values changed.
   int first = -1;
   for (std::size_t index = 0; index <= next.size(); ++index) {
-    const bool differs = index < next.size() && !inserted[index] && !same(entries_[index].entry, next[index]);
+    const bool differs =
+        index < next.size() && !inserted[index] && !same(entries_[index].entry, next[index], rowsUnedited);
     if (differs) {
       entries_[index] = itemOf(next[index]);
       if (first < 0) first = static_cast<int>(index);

@@ -56,7 +56,10 @@ class RecordsListModel final : public QAbstractListModel {
 
   explicit RecordsListModel(const L10n::Strings& strings, QObject* parent = nullptr);
 
-  void update(const std::vector<LibraryRow>& rows, bool dayHeadings);
+  // `edited` is the library's count of row edits as the rows were read (`LibraryRecords::rowsEdited`):
+  // while it has not moved since a row was last shown, the row is its record's row as it is now,
+  // and is kept or taken back from those set aside without being compared. Without it every row is.
+  void update(const std::vector<LibraryRow>& rows, bool dayHeadings, std::optional<std::uint64_t> edited = {});
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -76,6 +79,7 @@ class RecordsListModel final : public QAbstractListModel {
     Entry entry;
     mutable std::optional<RecordRowTexts> rowTexts;
     mutable std::optional<DayHeadingTexts> headingTexts;
+    std::optional<std::uint64_t> editedAt;  // set aside: the count of row edits it was last shown at
   };
   // An item of an update being made, its row still where the update's rows are.
   struct Next {
@@ -85,11 +89,12 @@ class RecordsListModel final : public QAbstractListModel {
     bool dayHeadings = false;
   };
   static void entriesOf(const std::vector<LibraryRow>& rows, bool dayHeadings, std::vector<Next>& entries);
-  static bool same(const Entry& entry, const Next& next);
+  // Whether the entry shows what `next` does; `rowsUnedited` takes a row's value as it is.
+  static bool same(const Entry& entry, const Next& next, bool rowsUnedited = false);
   // Whether the items are already those of these rows.
-  bool shows(const std::vector<LibraryRow>& rows, bool dayHeadings) const;
+  bool shows(const std::vector<LibraryRow>& rows, bool dayHeadings, bool rowsUnedited) const;
   // Makes the items those entries, telling the view as little as it can.
-  void apply(const std::vector<Next>& next);
+  void apply(const std::vector<Next>& next, bool rowsUnedited);
   // Removes and inserts runs of items, marking the entries of `next` it put in; false, with
   // nothing changed, when what stays has changed its order.
   bool applyRemovalsAndInsertions(const std::vector<Next>& next, std::vector<bool>& inserted);
@@ -105,6 +110,8 @@ class RecordsListModel final : public QAbstractListModel {
   // Rows removed from the list, by record; never more than twice the most records listed at once.
   std::unordered_map<base::UUID, Item, base::UUIDHash> aside_;
   std::size_t mostListed_ = 0;
+  std::optional<std::uint64_t> shownEdited_;  // the count of row edits the items were shown at
+  std::optional<std::uint64_t> edited_;       // that of the update being made
   std::int64_t recordCount_ = 0;
 };
 

@@ -44,6 +44,11 @@ class LibraryRecords : public LibraryPart {
   // Moves on whenever a read of `rows` gives rows that differ from the read before it: a view
   // holding the rows of one generation has nothing to compare while it stays.
   std::uint64_t rowsGeneration() const;
+  // Moves on whenever a read of `rows` makes a record's row again or changes one, listed or set
+  // aside: two reads at the same count give each record they both list the same row, however the
+  // search or the filter changed which records are listed. A view keeping rows it took out can
+  // take them back without comparing them.
+  std::uint64_t rowsEdited() const;
   // `DayGroup::group` of the rows, kept: a changed row takes its old place while its day stays.
   const std::vector<DayGroup>& dayGroups();
   bool isEmpty() const;

@@ -94,6 +94,7 @@ class RowMaker {
   }
 
   std::pair<std::unique_ptr<LibraryRowsKept::Made>, LibraryRow> operator()(const RecordRow& record) {
+    ++rowsMade_;
     auto made = std::make_unique<LibraryRowsKept::Made>(record, std::vector<LibraryRowsKept::PersonKey>{}, version_);
     for (const auto& key : keysOf(linked_, record.id)) made->keys.push_back(key.second);
     if (!collation_) collation_.emplace(app_.collationLocale());
@@ -110,12 +111,14 @@ class RowMaker {
                    .audioAvailable = record.audioAvailable};
     return std::pair(std::move(made), std::move(row));
   }
+  std::size_t rowsMade() const { return rowsMade_; }
 
  private:
   const LibraryRuntime& app_;
   const std::vector<LinkedKey>& linked_;
   std::int64_t version_;
   std::optional<StandardCollation> collation_;
+  std::size_t rowsMade_ = 0;
 };
 
 // Records came, went or moved: rows are found again by id among those listed and those set
@@ -275,6 +278,7 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
     regathered = true;
   }
   refreshRowStates(kept);
+  if (make.rowsMade() > 0 || kept.changed.size() != changedBefore) ++kept.edits;
   if (regathered || kept.changed.size() != changedBefore) ++kept.generation;
   // Rows read without their groups: past this many changes the groups are made afresh anyway.
   if (kept.changed.size() > kept.rows.size()) {
@@ -283,13 +287,17 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
   }
 
   if (!model_.output().merging->has_value()) return kept.rows;
-  ++kept.generation;  // the merging row moves on with the merge
+  // The merging row moves on with the merge.
+  ++kept.generation;
+  ++kept.edits;
   kept.shown = kept.rows;
   withMergingRow(kept.shown, **model_.output().merging);
   return kept.shown;
 }
 
 std::uint64_t LibraryRecords::rowsGeneration() const { return rowsKept_.generation; }
+
+std::uint64_t LibraryRecords::rowsEdited() const { return rowsKept_.edits; }
 
 // What changes without a store write: the state (the queue, the imports, the allowance), the
 // missing seconds and the sender.

@@ -45,6 +45,7 @@ struct LibraryRowsKept {
   std::vector<LibraryRow> shown;                         // `rows` with the merging row, while a merge runs
   std::vector<Aside> aside;                              // rows made for records not listed now
   std::uint64_t generation = 0;                          // moves on whenever the rows read change
+  std::uint64_t edits = 0;                               // moves on whenever any row is made or changed
   std::map<base::UUID, std::string> receivedNames;       // read once per snapshot
   std::vector<std::pair<base::UUID, PersonKey>> linked;  // every record's people, sorted; once per snapshot
   std::vector<std::size_t> changed;                      // rows changed since they were last grouped

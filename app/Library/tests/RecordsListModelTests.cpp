@@ -229,6 +229,67 @@ TEST_F(RecordsListModelTest, RowsANarrowingTookOutComeBackAsTheirRecordsAreNow) 
   }
 }
 
+// As the window updates the list: with the library's count of row edits, by which rows set aside
+// or staying are taken as they are, uncompared, while no row was edited.
+TEST_F(RecordsListModelTest, RowsTakenBackUncomparedAreAsTheirRecordsAreNow) {
+  struct Case {
+    std::string change;
+    std::vector<int> narrowed;  // the records of `threeDays` left listed
+    std::function<void(std::vector<RecordRow>&)> whileOut;
+    bool headingsBefore, headingsAfter;
+    int changedBack;  // items told changed as the list widens again
+  };
+  const auto none = [](auto&) {};
+  const std::vector<Case> cases = {
+      {"back as they were", {1}, none, true, true, 0},
+      {"one renamed while out", {1}, [](auto& r) { r[2].title = "Hiring, again"; }, true, true, 0},
+      {"one that stayed renamed meanwhile", {1, 2}, [](auto& r) { r[1].title = "Budget, again"; }, false, false, 1},
+      {"the queue took one up while out: its state, no store write",
+       {1},
+       [this](auto&) { app->transcribing = recordID(3); },
+       false,
+       false,
+       0},
+      {"the queue took up one that stayed",
+       {1, 3},
+       [this](auto&) { app->transcribing = recordID(3); },
+       false,
+       false,
+       1},
+      {"back under day headings: the rows that stayed dated by the time of day", {2, 4}, none, false, true, 2},
+      {"every record out and back", {}, none, true, true, 0},
+  };
+  auto fillAsTheWindowDoes = [&](bool dayHeadings) {
+    const auto& rows = model->records().rows();
+    list.update(rows, dayHeadings, model->records().rowsEdited());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    app->transcribing.reset();
+    auto records = threeDays();
+    app->publish(snapshotOf(records));
+    fillAsTheWindowDoes(c.headingsBefore);
+    for (int index = 0; index < list.rowCount(); ++index) (void)list.data(list.index(index), Qt::DisplayRole);
+    std::vector<RecordRow> narrowed;
+    for (int n : c.narrowed) narrowed.push_back(records[std::size_t(n - 1)]);
+    app->publish(snapshotOf(narrowed));
+    fillAsTheWindowDoes(c.headingsBefore);
+    ASSERT_EQ(list.recordCount(), std::int64_t(c.narrowed.size()));
+
+    c.whileOut(records);
+    app->publish(snapshotOf(records));
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    fillAsTheWindowDoes(c.headingsAfter);
+    expectAsMadeAfresh(list, model->records().rows(), c.headingsAfter, english());
+    if (reset.count() > 0) continue;
+    int changedItems = 0;
+    for (const auto& signal : changed)
+      changedItems += signal.at(1).value<QModelIndex>().row() - signal.at(0).value<QModelIndex>().row() + 1;
+    EXPECT_EQ(changedItems, c.changedBack);
+  }
+}
+
 TEST_F(RecordsListModelTest, TurningDayHeadingsOnInsertsThemAndRedatesTheRows) {
   fill(false);
   QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);

@@ -208,6 +208,77 @@ TEST_F(LibrarySearchTest, TheRowsGenerationMovesOnlyWhenTheRowsReadChange) {
   EXPECT_EQ(model->records().rows()[3].title, "Stand-up, renamed");
 }
 
+// What a view keeping the rows a search took out relies on to take them back without comparing.
+TEST_F(LibrarySearchTest, TheRowEditsMoveOnWhenAReadMakesOrChangesARowWhetherListedOrNot) {
+  struct Case {
+    std::string change;
+    std::function<void()> act;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a key that finds fewer", [&] { listed("design"); }, false},
+      {"a key that finds more: the rows set aside come back as they were", [&] { listed("re"); }, false},
+      {"a snapshot that changes no row",
+       [&] {
+         app->publish(app->snapshot);
+         listed("design");
+       },
+       false},
+      {"a shown record renamed",
+       [&] {
+         auto s = app->snapshot;
+         s.records[1].title = "Design review, again";
+         app->publish(s);
+         listed("design");
+       },
+       true},
+      {"a hidden record renamed: its row is not made while hidden",
+       [&] {
+         auto s = app->snapshot;
+         s.records[3].title = "Stand-up, renamed";
+         app->publish(s);
+         listed("design");
+       },
+       false},
+      {"the search cleared: the renamed hidden record's row made as it comes back", [&] { listed(""); }, true},
+      {"a shown record starts transcribing, no store write",
+       [&] {
+         app->transcribing = id(2);
+         listed("");
+       },
+       true},
+      {"its transcription ended",
+       [&] {
+         app->transcribing.reset();
+         listed("");
+       },
+       true},
+      {"narrowed again", [&] { listed("design"); }, false},
+      {"a hidden record starts transcribing: its row is not read while hidden",
+       [&] {
+         app->transcribing = id(1);
+         listed("design");
+       },
+       false},
+      {"shown again: its row changed as it comes back", [&] { listed(""); }, true},
+      {"the same read again", [&] { listed(""); }, false},
+      {"narrowed and widened again, nothing changed",
+       [&] {
+         listed("design");
+         listed("");
+       },
+       false},
+  };
+  listed("revi");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const auto before = model->records().rowsEdited();
+    c.act();
+    EXPECT_EQ(model->records().rowsEdited() != before, c.moves);
+  }
+  EXPECT_EQ(model->records().rows()[3].title, "Stand-up, renamed");
+}
+
 TEST_F(LibrarySearchTest, TheSameWordsAreAskedOfTheIndexOnceHoweverTheyAreSpacedOrCased) {
   for (const char* typed : {"budget", "budget ", "  budget", "Budget", "BUDGET\t"}) {
     SCOPED_TRACE(typed);
