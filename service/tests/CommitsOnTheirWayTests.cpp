@@ -7,6 +7,8 @@
 // kept. Run on the program itself behind its real front, with clients writing at once, its session
 // to the server through a socket that sees how many of its transactions are on their way at once.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "core/Service/Wire.hpp"
 #include "service/Store/PostgresConnection.hpp"
 #include "service/tests/CountedPostgresService.hpp"
+#include "service/tests/SmallDisk.hpp"
 
 namespace tallowmere::service::testing {
 namespace {
@@ -42,7 +45,7 @@ constexpr std::size_t onTheirWayMostObjects = 2000;
 struct OnTheirWayWrites {
   std::vector<std::pair<base::UUID, std::int64_t>> acknowledged;
   std::vector<std::pair<base::UUID, base::UUID>> refusedCommits;  // record, upload
-  int refusedBeforeTheCommit = 0;
+  std::vector<base::UUID> refusedBeforeTheCommit;                 // record
   int otherFailures = 0;
 };
 
@@ -92,7 +95,10 @@ class CommitsOnTheirWay : public CountedPostgresService {
             failed = put.error();
           if (failed) {
             std::lock_guard held(lock);
-            ++(onTheirWay503(*failed) ? writes.refusedBeforeTheCommit : writes.otherFailures);
+            if (onTheirWay503(*failed))
+              writes.refusedBeforeTheCommit.push_back(record);
+            else
+              ++writes.otherFailures;
             continue;
           }
           auto revision = objects.commitUpload(token, started->uploadID);
@@ -134,7 +140,7 @@ TEST_F(CommitsOnTheirWay, ConcurrentWritersGroupsGoToTheServerBeforeTheOneBefore
   EXPECT_GE(counter->mostTransactionsOnTheirWay(), 2);
   EXPECT_EQ(counter->mostTransactionsOnTheirWay(), 2) << "at most one group waits behind the one on the server";
   EXPECT_TRUE(writes.refusedCommits.empty());
-  EXPECT_EQ(writes.refusedBeforeTheCommit, 0);
+  EXPECT_TRUE(writes.refusedBeforeTheCommit.empty());
   EXPECT_EQ(writes.otherFailures, 0);
   // Each commit took a revision of its own, and every object acknowledged is there.
   std::set<std::int64_t> revisions;
@@ -164,13 +170,13 @@ TEST_F(CommitsOnTheirWay, AConcurrentGroupTheServerRefusesFailsWithTheGroupsBehi
   const auto writes = writeUntil([&](const OnTheirWayWrites& so) {
     if (!armed && counter->mostTransactionsOnTheirWay() >= 2)
       armed = static_cast<bool>(admin->run("SELECT setval('on_their_way_writes', 1, false)"));
-    if (so.refusedCommits.empty() && so.refusedBeforeTheCommit == 0) return false;
+    if (so.refusedCommits.empty() && so.refusedBeforeTheCommit.empty()) return false;
     if (acknowledgedWhenRefused == 0) acknowledgedWhenRefused = so.acknowledged.size() + 1;
     return so.acknowledged.size() >= acknowledgedWhenRefused + 20;
   });
   ASSERT_TRUE(armed);
   // Every failure a writer saw was a 503 of the refusal (or of a group behind it).
-  EXPECT_GT(writes.refusedCommits.size() + std::size_t(writes.refusedBeforeTheCommit), 0u);
+  EXPECT_GT(writes.refusedCommits.size() + writes.refusedBeforeTheCommit.size(), 0u);
   EXPECT_EQ(writes.otherFailures, 0);
   for (const auto& [record, revision] : writes.acknowledged)
     EXPECT_TRUE(listed(record)) << "acknowledged and not kept: " << record.text();
@@ -185,6 +191,131 @@ TEST_F(CommitsOnTheirWay, AConcurrentGroupTheServerRefusesFailsWithTheGroupsBehi
     EXPECT_TRUE(listed(record));
   }
 }
+
+// What an operator meets while groups are on their way: the disk of the service's tables fills up
+// (then room is made), or the server ends the service's sessions (and takes new ones at once).
+enum class OnTheirWayTrouble { diskFills, sessionsEnded };
+struct OnTheirWayTroubleCase {
+  const char* name;
+  OnTheirWayTrouble trouble;
+};
+
+class CommitsOnTheirWayMeetTrouble : public CommitsOnTheirWay,
+                                     public ::testing::WithParamInterface<OnTheirWayTroubleCase> {
+ protected:
+  void SetUp() override {
+    CommitsOnTheirWay::SetUp();
+    if (HasFatalFailure() || GetParam().trouble != OnTheirWayTrouble::diskFills) return;
+    disk = std::make_unique<SmallDisk>(root / "disk");
+    if (!disk->failure.empty()) GTEST_SKIP() << disk->failure;
+    putTablesOnTheDisk();
+  }
+  void TearDown() override {
+    service.reset();
+    if (disk && disk->failure.empty()) {
+      (*PostgresServer::shared())->emptyDatabase();
+      (void)admin->run("DROP TABLESPACE IF EXISTS on_their_way_disk");
+    }
+    disk.reset();
+    CommitsOnTheirWay::TearDown();
+  }
+
+  // Moves the service's tables and their indexes to a tablespace on the small disk (owned by the
+  // server's own user, who passes through the test's folder to it).
+  void putTablesOnTheDisk() {
+    const auto place = disk->folder() / "tablespace";
+    std::filesystem::create_directories(place);
+    ::chmod(root.c_str(), 0711);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(place.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(place.c_str(), 0700), 0);
+    const auto create = "CREATE TABLESPACE on_their_way_disk LOCATION '" + place.string() + "'";
+    for (const char* sql : {"DROP TABLESPACE IF EXISTS on_their_way_disk", create.c_str(),
+                            "DO $$ DECLARE moved record; BEGIN "
+                            "FOR moved IN SELECT tablename FROM pg_tables WHERE tablename LIKE 'service\\_%' LOOP "
+                            "EXECUTE format('ALTER TABLE %I SET TABLESPACE on_their_way_disk', moved.tablename); "
+                            "END LOOP; "
+                            "FOR moved IN SELECT indexname FROM pg_indexes WHERE tablename LIKE 'service\\_%' LOOP "
+                            "EXECUTE format('ALTER INDEX %I SET TABLESPACE on_their_way_disk', moved.indexname); "
+                            "END LOOP; END $$"}) {
+      auto ran = admin->run(sql);
+      ASSERT_TRUE(ran) << sql << ": " << ran.error().message;
+    }
+  }
+
+  // Brings the trouble on, from a thread of its own while the writers go on.
+  void meetTrouble() {
+    if (GetParam().trouble == OnTheirWayTrouble::diskFills)
+      disk->fill();
+    else
+      (*PostgresServer::shared())->endServiceConnections();
+  }
+
+  std::unique_ptr<SmallDisk> disk;
+};
+
+TEST_P(CommitsOnTheirWayMeetTrouble, EachWriteIsKeptOrAnswered503AndWritesAreTakenAgainWithoutARestart) {
+  const bool diskFills = GetParam().trouble == OnTheirWayTrouble::diskFills;
+  std::thread trouble;
+  std::atomic<bool> troubleMet = false;
+  bool troubleOver = false;
+  std::size_t acknowledgedWhenOver = 0;
+  // Trouble once groups are on their way one behind the other; on a full disk, room made once a
+  // write was refused; then written on until writes are acknowledged again.
+  const auto writes = writeUntil([&](const OnTheirWayWrites& so) {
+    if (!trouble.joinable() && counter->mostTransactionsOnTheirWay() >= 2 && so.acknowledged.size() >= 20)
+      trouble = std::thread([&] {
+        meetTrouble();
+        troubleMet = true;
+      });
+    if (!troubleMet) return false;
+    if (!troubleOver) {
+      if (diskFills && so.refusedCommits.empty() && so.refusedBeforeTheCommit.empty()) return false;
+      if (diskFills) disk->makeRoom();
+      troubleOver = true;
+      acknowledgedWhenOver = so.acknowledged.size();
+    }
+    return so.acknowledged.size() >= acknowledgedWhenOver + 20;
+  });
+  if (trouble.joinable()) trouble.join();
+  ASSERT_TRUE(troubleOver) << "the trouble was never met, or on a full disk no write was refused";
+  EXPECT_GE(writes.acknowledged.size(), acknowledgedWhenOver + 20) << "writes are taken again, with no restart";
+  EXPECT_EQ(writes.otherFailures, 0) << "every refusal is a 503";
+  if (diskFills) EXPECT_GT(writes.refusedCommits.size() + writes.refusedBeforeTheCommit.size(), 0u);
+
+  // Started again, the service holds each object acknowledged, at the revision it was answered;
+  // none whose start or bytes were refused; and each commit answered 503 either was not kept and
+  // is kept now, or was kept and its retry answers the revision it holds.
+  service->kill();
+  ASSERT_TRUE(service->start()) << service->failure;
+  auto& objects = service->client().objects();
+  std::set<std::int64_t> revisions;
+  for (const auto& [record, revision] : writes.acknowledged) {
+    const auto row = objects.object(token, SyncObjectKind::details, record);
+    ASSERT_TRUE(row) << "acknowledged and not kept: " << record.text();
+    EXPECT_EQ(row->revision, revision) << record.text();
+    EXPECT_TRUE(revisions.insert(revision).second) << "revision " << revision << " answered twice";
+  }
+  for (const auto& record : writes.refusedBeforeTheCommit)
+    EXPECT_FALSE(listed(record)) << "never committed and kept: " << record.text();
+  for (const auto& [record, uploadID] : writes.refusedCommits) {
+    const auto before = objects.object(token, SyncObjectKind::details, record);
+    const auto revision = objects.commitUpload(token, uploadID);
+    ASSERT_TRUE(revision) << "a commit answered 503 is refused when asked again: " << record.text();
+    if (before) EXPECT_EQ(before->revision, *revision) << "kept, and its retry answers another revision";
+    EXPECT_EQ(objects.commitUpload(token, uploadID), *revision) << record.text();
+    const auto after = objects.object(token, SyncObjectKind::details, record);
+    ASSERT_TRUE(after) << record.text();
+    EXPECT_EQ(after->revision, *revision) << record.text();
+    if (!before) EXPECT_TRUE(revisions.insert(*revision).second) << "revision " << *revision << " answered twice";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Troubles, CommitsOnTheirWayMeetTrouble,
+                         ::testing::Values(OnTheirWayTroubleCase{"DiskFills", OnTheirWayTrouble::diskFills},
+                                           OnTheirWayTroubleCase{"SessionsEnded", OnTheirWayTrouble::sessionsEnded}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tallowmere::service::testing

@@ -7,9 +7,7 @@
 // process over a store whose commits find no room while the test says so, everywhere.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +28,7 @@
 #include "service/tests/PostgresServer.hpp"
 #include "service/tests/RawHttps.hpp"
 #include "service/tests/ServiceProcess.hpp"
+#include "service/tests/SmallDisk.hpp"
 #include "testsupport/LoopbackCertificate.hpp"
 
 namespace tallowmere::service::testing {
@@ -39,38 +38,6 @@ const ServiceDevice fullDiskLaptop{*base::UUID::fromText("21111111-2222-4333-844
                                    std::nullopt, "Framework 13"};
 
 std::string fullDiskNow() { return Wire::momentText(std::chrono::system_clock::now()); }
-
-// A tmpfs of a few megabytes the test mounts and fills up: the disk the store is kept on.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::filesystem::path folder) : folder_(std::move(folder)) {
-    std::filesystem::create_directories(folder_);
-    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=6m,mode=0755") != 0)
-      failure = std::string("a tmpfs cannot be mounted: ") + std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (failure.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  // Writes a filler file until the disk has no room left.
-  void fill() {
-    const auto filler = folder_ / "filler";
-    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    for (const std::size_t piece : {65536u, 4096u, 512u, 1u}) {
-      const std::vector<char> bytes(piece, 'f');
-      while (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(piece)) {
-      }
-    }
-    ::fsync(fd);
-    ::close(fd);
-  }
-  void makeRoom() { std::filesystem::remove(folder_ / "filler"); }
-  const std::filesystem::path& folder() const { return folder_; }
-  std::string failure;
-
- private:
-  std::filesystem::path folder_;
-};
 
 struct FullDiskStore {
   const char* name;
