@@ -282,7 +282,9 @@ TEST_P(CommitsOnTheirWayMeetTrouble, EachWriteIsKeptOrAnswered503AndWritesAreTak
   ASSERT_TRUE(troubleOver) << "the trouble was never met, or on a full disk no write was refused";
   EXPECT_GE(writes.acknowledged.size(), acknowledgedWhenOver + 20) << "writes are taken again, with no restart";
   EXPECT_EQ(writes.otherFailures, 0) << "every refusal is a 503";
-  if (diskFills) EXPECT_GT(writes.refusedCommits.size() + writes.refusedBeforeTheCommit.size(), 0u);
+  if (diskFills) {
+    EXPECT_GT(writes.refusedCommits.size() + writes.refusedBeforeTheCommit.size(), 0u);
+  }
 
   // Started again, the service holds each object acknowledged, at the revision it was answered;
   // none whose start or bytes were refused; and each commit answered 503 either was not kept and
@@ -303,12 +305,16 @@ TEST_P(CommitsOnTheirWayMeetTrouble, EachWriteIsKeptOrAnswered503AndWritesAreTak
     const auto before = objects.object(token, SyncObjectKind::details, record);
     const auto revision = objects.commitUpload(token, uploadID);
     ASSERT_TRUE(revision) << "a commit answered 503 is refused when asked again: " << record.text();
-    if (before) EXPECT_EQ(before->revision, *revision) << "kept, and its retry answers another revision";
+    if (before) {
+      EXPECT_EQ(before->revision, *revision) << "kept, and its retry answers another revision";
+    }
     EXPECT_EQ(objects.commitUpload(token, uploadID), *revision) << record.text();
     const auto after = objects.object(token, SyncObjectKind::details, record);
     ASSERT_TRUE(after) << record.text();
     EXPECT_EQ(after->revision, *revision) << record.text();
-    if (!before) EXPECT_TRUE(revisions.insert(*revision).second) << "revision " << *revision << " answered twice";
+    if (!before) {
+      EXPECT_TRUE(revisions.insert(*revision).second) << "revision " << *revision << " answered twice";
+    }
   }
 }
 
