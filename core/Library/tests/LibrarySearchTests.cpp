@@ -156,14 +156,26 @@ TEST_F(LibrarySearchTest, RowsChangedWhileASearchHidesThemShowTheirChangeWhenItE
       << "and shown again once its state changed back";
 }
 
+// A change to the library, and whether a count of its rows moves with it.
+struct LibrarySearchCountCase {
+  std::string change;
+  std::function<void()> act;
+  bool moves;
+};
+
+void librarySearchExpectEachMovesOrNot(const std::vector<LibrarySearchCountCase>& cases,
+                                       const std::function<std::uint64_t()>& count) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const auto before = count();
+    c.act();
+    EXPECT_EQ(count() != before, c.moves);
+  }
+}
+
 // A view that holds the rows of one generation need not compare them again while it stays.
 TEST_F(LibrarySearchTest, TheRowsGenerationMovesOnlyWhenTheRowsReadChange) {
-  struct Case {
-    std::string change;
-    std::function<void()> act;
-    bool moves;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LibrarySearchCountCase> cases = {
       {"a key that finds the same records", [&] { listed("revie"); }, false},
       {"a key that finds more", [&] { listed("re"); }, true},
       {"a key that finds fewer", [&] { listed("design"); }, true},
@@ -199,23 +211,13 @@ TEST_F(LibrarySearchTest, TheRowsGenerationMovesOnlyWhenTheRowsReadChange) {
       {"the same read again", [&] { listed(""); }, false},
   };
   listed("revi");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.change);
-    const auto before = model->records().rowsGeneration();
-    c.act();
-    EXPECT_EQ(model->records().rowsGeneration() != before, c.moves);
-  }
+  librarySearchExpectEachMovesOrNot(cases, [&] { return model->records().rowsGeneration(); });
   EXPECT_EQ(model->records().rows()[3].title, "Stand-up, renamed");
 }
 
 // What a view keeping the rows a search took out relies on to take them back without comparing.
 TEST_F(LibrarySearchTest, TheRowEditsMoveOnWhenAReadMakesOrChangesARowWhetherListedOrNot) {
-  struct Case {
-    std::string change;
-    std::function<void()> act;
-    bool moves;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<LibrarySearchCountCase> cases = {
       {"a key that finds fewer", [&] { listed("design"); }, false},
       {"a key that finds more: the rows set aside come back as they were", [&] { listed("re"); }, false},
       {"a snapshot that changes no row",
@@ -270,12 +272,7 @@ TEST_F(LibrarySearchTest, TheRowEditsMoveOnWhenAReadMakesOrChangesARowWhetherLis
        false},
   };
   listed("revi");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.change);
-    const auto before = model->records().rowsEdited();
-    c.act();
-    EXPECT_EQ(model->records().rowsEdited() != before, c.moves);
-  }
+  librarySearchExpectEachMovesOrNot(cases, [&] { return model->records().rowsEdited(); });
   EXPECT_EQ(model->records().rows()[3].title, "Stand-up, renamed");
 }
 
