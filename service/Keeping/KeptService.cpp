@@ -60,6 +60,13 @@ std::optional<KeptServiceBodyPut> keptServiceBodyPut(ServiceRules& rules, const 
   return body;
 }
 
+// Reads of the tables that hold nothing open: they change nothing, so one may be served again. A
+// long poll (one that asks to "wait") is not: served alone, it would keep every write out while it
+// holds.
+bool keptServiceReadsAgain(const RulesHttpRequest& request) {
+  return (request.method == "GET" || request.method == "HEAD") && !request.query.contains("wait");
+}
+
 // An upload's start or its part addresses: what these change may wait for the next flush
 // (`changeMayWaitForFlush`), as may a storage write of an upload's bytes.
 bool keptServiceStartsAnUpload(const RulesHttpRequest& request) {
@@ -255,27 +262,46 @@ thread_local std::string refusedBecause;
 
 RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
   refusedBecause.clear();
-  const bool onlyReads = keptServiceOnlyReads(request);
-  if (!onlyReads)
-    if (const auto sure = settled(); sure != Kept::yes) return refusal(sure);
+  if (keptServiceOnlyReads(request)) return serveStoredBody(std::move(request));
+  if (!keptServiceReadsAgain(request)) {
+    const ReadsAlone::Write inTables(readsAlone_);
+    auto served = serveChecked(std::move(request));
+    return served ? std::move(*served) : refusal(served.error());
+  }
+  // What a read saw may have gone with tables put back, or with tables not sure; it changed nothing,
+  // so it is served again, alone: it then sees what the store holds, and no failed change can take
+  // that away while it waits.
+  auto served = serveChecked(request);
+  for (int again = 0; !served && again < readsAgainAtMost; ++again) {
+    const ReadsAlone::Read alone(readsAlone_);
+    refusedBecause.clear();
+    served = serveChecked(request);
+  }
+  return served ? std::move(*served) : refusal(served.error());
+}
+
+RulesHttpAnswer KeptService::serveStoredBody(RulesHttpRequest request) {
+  const auto failedReadsBefore = SharedBytes::failedReadsOnThisThread();
+  RulesHttpAnswer answer = serveRulesRequest(*rules_, std::move(request));
+  // A body whose file is gone or does not match its digest is never answered as the body; one
+  // whose store could not be reached (a database gone away) is not damaged, only not read now.
+  const auto& failedReads = SharedBytes::failedReadsOnThisThread();
+  const auto damaged =
+      (failedReads.count - failedReads.outOfReach) - (failedReadsBefore.count - failedReadsBefore.outOfReach);
+  if (damaged != 0) return RulesRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
+  if (failedReads.outOfReach != failedReadsBefore.outOfReach) return refusal(Kept::failed);
+  return answer;
+}
+
+std::expected<RulesHttpAnswer, KeptService::Kept> KeptService::serveChecked(RulesHttpRequest request) {
+  if (const auto sure = settled(); sure != Kept::yes) return std::unexpected(sure);
   // Read before the request reaches the tables: should they be put back after this, its change may
   // have gone with them.
   const auto putBackBefore = putBackCount();
   // Any request that may change something sweeps the uploads past their time, when one may be due.
-  if (!onlyReads) rules_->objects().sweepExpiredUploads();
+  rules_->objects().sweepExpiredUploads();
   // Only the body may be taken: the method and path are read below.
-  const auto failedReadsBefore = SharedBytes::failedReadsOnThisThread();
   RulesHttpAnswer answer = serveRulesRequest(*rules_, std::move(request));
-  if (onlyReads) {
-    // A body whose file is gone or does not match its digest is never answered as the body; one
-    // whose store could not be reached (a database gone away) is not damaged, only not read now.
-    const auto& failedReads = SharedBytes::failedReadsOnThisThread();
-    const auto damaged =
-        (failedReads.count - failedReads.outOfReach) - (failedReadsBefore.count - failedReadsBefore.outOfReach);
-    if (damaged != 0) return RulesRouteAnswers::json(damagedBodyStatus, {{"code", "storage.damaged"}});
-    if (failedReads.outOfReach != failedReadsBefore.outOfReach) return refusal(Kept::failed);
-    return answer;
-  }
   // A body taken goes to the disk here, synced beside the other bodies in flight, so that the
   // commit only syncs their names, once for all of them (it neither hashes nor writes them again);
   // should this fail, the commit writes it, or answers that it could not.
@@ -285,7 +311,7 @@ RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
       (void)store_->writeAhead(body->bytes);
       uploadInFlight = body->ofUpload;
     }
-  if (const auto kept = keep(putBackBefore, uploadInFlight); kept != Kept::yes) return refusal(kept);
+  if (const auto kept = keep(putBackBefore, uploadInFlight); kept != Kept::yes) return std::unexpected(kept);
   return answer;
 }
 

@@ -19,6 +19,7 @@
 #include "core/ServiceRules/ServiceRules.hpp"
 #include "service/Keeping/CommitReceipts.hpp"
 #include "service/Keeping/NumberedWaits.hpp"
+#include "service/Keeping/ReadsAlone.hpp"
 #include "service/Store/ServiceStore.hpp"
 #include "service/Store/StateRows.hpp"
 
@@ -45,7 +46,10 @@ struct ServiceUploads {
 // back as the store keeps them (read again from it), so that nothing a client was not told stays in
 // memory and the requests after it (reads, which change nothing, above all) do not wait on a
 // change that cannot be kept. A request whose change may have been put back with them is answered
-// the same 503. When the store cannot even be read (a database gone away), the tables may hold a
+// the same 503, but for a read of the tables (a GET that holds nothing open): what it saw may have
+// gone with them, and since it changed nothing it is served again, alone (`ReadsAlone`: writes wait
+// for it, and it for those in the tables), so that writers meeting a full disk do not take the
+// answers of readers with them. When the store cannot even be read (a database gone away), the tables may hold a
 // change it refused or miss one it took unheard: no request is served from them, and no commit
 // writes them, until they are put back; so a change answered 503 is never written later. Every
 // 503 carries a Retry-After.
@@ -117,6 +121,11 @@ class KeptService {
   // How a request's change fared.
   enum class Kept { yes, failed, full };
   RulesHttpAnswer serveKept(RulesHttpRequest request);
+  // A read of a stored body, which waits for no commit: the body, or why it is not answered.
+  RulesHttpAnswer serveStoredBody(RulesHttpRequest request);
+  // Serves the request over tables as the store keeps them, and waits until its change is kept:
+  // the answer, or how its change fared when it was not kept.
+  std::expected<RulesHttpAnswer, Kept> serveChecked(RulesHttpRequest request);
   // Under the lock, as a request learns that its change was not kept: how, with the reason noted
   // for its thread (`refusedOnThisThreadBecause`).
   Kept refusedHere();
@@ -212,8 +221,14 @@ class KeptService {
   // when the commit's rows were taken (`heldAtTake`) and none holds now.
   void dropSweptBodies(const std::set<std::string>& heldAtTake);
 
+  // How many more times a read whose answer went with tables put back is served, alone, before it
+  // is answered 503: once is enough unless a change it makes itself (a sweep) fails too.
+  static constexpr int readsAgainAtMost = 2;
+
   std::unique_ptr<ServiceStore> store_;
   std::shared_ptr<ServiceRules> rules_;
+  // Writes stay out of the tables while a read is served again alone.
+  ReadsAlone readsAlone_;
   // What the store holds, row by row. Its takes run under `taking_`; the rest is the running
   // commit's, which replaces it (under `taking_`) when the tables are put back.
   std::unique_ptr<stateRows::KeptRows> kept_;
