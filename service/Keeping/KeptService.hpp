@@ -49,10 +49,10 @@ struct ServiceUploads {
 // the same 503, but for a read of the tables (a GET that holds nothing open): what it saw may have
 // gone with them, and since it changed nothing it is served again, alone (`ReadsAlone`: writes wait
 // for it, and it for those in the tables), so that writers meeting a full disk do not take the
-// answers of readers with them. When the store cannot even be read (a database gone away), the tables may hold a
-// change it refused or miss one it took unheard: no request is served from them, and no commit
-// writes them, until they are put back; so a change answered 503 is never written later. Every
-// 503 carries a Retry-After.
+// answers of readers with them. When the store cannot even be read (a database gone away), the
+// tables may hold a change it refused or miss one it took unheard: no request is served from them,
+// and no commit writes them, until they are put back; so a change answered 503 is never written
+// later. Every 503 carries a Retry-After.
 //
 // One commit runs at a time, each for every request that finished its change while the one before
 // was on the disk: many clients at once share one flush of the log instead of waiting in line for a
@@ -123,7 +123,7 @@ class KeptService {
   RulesHttpAnswer serveKept(RulesHttpRequest request);
   // A read of a stored body, which waits for no commit: the body, or why it is not answered.
   RulesHttpAnswer serveStoredBody(RulesHttpRequest request);
-  // Serves the request over tables as the store keeps them, and waits until its change is kept:
+  // Serves the request once the tables are sure (`settled`), and waits until its change is kept:
   // the answer, or how its change fared when it was not kept.
   std::expected<RulesHttpAnswer, Kept> serveChecked(RulesHttpRequest request);
   // Under the lock, as a request learns that its change was not kept: how, with the reason noted

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -36,29 +37,42 @@ class ReadsAlone {
   };
 
  private:
+  // A write counts itself in first and then looks for a read alone, a read the other way round
+  // (each in one order over both counts): one of the two always sees the other. So a write takes no
+  // lock unless a read alone waits or runs; the requests of a group, all woken together, leave
+  // without meeting on one.
   void writeEnters() {
-    std::unique_lock held(lock_);
-    turn_.wait(held, [&] { return reads_ == 0; });
-    ++writes_;
+    while (true) {
+      writes_.fetch_add(1);
+      if (reads_.load() == 0) return;
+      writeLeaves();
+      std::unique_lock held(lock_);
+      turn_.wait(held, [&] { return reads_.load() == 0; });
+    }
   }
   void writeLeaves() {
-    std::lock_guard held(lock_);
-    if (--writes_ == 0 && reads_ > 0) turn_.notify_all();
+    if (writes_.fetch_sub(1) == 1 && reads_.load() > 0) {
+      std::lock_guard held(lock_);
+      turn_.notify_all();
+    }
   }
   void readEnters() {
+    reads_.fetch_add(1);
     std::unique_lock held(lock_);
-    ++reads_;
-    turn_.wait(held, [&] { return writes_ == 0; });
+    turn_.wait(held, [&] { return writes_.load() == 0; });
   }
   void readLeaves() {
-    std::lock_guard held(lock_);
-    if (--reads_ == 0) turn_.notify_all();
+    if (reads_.fetch_sub(1) == 1) {
+      std::lock_guard held(lock_);
+      turn_.notify_all();
+    }
   }
 
+  // Taken only to wait and to wake: the counts are each changed before a waiter is woken under it.
   std::mutex lock_;
   std::condition_variable turn_;
-  int writes_ = 0;  // in the tables
-  int reads_ = 0;   // alone, waiting or served
+  std::atomic<int> writes_ = 0;  // in the tables
+  std::atomic<int> reads_ = 0;   // alone, waiting or served
 };
 
 }  // namespace tallowmere::service
