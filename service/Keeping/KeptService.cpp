@@ -60,11 +60,21 @@ std::optional<KeptServiceBodyPut> keptServiceBodyPut(ServiceRules& rules, const 
   return body;
 }
 
+bool keptServiceOnlyLooks(const RulesHttpRequest& request) {
+  return request.method == "GET" || request.method == "HEAD";
+}
+
 // Reads of the tables that hold nothing open: they change nothing, so one may be served again. A
 // long poll (one that asks to "wait") is not: served alone, it would keep every write out while it
 // holds.
 bool keptServiceReadsAgain(const RulesHttpRequest& request) {
-  return (request.method == "GET" || request.method == "HEAD") && !request.query.contains("wait");
+  return keptServiceOnlyLooks(request) && !request.query.contains("wait");
+}
+
+// A long poll changes nothing either, but holds for as long as it asked: counted as a write in the
+// tables, it would keep a read served alone, and every write behind that read, waiting for all of it.
+bool keptServiceHoldsOpen(const RulesHttpRequest& request) {
+  return keptServiceOnlyLooks(request) && request.query.contains("wait");
 }
 
 // An upload's start or its part addresses: what these change may wait for the next flush
@@ -263,6 +273,10 @@ thread_local std::string refusedBecause;
 RulesHttpAnswer KeptService::serveKept(RulesHttpRequest request) {
   refusedBecause.clear();
   if (keptServiceOnlyReads(request)) return serveStoredBody(std::move(request));
+  if (keptServiceHoldsOpen(request)) {
+    auto served = serveChecked(std::move(request));
+    return served ? std::move(*served) : refusal(served.error());
+  }
   if (!keptServiceReadsAgain(request)) {
     const ReadsAlone::Write inTables(readsAlone_);
     auto served = serveChecked(std::move(request));

@@ -11,7 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <semaphore>
 #include <vector>
 
 #include "base/Files.hpp"
@@ -229,7 +233,10 @@ INSTANTIATE_TEST_SUITE_P(Stores, FullDisk,
 class StoreOfNoRoom final : public ServiceStore {
  public:
   explicit StoreOfNoRoom(std::unique_ptr<ServiceStore> kept) : kept_(std::move(kept)) {}
-  StoreResult<std::vector<ServiceRow>> rows() override { return kept_->rows(); }
+  StoreResult<std::vector<ServiceRow>> rows() override {
+    if (unreadable) return std::unexpected(StoreFailure{"out of reach (the test's)", false});
+    return kept_->rows();
+  }
   StoreResult<void> commit(const ServiceChange& change) override {
     if (full && (!change.bodies.empty() || !change.empty()))
       return std::unexpected(StoreFailure{"no room left (the test's)", true});
@@ -247,9 +254,29 @@ class StoreOfNoRoom final : public ServiceStore {
   StoreResult<void> keepOnlyBodies(const std::set<std::string>& named) override { return kept_->keepOnlyBodies(named); }
   StoreResult<void> dropBodies(const std::set<std::string>& digests) override { return kept_->dropBodies(digests); }
   std::atomic<bool> full = false;
+  // Its rows cannot be read back, so tables a failed commit touched cannot be put back.
+  std::atomic<bool> unreadable = false;
 
  private:
   std::unique_ptr<ServiceStore> kept_;
+};
+
+// Holds every long poll until its holds are released, and says when one is held.
+class HeldLongPolls final : public RulesWaits {
+ public:
+  Duration elapsed() const override { return steady_.elapsed(); }
+  void sleep(Duration, std::stop_token stop) override {
+    held_.release();
+    std::mutex lock;
+    std::condition_variable_any ended;
+    std::unique_lock waiting(lock);
+    ended.wait(waiting, stop, [] { return false; });
+  }
+  void waitUntilOneIsHeld() { held_.acquire(); }
+
+ private:
+  SteadyRulesWaits steady_;
+  std::counting_semaphore<> held_{0};
 };
 
 class FullStore : public ::testing::TestWithParam<FullDiskStore> {
@@ -382,6 +409,35 @@ TEST_P(FullStore, WritesAreRefusedAsStorageFullWhileReadsGoOnAndTheChangeDoesNot
   start();
   EXPECT_EQ(bodyOf(kept), std::optional(keptBytes));
   EXPECT_EQ(bodyOf(refused), std::optional(refusedBytes));
+}
+
+// A long poll changes nothing, and may hold for as long as it asked: a read served again alone
+// does not wait for it, nor does any write behind that read.
+TEST_P(FullStore, AReadServedAgainAloneDoesNotWaitForALongPollHeld) {
+  const auto waits = std::make_shared<HeldLongPolls>();
+  kept->rules().setWaits(waits);
+  const auto revision = client->objects().awaitChanges(token, 0, 0, {});
+  ASSERT_TRUE(revision);
+  auto longPoll =
+      std::async(std::launch::async, [&] { return client->objects().awaitChanges(token, *revision, 25, {}); });
+  waits->waitUntilOneIsHeld();
+
+  // A commit refused with tables that cannot be put back leaves them unsure: a read is refused once
+  // and served again alone.
+  store->full = true;
+  store->unreadable = true;
+  ASSERT_FALSE(startDetails(base::UUID::random(), 10));
+  auto read = std::async(std::launch::async, [&] { return client->account().keys(token); });
+  // Only a guard against a hang: the read answers at once once it no longer waits for the poll.
+  const bool answered = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  kept->releaseHolds();
+  ASSERT_TRUE(answered) << "the read waited for the long poll";
+  EXPECT_FALSE(read.get()) << "the tables are not sure: 503";
+
+  store->unreadable = false;
+  store->full = false;
+  (void)longPoll.get();
+  EXPECT_TRUE(client->account().keys(token)) << "the tables put back once the store is read again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, FullStore,
