@@ -110,9 +110,8 @@ class RecordStore final : private StorePartHost {
   // On the queue: queues one rewrite of the whole file after the work queued so far. A run that
   // adopted a library wrote it latest record first, each record's lines below the last one's,
   // which leaves the lines' pages about four fifths full; the rewrite packs them (a fifth of a
-  // large library's file) and holds the queue meanwhile, seconds for 10,000 records, while
-  // searches read the file as it was; it begins once the keys of a search being typed pause
-  // (`asyncWhenKeysPause`).
+  // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records;
+  // it begins once the keys of a search being typed pause (`asyncWhenKeysPause`).
   void packLater();
   // On the queue: the most of the file kept in memory from now on, in KiB; pages beyond it are
   // handed back at once. The store's own is `cacheKibibytes` (see the opening); work that reads or
@@ -120,15 +119,10 @@ class RecordStore final : private StorePartHost {
   // while it runs.
   void keepCachedUpTo(std::int64_t kibibytes);
   static constexpr std::int64_t cacheKibibytes = 65536;
-  // The most of the write-ahead log kept on disk once its commits are in the file: a first launch's
-  // batches and the packing grow it to hundreds of megabytes, which it would otherwise keep.
-  static constexpr std::int64_t logBytesKept = std::int64_t{16} << 20;
-  // How long the store waits for the searches reading the file beside it (`SearchReader`) to let go
-  // of it where it must: the log's commits copied into the file and the log cut back after the
-  // packing, or a commit when the file could not be given a write-ahead log. A search for a word
-  // every line says reads for up to seconds on a busy machine; giving up sooner (SQLite's
-  // connections here give up after 2 s) would fail there and lose a write. It tries again every
-  // `commitRetryInterval` meanwhile (SQLiteConnection::retryWhileLocked).
+  // How long a commit waits for the searches reading the file beside it (`SearchReader`) to let
+  // go of it. A search for a word every line says reads for up to seconds on a busy machine; a
+  // commit that gave up sooner (SQLite's connections here give up after 2 s) would fail and lose
+  // its write. It tries again every `commitRetryInterval` meanwhile (SQLiteConnection::retryWhileLocked).
   static constexpr std::chrono::seconds commitWaitsForSearches{30};
   static constexpr std::chrono::microseconds commitRetryInterval{1000};
   // On the queue, outside a transaction: while a whole library is written (a first launch), the

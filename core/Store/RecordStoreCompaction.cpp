@@ -1,14 +1,31 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/Store/RecordStore.hpp"
+#include "core/Store/RecordStoreFiles.hpp"
+#include "core/Store/Search/LineWords.hpp"
 #include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/StoreLog.hpp"
 
 namespace tallowmere {
 
 namespace {
+
+// Whether the file's pages reached the disk: the packed copy's must before it takes the store's
+// name, so that a power failure after the rename finds a whole file there.
+bool flushed(const std::filesystem::path& file) {
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool done = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  return done;
+}
 
 std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
   auto value = db.scalar(sql);
@@ -18,22 +35,46 @@ std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
 
 }  // namespace
 
-// The file is rewritten in place, through the write-ahead log: searches go on reading the file as
-// it was, which the log leaves untouched until the rewrite is committed, and the store's queue holds
-// the rewrite's work alone. The log, as large as the file by then, is copied into it and cut back
-// before anything else is written, so that a later commit's log never holds a packed file's worth.
-// The searches' connection is then opened again and given the pages every search reads before
-// the next search (`SearchReader::reopen`): the rewrite moved every page.
+// The packed copy is written beside the file while searches go on reading the file itself: VACUUM
+// in place holds the file's lock for all of its rewrite (4 s for a library of 10,000 records), and
+// a key typed meanwhile waited for all of it. The copy then takes the file's name in one rename,
+// the store's connection is opened on it, and the searches' beside their reads, warm, before
+// anything is committed to it (`SearchReader::reopen`). The file as it was
+// keeps a second name until then, so that a connection that cannot be opened on the copy leaves the
+// store on the file as it was, under its own name.
 //
-// The rewrite's cache is small: it reads each page once and writes each once, and has no use for
-// pages kept to be read again.
+// SQLite gives the copy it writes the cache size of the file it copies: with the store's own, the
+// two caches held a first launch of 10,000 records at 296 MiB while it packed the file, against
+// about 175 MiB with a small one. The copy reads each page once and writes each once: it has no
+// use for pages kept to be read again.
 bool RecordStore::rewriteFile() {
+  const auto packing = RecordStoreFiles::packingURL(url_);
+  const auto unpacked = RecordStoreFiles::unpackedURL(url_);
+  std::error_code ignored;
+  std::filesystem::remove(packing, ignored);
+  std::filesystem::remove(unpacked, ignored);
   keepCachedUpTo(rewriteCacheKibibytes);
-  const bool written = connection_->execute("VACUUM").has_value();
-  if (written) (void)connection_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  const bool written = connection_->run("VACUUM INTO ?", {SQLValue(packing.string())}).has_value() && flushed(packing);
   keepCachedUpTo(cacheKibibytes);
-  if (written) index_->fileReplaced();
-  return written;
+  std::error_code failed;
+  if (written) std::filesystem::create_hard_link(url_, unpacked, failed);
+  if (written && !failed) std::filesystem::rename(packing, url_, failed);
+  if (!written || failed) {
+    std::filesystem::remove(packing, ignored);
+    std::filesystem::remove(unpacked, ignored);
+    return false;
+  }
+  auto reopened = SQLiteConnection::open(url_.string(), false);
+  if (reopened && LineWords::attach(**reopened)) {
+    connection_ = std::move(*reopened);
+    waitForSearchesAndKeepCached();
+    std::filesystem::remove(unpacked, ignored);
+    index_->fileReplaced();
+    return true;
+  }
+  // The file as it was, which the store's connection still has open, takes its name back.
+  std::filesystem::rename(unpacked, url_, ignored);
+  return false;
 }
 
 void RecordStore::keepCachedUpTo(std::int64_t kibibytes) {

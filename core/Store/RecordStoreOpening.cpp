@@ -1,8 +1,7 @@
 // Opening the store file whatever state it is in. The folders are the truth, so a file that is
 // not a database or is damaged is set aside under a dated name and made again; but a file is only
-// ever set aside when SQLite itself says it is damaged, and its journal and write-ahead log always
-// go with it: a journal left by a crash is what rolls the file back to its last commit, and a log
-// holds commits the file itself does not yet.
+// ever set aside when SQLite itself says it is damaged, and its journal always goes with it: a
+// journal left by a crash is what rolls the file back to its last commit.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -48,23 +47,6 @@ bool isTransient(int status) {
 }
 
 files::Path journalOf(const files::Path& file) { return files::Path(file.string() + "-journal"); }
-files::Path logOf(const files::Path& file) { return files::Path(file.string() + "-wal"); }
-
-// What belongs to a file and goes where it goes: its rollback journal and its write-ahead log.
-constexpr const char* companionSuffixes[] = {"-journal", "-wal"};
-
-bool hasCompanion(const files::Path& file) { return files::exists(journalOf(file)) || files::exists(logOf(file)); }
-
-// Commits go to a write-ahead log beside the file, so that searches read the last commit while a
-// write is under way, its commit included: with a rollback journal a reader waits while a commit,
-// or a write larger than the cache, puts pages into the file, as long as the disk takes to flush
-// them. Set once the file holds a store of the current version: an upgrade's kept copy and a newer
-// file stay as they were, byte for byte. A file whose mode cannot change (another program holds
-// it) keeps its journal, and the store works as before on it.
-void writeAhead(SQLiteConnection& db) {
-  (void)db.scalar("PRAGMA journal_mode = WAL");
-  (void)db.execute("PRAGMA journal_size_limit = " + std::to_string(RecordStore::logBytesKept));
-}
 
 std::optional<std::int32_t> versionOf(SQLiteConnection& db, int* failure) {
   auto value = db.scalar("PRAGMA user_version");
@@ -96,7 +78,7 @@ files::FileResult<files::Path> moveAside(const files::Path& from, const files::P
   const std::string stem = to.string().substr(0, to.string().size() - std::string(".sqlite").size());
   for (int attempt = 1; attempt < 1000; ++attempt) {
     files::Path target = attempt == 1 ? to : files::Path(stem + "-" + std::to_string(attempt) + ".sqlite");
-    if (files::exists(target) || hasCompanion(target)) continue;
+    if (files::exists(target) || files::exists(journalOf(target))) continue;
     if (auto moved = files::moveWithoutReplacing(from, target); !moved) {
       if (moved.error().code == EEXIST) continue;
       return std::unexpected(moved.error());
@@ -133,16 +115,13 @@ struct RecordStore::Opened {
 
   Opening rebuild(RebuildReason reason) const {
     const auto target = RecordStoreFiles::setAsideURL(at, reason, clock->now());
-    // The file, its journal and its log go together: a file must never stay beside a journal or a
-    // log not its own. The log's index ("-shm") is made again from the log by whoever opens it.
+    // The file and its journal go together: a file must never stay beside a journal not its own.
     bool fileThere = files::exists(at);
     if (fileThere) {
       auto moved = moveAside(at, target);
       if (!moved) return unavailable(-1);
-      for (const char* suffix : companionSuffixes) {
-        const files::Path companion(at.string() + suffix);
-        if (!files::exists(companion)) continue;
-        if (!files::moveWithoutReplacing(companion, files::Path(moved->string() + suffix))) {
+      if (files::exists(journalOf(at))) {
+        if (!files::moveWithoutReplacing(journalOf(at), journalOf(*moved))) {
           (void)files::moveWithoutReplacing(*moved, at);  // put the pair back together
           return unavailable(-1);
         }
@@ -159,7 +138,6 @@ struct RecordStore::Opened {
       logLine(LogLevel::error, "storage.store_write_failed", {{"status", StoreLogValue::status(made.error().status)}});
       return Unavailable{made.error().status};
     }
-    writeAhead(**opened);
     auto store = std::shared_ptr<RecordStore>(new RecordStore(at, true, deviceID, std::move(*opened), log, clock));
     logLine(LogLevel::info, "storage.store_opened",
             {{"version", StoreLogValue::count(RecordStoreSchema::currentVersion)},
@@ -194,7 +172,7 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
                                        std::int32_t currentVersion) {
   const Opened opening{at, deviceID, log, clock};
   (void)files::makeFolders(at.parent_path());
-  // Copies of the file by these names are never read: one a packing cut short may have left is removed.
+  // What a packing that was cut short left beside the file: the file itself is whole either way.
   (void)files::removeItem(RecordStoreFiles::packingURL(at));
   (void)files::removeItem(RecordStoreFiles::unpackedURL(at));
 
@@ -236,8 +214,6 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
   } else if (*version < currentVersion) {
     const auto kept = RecordStoreFiles::keptCopyURL(at, *version);
     (void)files::removeItem(kept);
-    // The copy is of the file alone: whatever a log beside it holds goes into the file first.
-    (void)db->execute("PRAGMA wal_checkpoint(TRUNCATE)");
     std::error_code copyError;
     std::filesystem::copy_file(at, kept, copyError);
     std::optional<int> failure =
@@ -246,10 +222,10 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
       opening.logLine(LogLevel::error, "storage.store_upgrade_failed",
                       {{"from", StoreLogValue::count(*version)}, {"to", StoreLogValue::count(currentVersion)}});
       db.reset();  // closing rolls back whatever is still open
-      // With the transaction rolled back the file is as it was; only a journal or a log left beside
-      // it would say otherwise, and then the file and its journal stay together and the copy stays.
+      // With the transaction rolled back the file is as it was; only a journal left beside it
+      // would say otherwise, and then the file and its journal stay together and the copy stays.
       // The copy is renamed over the store in one step: there is never a moment without one.
-      if (files::exists(kept) && !hasCompanion(at)) (void)files::moveItem(kept, at);
+      if (files::exists(kept) && !files::exists(journalOf(at))) (void)files::moveItem(kept, at);
       if (isTransient(*failure)) return opening.unavailable(*failure);
       return opening.rebuild(RebuildReason::upgradeFailed);
     }
@@ -266,7 +242,6 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
     return opening.rebuild(RebuildReason::unreadable);
   }
 
-  writeAhead(*db);
   auto store = std::shared_ptr<RecordStore>(new RecordStore(at, created, deviceID, std::move(db), log, clock));
   // Index entries from before they were kept in search order get their places; should that fail,
   // the store still opens and tries again at its next opening.

@@ -44,7 +44,7 @@ class SearchIndex final : public StorePart {
                           const marlowgate::Timestamp& transcriptUpdatedAt);
   // Live records whose entries are missing or older than their transcript, in list order.
   std::vector<RecordRow> recordsNeedingIndex();
-  // The store's file was rewritten whole (packed): searches open it again, warm.
+  // The store's file was replaced by its packed copy: searches open it again.
   void fileReplaced() { reader_.reopen(); }
   // When a search was last typed: the store's own long work waits for the keys to pause
   // (`RecordStore::asyncWhenKeysPause`).

@@ -63,12 +63,13 @@ class SearchReader {
         });
   }
 
-  // The file was rewritten whole (packed, every page moved), and the caller commits nothing to it
-  // until this returns: a new connection is opened on the caller's thread and given the pages
-  // every search reads, then takes the old one's place between two reads. Meanwhile searches go on
-  // through the old connection, which holds the same commit: otherwise a key typed after the
-  // packing would read those pages from the file a search at a time. Not opened, the next read
-  // tries again, as the first does. The old connection is closed on the caller's thread.
+  // The file was replaced by another of the same name (its packed copy), and the caller commits
+  // nothing to it until this returns: a connection to the new file is opened on the caller's
+  // thread and given the pages every search reads, then takes the old one's place between two
+  // reads. Meanwhile searches go on through the old connection, whose file holds the same commit:
+  // a key typed as the copy took the name waited for the opening and then for those pages, read
+  // from the file a search at a time. Not opened, the next read tries again, as the first does.
+  // The old connection is closed on the caller's thread.
   void reopen();
 
   // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter

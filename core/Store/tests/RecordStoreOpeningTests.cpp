@@ -42,9 +42,8 @@ class Opening : public ::testing::Test {
     std::ranges::sort(names);
     return names;
   }
-  // Read by a connection of its own, the file's last once the store has closed: its log goes with it.
   std::int64_t scalarOf(const std::string& sql) {
-    auto db = std::move(*SQLiteConnection::open(path(), false));
+    auto db = std::move(*SQLiteConnection::open(path(), true));
     return (**db->scalar(sql)).integer().value_or(-1);
   }
 
@@ -53,10 +52,6 @@ class Opening : public ::testing::Test {
   std::shared_ptr<base::ManualClock> clock_ =
       std::make_shared<base::ManualClock>(base::Clock::WallTime{std::chrono::seconds(1'781'000'000)});
 };
-
-// What an open store has beside it: the file, its write-ahead log and the log's index.
-const std::vector<std::string> openStoreNames = {"record-store.sqlite", "record-store.sqlite-shm",
-                                                 "record-store.sqlite-wal"};
 
 // 1'781'000'000 s is 2026-06-09 10:13:20 UTC.
 constexpr const char* stamp = "20260609101320";
@@ -68,7 +63,7 @@ TEST_F(Opening, MakesANewStoreWhereThereIsNoFileOrAnEmptyOne) {
     if (emptyFile) writeFile("");
     auto opening = open();
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-    auto store = std::move(std::get<RecordStore::Ready>(opening).store);  // closed by its reset
+    auto store = std::get<RecordStore::Ready>(opening).store;
     EXPECT_TRUE(store->wasCreated());
     EXPECT_EQ(store->notice(), std::nullopt);
     EXPECT_EQ(store->counts().schemaVersion, 24);
@@ -124,7 +119,7 @@ TEST_F(Opening, SetsAsideOnlyWhatSQLiteCallsDamagedAndKeepsEveryEarlierCopy) {
     auto opening = open();
     if (!c.setAside) {
       EXPECT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-      EXPECT_EQ(namesBeside(), openStoreNames);
+      EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
       continue;
     }
     ASSERT_TRUE(std::holds_alternative<RecordStore::Rebuilt>(opening));
@@ -133,9 +128,7 @@ TEST_F(Opening, SetsAsideOnlyWhatSQLiteCallsDamagedAndKeepsEveryEarlierCopy) {
     EXPECT_EQ(rebuilt.store->notice(), tallowmere::RecordStoreSnapshot::Notice::rebuilt);
     EXPECT_TRUE(rebuilt.store->wasCreated());
     const std::string aside = std::string("record-store.unreadable-") + stamp + ".sqlite";
-    auto names = openStoreNames;
-    names.push_back(aside);
-    EXPECT_EQ(namesBeside(), names);
+    EXPECT_EQ(namesBeside(), (std::vector<std::string>{"record-store.sqlite", aside}));
     EXPECT_EQ(fileBytes(path().parent_path() / aside), before);
     EXPECT_GE(log_->count("storage.store_unreadable"), 1);
   }
@@ -176,14 +169,14 @@ TEST_F(Opening, UpgradesEveryOlderVersionToTheShapeOfANewFile) {
     tallowmere::testing::writeStoreFileOfVersion(path(), version, deviceID.text());
     auto opening = open();
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-    auto store = std::move(std::get<RecordStore::Ready>(opening).store);  // closed by its reset
+    auto store = std::get<RecordStore::Ready>(opening).store;
     EXPECT_FALSE(store->wasCreated());
     EXPECT_EQ(store->records().size(), 1u);
     store.reset();
-    EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});  // no kept copy, no log left
     auto db = std::move(*SQLiteConnection::open(path(), true));
     ASSERT_TRUE(tallowmere::LineWords::attach(*db));
     EXPECT_EQ(tallowmere::testing::shapeOf(*db), expected);
+    EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});  // no kept copy left
   }
 }
 
@@ -231,56 +224,43 @@ TEST_F(Opening, AFileThatCannotBeOpenedIsNotReplacedByAStoreInMemory) {
 }
 
 TEST_F(Opening, ACrashInTheMiddleOfAWriteLosesNothingThatWasCommitted) {
-  struct Case {
-    const char* name;
-    const char* journalMode;  // the file's, as the writer that crashes finds or sets it
-    const char* leftBeside;   // what the crash leaves beside the file
-  };
-  const Case cases[] = {{"a file of the store's, with its log", "WAL", "-wal"},
-                        {"a file with a rollback journal", "DELETE", "-journal"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(folder_ / "data");
-    {
-      auto opening = open();
-      ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-    }
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // A writer of its own, as another run of the program would be: one committed row, then a
-      // large transaction that spills into the file or its log before it is killed.
-      auto db = std::move(*SQLiteConnection::open(path(), false));
-      (void)db->scalar(std::string("PRAGMA journal_mode = ") + c.journalMode);
-      (void)db->execute("PRAGMA cache_size = 1");
-      (void)db->run(
-          "INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES ('kept', '', '', '', 'Kept')");
-      (void)db->execute("BEGIN IMMEDIATE");
-      for (int i = 0; i < 3000; ++i)
-        (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, '', '', '', ?)",
-                      {std::to_string(i), std::string(200, 'x')});
-      char byte = 1;
-      (void)!::write(ready[1], &byte, 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ASSERT_TRUE(std::filesystem::exists(path().string() + c.leftBeside));
-
+  {
     auto opening = open();
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-    auto store = std::get<RecordStore::Ready>(opening).store;
-    EXPECT_EQ(store->counts().series, 1);
-    EXPECT_EQ(namesBeside(), openStoreNames);
-    EXPECT_EQ(log_->count("storage.store_unreadable"), 0);
   }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A writer of its own, as another run of the program would be: one committed row, then a
+    // large transaction that spills into the file before it is killed.
+    auto db = std::move(*SQLiteConnection::open(path(), false));
+    (void)db->execute("PRAGMA cache_size = 1");
+    (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES ('kept', '', '', '', 'Kept')");
+    (void)db->execute("BEGIN IMMEDIATE");
+    for (int i = 0; i < 3000; ++i)
+      (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, '', '', '', ?)",
+                    {std::to_string(i), std::string(200, 'x')});
+    char byte = 1;
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_TRUE(std::filesystem::exists(path().string() + "-journal"));  // the crash left a hot journal
+
+  auto opening = open();
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  auto store = std::get<RecordStore::Ready>(opening).store;
+  EXPECT_EQ(store->counts().series, 1);
+  EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
+  EXPECT_EQ(log_->count("storage.store_unreadable"), 0);
 }
 
 TEST_F(Opening, NamesFilesBesideTheStore) {

@@ -715,10 +715,10 @@ TEST_F(SearchTest, ConcurrentWriteCommitsOnceALongSearchLetsGoOfTheFile) {
   EXPECT_EQ(value("SELECT count(*) FROM records"), SQLValue(std::int64_t{2}));
 }
 
-// The packing at the end of a first launch rewrites the file in place through its log: a key typed
-// meanwhile is answered from the file as it was, and afterwards every search and write goes on
-// with the packed file, nothing left beside it. The packing here pauses, mid-rewrite, until the
-// search has answered.
+// The packing at the end of a first launch writes the packed copy beside the file and gives it the
+// file's name: a key typed meanwhile is answered from the file, and afterwards every search and
+// write goes on with the packed copy, nothing left beside it. The packing here pauses, mid-copy,
+// until the search has answered.
 TEST_F(SearchTest, ConcurrentSearchIsAnsweredWhileTheFileIsPackedThenReadsThePackedFile) {
   recordWith(1, at(1000), {{1, "the budget is final"}});
   ASSERT_EQ(store_->index().recordsSaying("budget"), std::vector{uuid(1)}) << "the searches' connection open";
@@ -772,8 +772,8 @@ TEST_F(SearchTest, ConcurrentSearchIsAnsweredWhileTheFileIsPackedThenReadsThePac
   EXPECT_EQ(store_->index().recordsSaying("budget"), (std::vector{uuid(2), uuid(1)}));
 }
 
-// The packed file replaces the file as it was while a person types: the searches' connection to it
-// is opened and given the pages every search reads before the store commits anything to it, so the
+// The packed copy takes the file's name while a person types: the searches' connection to it is
+// opened and given the pages every search reads before the store commits anything to it, so the
 // next key neither opens the file nor reads those pages from it, and finds what was written since.
 TEST_F(SearchTest, TheSearchesConnectionToThePackedFileIsOpenAndWarmBeforeTheNextSearch) {
   for (int n = 1; n <= 40; ++n)
@@ -813,64 +813,6 @@ TEST_F(SearchTest, TheSearchesConnectionToThePackedFileIsOpenAndWarmBeforeTheNex
   const auto written = search("again");
   ASSERT_TRUE(written);
   EXPECT_EQ(written->records, std::vector{uuid(41)});
-}
-
-// A search reads the last commit while the store's queue holds a write open, however much of it
-// the write has put into the file so far: a write larger than the store's cache writes its pages
-// out before its commit, and a search must not wait for that commit.
-TEST_F(SearchTest, ASearchReadsTheLastCommitWhileAWriteIsUnderWay) {
-  recordWith(1, at(1000), {{1, "the budget is final"}});
-  SearchReader reader(folder_ / "record-store.sqlite");
-  struct Read {
-    std::vector<base::UUID> records;
-    std::int64_t series = -1;
-  };
-  auto search = [&] {
-    return reader.read([](SQLiteConnection& db) {
-      auto series = db.scalar("SELECT count(*) FROM series");
-      return Read{RecordStoreSearch::recordsSaying(db, "budget"),
-                  series && *series ? (*series)->integer().value_or(-1) : -1};
-    });
-  };
-  struct Case {
-    const char* name;
-    int rows;
-  };
-  const Case cases[] = {{"a write that stays in the cache", 10}, {"a write larger than the cache", 3000}};
-  std::int64_t committed = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::promise<void> holding;
-    std::promise<void> release;
-    std::thread writer([&] {
-      store_->sync([&] {
-        store_->keepCachedUpTo(64);
-        store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
-          for (int i = 0; i < c.rows; ++i)
-            if (auto done =
-                    db.run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, '', '', '', ?)",
-                           {SQLValue(std::string(c.name) + std::to_string(i)), SQLValue(std::string(200, 'x'))});
-                !done)
-              return std::unexpected(done.error());
-          holding.set_value();
-          release.get_future().wait();
-          return false;
-        });
-        store_->keepCachedUpTo(RecordStore::cacheKibibytes);
-      });
-    });
-    holding.get_future().wait();
-    const auto during = search();
-    release.set_value();
-    writer.join();
-    ASSERT_TRUE(during) << "the search could not read the file beside the write";
-    EXPECT_EQ(during->records, std::vector{uuid(1)});
-    EXPECT_EQ(during->series, committed) << "the search saw rows not yet committed";
-    committed += c.rows;
-    const auto after = search();
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->series, committed);
-  }
 }
 
 // Keys typed faster than the searches are answered: each ask supersedes the one before it. An ask
@@ -958,9 +900,10 @@ TEST_F(SearchTest, AReaderEndsWithoutWaitingForTheSearchUnderWay) {
   EXPECT_EQ(answered, 0);
 }
 
-// Closing the searches' connection to the file as it was frees its cache and its part of the log's
-// index: it closes on the thread that asks for the reopening, never on the searches' queue, where
-// the next key's search would wait behind it.
+// The searches' connection to the file as it was holds the last descriptor of a file the packing
+// has unlinked: closing it frees that file, a quarter of a second for a library of 10,000 records.
+// It closes on the thread that asks for the reopening, never on the searches' queue, where the
+// next key's search would wait behind it.
 TEST_F(SearchTest, TheThreadThatReopensClosesTheConnectionToTheFileAsItWas) {
   recordWith(1, at(1000), {{1, "the budget is final"}});
   SearchReader reader(folder_ / "record-store.sqlite");
