@@ -7,8 +7,6 @@
 // kept. Run on the program itself behind its real front, with clients writing at once, its session
 // to the server through a socket that sees how many of its transactions are on their way at once.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -220,17 +218,10 @@ class CommitsOnTheirWayMeetTrouble : public CommitsOnTheirWay,
     CommitsOnTheirWay::TearDown();
   }
 
-  // Moves the service's tables and their indexes to a tablespace on the small disk (owned by the
-  // server's own user, who passes through the test's folder to it).
+  // Moves the service's tables and their indexes to a tablespace on the small disk.
   void putTablesOnTheDisk() {
-    const auto place = disk->folder() / "tablespace";
-    std::filesystem::create_directories(place);
-    ::chmod(root.c_str(), 0711);
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    ASSERT_EQ(::chown(place.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chmod(place.c_str(), 0700), 0);
-    const auto create = "CREATE TABLESPACE on_their_way_disk LOCATION '" + place.string() + "'";
+    disk->makeTablespaceFolder(root);
+    const auto create = "CREATE TABLESPACE on_their_way_disk LOCATION '" + disk->tablespaceFolder().string() + "'";
     for (const char* sql : {"DROP TABLESPACE IF EXISTS on_their_way_disk", create.c_str(),
                             "DO $$ DECLARE moved record; BEGIN "
                             "FOR moved IN SELECT tablename FROM pg_tables WHERE tablename LIKE 'service\\_%' LOOP "

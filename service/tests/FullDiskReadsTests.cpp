@@ -6,7 +6,6 @@
 // the program itself on a small tmpfs the test mounts (as root; on PostgreSQL the service's tables
 // live in a tablespace on it), skipped where no tmpfs can be mounted.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -97,18 +96,11 @@ class FullDiskReads : public ::testing::TestWithParam<FullDiskReadsStore> {
     std::filesystem::remove_all(root);
   }
 
-  // New tables of the database go to a tablespace on the small disk (the server's own user owns it,
-  // and passes through the test's folder to it).
+  // New tables of the database go to a tablespace on the small disk.
   void putTablesOnTheDisk() {
-    const auto place = disk->folder() / "tablespace";
-    std::filesystem::create_directories(place);
-    ::chmod(root.c_str(), 0711);
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    ASSERT_EQ(::chown(place.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chmod(place.c_str(), 0700), 0);
+    disk->makeTablespaceFolder(root);
     admin("DROP TABLESPACE IF EXISTS full_disk_reads");
-    admin("CREATE TABLESPACE full_disk_reads LOCATION '" + place.string() + "'");
+    admin("CREATE TABLESPACE full_disk_reads LOCATION '" + disk->tablespaceFolder().string() + "'");
     admin("ALTER DATABASE tallowmere SET default_tablespace = full_disk_reads");
   }
   void admin(const std::string& sql) {

@@ -7,7 +7,6 @@
 // process over a store whose commits find no room while the test says so, everywhere.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,18 +86,11 @@ class FullDisk : public ::testing::TestWithParam<FullDiskStore> {
     std::filesystem::remove_all(root);
   }
 
-  // New tables of the database go to a tablespace on the small disk (the server's own user owns it).
+  // New tables of the database go to a tablespace on the small disk.
   void putTablesOnTheDisk() {
-    const auto place = disk->folder() / "tablespace";
-    std::filesystem::create_directories(place);
-    // The server's user passes through the test's folder to its own.
-    ::chmod(root.c_str(), 0711);
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    ASSERT_EQ(::chown(place.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    ASSERT_EQ(::chmod(place.c_str(), 0700), 0);
+    disk->makeTablespaceFolder(root);
     admin("DROP TABLESPACE IF EXISTS small_disk");
-    admin("CREATE TABLESPACE small_disk LOCATION '" + place.string() + "'");
+    admin("CREATE TABLESPACE small_disk LOCATION '" + disk->tablespaceFolder().string() + "'");
     admin("ALTER DATABASE tallowmere SET default_tablespace = small_disk");
   }
   void admin(const std::string& sql) {

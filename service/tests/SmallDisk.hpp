@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +42,17 @@ class SmallDisk {
     ::close(fd);
   }
   void makeRoom() { std::filesystem::remove(folder_ / "filler"); }
+  // Makes the folder a PostgreSQL tablespace on the disk lives in: owned by the server's own user,
+  // who passes through `above` (the test's folder, which holds the disk) to it.
+  void makeTablespaceFolder(const std::filesystem::path& above) {
+    std::filesystem::create_directories(tablespaceFolder());
+    ::chmod(above.c_str(), 0711);
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(tablespaceFolder().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(tablespaceFolder().c_str(), 0700), 0);
+  }
+  std::filesystem::path tablespaceFolder() const { return folder_ / "tablespace"; }
   const std::filesystem::path& folder() const { return folder_; }
   std::string failure;
 
