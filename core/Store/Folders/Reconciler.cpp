@@ -404,7 +404,14 @@ Reconciler::Outcome Reconciler::inBatches(const RecordingStore::Scan& scan, cons
           .now = Timestamp::inLocalZone(clock_->now()),
           .deviceID = store_->deviceID()};
   run.readAhead();
-  while (!run.finished && !run.outcome.failed) onQueue([&] { takeBatch(run); });
+  while (!run.finished && !run.outcome.failed) {
+    if (stopping_) {
+      run.outcome.failed = run.outcome.stopped = true;
+      if (run.unpublished) onQueue([&] { store_->publish(); });
+      break;
+    }
+    onQueue([&] { takeBatch(run); });
+  }
   Outcome outcome;
   onQueue([&] { outcome = finish(run, started); });
   return outcome;
@@ -600,6 +607,8 @@ void Reconciler::queueIndexing(std::vector<IndexWork> work) {
     if (written) store->publish();
   });
 }
+
+void Reconciler::stop() { stopping_ = true; }
 
 void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->folders().holdOff(ids); }
 
