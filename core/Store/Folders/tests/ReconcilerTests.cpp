@@ -517,6 +517,44 @@ TEST_F(ReconcilerTest, FoldersFoundUnchangedLeaveTheirRowsAloneAndOthersKeepThei
   EXPECT_EQ(row(1).availability, Availability::missing);
 }
 
+// A scan taken while an earlier run was still writing reads folders the store did not know yet. Once
+// that run has drawn a settled row from a folder at the stamp the scan saw, the later run leaves
+// the row alone: the folder holds nothing new. A folder whose stamp moved on, or whose row is not
+// settled, is drawn again.
+TEST_F(ReconcilerTest, FoldersSettledSinceTheScanBeganAreLeftAlone) {
+  struct Case {
+    const char* name;
+    const char* stampSeen;  // by the later scan
+    const char* rowState;
+    std::int64_t refreshed;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"settled at the stamp seen", "as read", "named", 0, "One"},
+      {"stamp moved on since", "written again", "named", 1, "One, renamed"},
+      {"same stamp, row not settled", "as read", "waiting", 1, "One, renamed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM folderStamps");
+    exec("DELETE FROM records");
+    put(1, "One");
+    auto earlier = scan();
+    earlier.stamps = {{uuid(1), "as read"}};
+    reconcile(earlier);
+    exec("UPDATE records SET state = ?, transcriptUpdatedAt = createdAt, indexedAt = createdAt WHERE id = ?",
+         {SQLValue(std::string(c.rowState)), stored::id(uuid(1))});
+
+    put(1, "One, renamed");  // what a read of the folder would find
+    auto later = scan();
+    later.stamps = {{uuid(1), c.stampSeen}};
+    const auto outcome = reconcile(later);
+    EXPECT_EQ(outcome.refreshed, c.refreshed);
+    EXPECT_EQ(outcome.skippedStale, 0);
+    EXPECT_EQ(row(1).title, c.title);
+  }
+}
+
 TEST_F(ReconcilerTest, OnlyRowsHoldingAllTheirFoldersSayAreSettled) {
   struct Case {
     const char* name;
