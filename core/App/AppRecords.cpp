@@ -154,9 +154,13 @@ void AppRecords::close() {
     folderWatch_->stop();
     folderWatch_.reset();
   }
-  // Let every queued write, scan and reconciliation finish before the store goes.
+  // Let every queued write and scan finish before the store goes. The reconciliation under way
+  // stops after its batch and the one waiting is dropped: a quit waits for one batch, not for a
+  // library, and the next launch reconciles again.
   fileWriter_->sync([] {});
   model_.scanner().waitUntilIdle();
+  if (reconciler_) reconciler_->stop();
+  reconciles_.dropWaiting();
   reconciling_->sync([] {});
   // A scan that took a reader before it was cleared may still call it: the gate waits for that call.
   readGate_->close();

@@ -14,6 +14,7 @@
 #include "base/Clock.hpp"
 #include "base/SerialQueue.hpp"
 #include "base/UUID.hpp"
+#include "core/App/LatestOnlyRuns.hpp"
 #include "core/App/ScanMailboxes.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Recordings/FolderWatch.hpp"
@@ -210,6 +211,9 @@ class AppRecords {
   std::shared_ptr<base::SerialQueue> fileWriter_;
   // Reconciliations run here, one at a time and in order; each waits on the store's own queue.
   std::unique_ptr<base::SerialQueue> reconciling_;
+  // A scan delivered while a reconciliation runs waits for it, in place of any scan waiting before:
+  // the later scan holds all the earlier one found.
+  LatestOnlyRuns reconciles_{*reconciling_};
 };
 
 }  // namespace tallowmere

@@ -109,7 +109,7 @@ void AppRecords::reconcile(const Scan& scan) {
   auto pending = pendingReconciled_;
   auto* main = &host_.mainQueue();
   Reconciler* reconciler = reconciler_.get();
-  reconciling_->async([=] {
+  reconciles_.submit([=] {
     auto outcome = reconciler->reconcile(scan, active, userName, markdownCopyOn);
     {
       std::lock_guard guard(pending->lock);

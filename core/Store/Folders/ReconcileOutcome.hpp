@@ -19,6 +19,8 @@ struct ReconcileOutcome {
   bool isMigration = false;
   std::int64_t toIndex = 0;
   bool failed = false;
+  // Ended between two batches because the program quits (failed too: the run did not finish).
+  bool stopped = false;
   std::int64_t skippedHeld = 0;
   std::int64_t skippedStale = 0;
   // The present live records whose transcript waits for its voices to be named, after the run:

@@ -81,13 +81,30 @@ struct Reconciler::Run {
   // A run that reads many records itself writes a whole library (a first launch), pages that
   // nothing reads again soon: the store's cache is kept small meanwhile.
   bool writesALibrary = false;
+  // Folders the scan read, or would have, that an earlier run has since drawn a settled row from
+  // at the very stamp this scan saw: a scan taken while that run wrote knew nothing of them, yet
+  // they hold nothing the row does not. Left alone as the scan's unchanged folders are.
+  std::set<base::UUID> knownSince{};
+
+  bool unchanged(const base::UUID& id) const { return scan.unchanged.contains(id) || knownSince.contains(id); }
+
+  void learnKnownSince(SQLiteConnection& db) {
+    if (scan.stamps.empty()) return;
+    const auto settled = StoreFolders::settledFolderStamps(db, markdownCopyOn);
+    for (const auto& [id, stamp] : scan.stamps) {
+      if (scan.unchanged.contains(id)) continue;
+      auto known = settled.find(id);
+      if (known != settled.end() && known->second.stamp == stamp) knownSince.insert(id);
+    }
+  }
 
   void readAhead() {
     std::vector<const FoundRecording::Readable*> toRead;
     readAt.assign(scan.recordings.size(), std::nullopt);
     for (std::size_t i = 0; i < scan.recordings.size(); ++i) {
       const auto* readable = scan.recordings[i].readable();
-      if (!readable || !scan.unread.contains(readable->details.id)) continue;
+      if (!readable || !scan.unread.contains(readable->details.id) || knownSince.contains(readable->details.id))
+        continue;
       readAt[i] = toRead.size();
       toRead.push_back(readable);
     }
@@ -177,7 +194,7 @@ struct Reconciler::Run {
       if (!taken) return std::unexpected(taken.error());
       if (*taken) return false;
     }
-    if (scan.unchanged.contains(id)) {
+    if (unchanged(id)) {
       // Its documents were not read, since the row drawn from them still holds: nothing to do.
       const bool holds = existing != stored.end() && !existing->second.deletedAt &&
                          existing->second.availability == RecordRow::Availability::present;
@@ -403,8 +420,21 @@ Reconciler::Outcome Reconciler::inBatches(const RecordingStore::Scan& scan, cons
           .markdownCopyOn = markdownCopyOn,
           .now = Timestamp::inLocalZone(clock_->now()),
           .deviceID = store_->deviceID()};
+  onQueue([&] {
+    store_->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+      run.learnKnownSince(db);
+      return false;
+    });
+  });
   run.readAhead();
-  while (!run.finished && !run.outcome.failed) onQueue([&] { takeBatch(run); });
+  while (!run.finished && !run.outcome.failed) {
+    if (stopping_) {
+      run.outcome.failed = run.outcome.stopped = true;
+      if (run.unpublished) onQueue([&] { store_->publish(); });
+      break;
+    }
+    onQueue([&] { takeBatch(run); });
+  }
   Outcome outcome;
   onQueue([&] { outcome = finish(run, started); });
   return outcome;
@@ -600,6 +630,8 @@ void Reconciler::queueIndexing(std::vector<IndexWork> work) {
     if (written) store->publish();
   });
 }
+
+void Reconciler::stop() { stopping_ = true; }
 
 void Reconciler::holdOff(const std::vector<base::UUID>& ids) { store_->folders().holdOff(ids); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ class Reconciler final {
   ~Reconciler();
   Outcome reconcile(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,
                     const std::string& userName, bool markdownCopyOn);
+  // Ends the runs under way, and every later one, before their next batch: the batches committed
+  // stay whole, and the run's outcome says it stopped. For a program that is quitting, which
+  // reconciles again at its next launch. From any thread.
+  void stop();
   // The same run, queued: returns at once and hands the outcome to `done` on the store queue.
   void reconcileLater(RecordingStore::Scan scan, std::optional<base::UUID> active, std::string userName,
                       bool markdownCopyOn, std::function<void(const Outcome&)> done);
@@ -104,7 +109,8 @@ class Reconciler final {
   std::shared_ptr<StoreLog> log_;
   std::shared_ptr<const base::Clock> clock_;
   const TranscriptStore& transcripts_;
-  base::Locked<std::set<base::UUID>> reportedDuplicates_;  // logged once for the life of this object
+  base::Locked<std::set<base::UUID>> reportedDuplicates_;
+  std::atomic<bool> stopping_ = false;  // logged once for the life of this object
 };
 
 }  // namespace tallowmere

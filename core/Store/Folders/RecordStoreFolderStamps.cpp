@@ -6,25 +6,27 @@
 namespace tallowmere {
 
 std::map<base::UUID, FolderStamp::Known> StoreFolders::settledFolderStamps(bool markdownCopyOn) {
-  return host_.onQueue([&](SQLiteConnection& db) {
-    std::map<base::UUID, FolderStamp::Known> stamps;
-    auto done = db.each(
-        "SELECT folderStamps.recordID, folderStamps.stamp, folderStamps.contents FROM folderStamps JOIN records ON "
-        "records.id = "
-        "folderStamps.recordID WHERE records.deletedAt IS NULL AND records.availability = 'present' AND "
-        "records.state IN ('transcribed', 'named') AND records.userNameStale IS NOT 1 AND records.indexedAt IS NOT "
-        "NULL AND records.indexedAt = records.transcriptUpdatedAt AND (? = 0 OR records.markdownState IS NOT NULL)",
-        {SQLValue(markdownCopyOn ? 1 : 0)}, [&](const SQLiteRow& row) {
-          auto id = stored::readID(row[0]);
-          auto stamp = row[1].text();
-          auto contents = row[2].text();
-          if (id && stamp)
-            stamps.emplace(*id, FolderStamp::Known{std::string(*stamp), contents ? std::string(*contents) : ""});
-        });
-    // A store that cannot say what it knows knows nothing: every folder is read.
-    if (!done) stamps.clear();
-    return stamps;
-  });
+  return host_.onQueue([&](SQLiteConnection& db) { return settledFolderStamps(db, markdownCopyOn); });
+}
+
+std::map<base::UUID, FolderStamp::Known> StoreFolders::settledFolderStamps(SQLiteConnection& db, bool markdownCopyOn) {
+  std::map<base::UUID, FolderStamp::Known> stamps;
+  auto done = db.each(
+      "SELECT folderStamps.recordID, folderStamps.stamp, folderStamps.contents FROM folderStamps JOIN records ON "
+      "records.id = "
+      "folderStamps.recordID WHERE records.deletedAt IS NULL AND records.availability = 'present' AND "
+      "records.state IN ('transcribed', 'named') AND records.userNameStale IS NOT 1 AND records.indexedAt IS NOT "
+      "NULL AND records.indexedAt = records.transcriptUpdatedAt AND (? = 0 OR records.markdownState IS NOT NULL)",
+      {SQLValue(markdownCopyOn ? 1 : 0)}, [&](const SQLiteRow& row) {
+        auto id = stored::readID(row[0]);
+        auto stamp = row[1].text();
+        auto contents = row[2].text();
+        if (id && stamp)
+          stamps.emplace(*id, FolderStamp::Known{std::string(*stamp), contents ? std::string(*contents) : ""});
+      });
+  // A store that cannot say what it knows knows nothing: every folder is read.
+  if (!done) stamps.clear();
+  return stamps;
 }
 
 SQLResult<void> StoreFolders::keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,

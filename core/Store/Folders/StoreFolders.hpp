@@ -25,6 +25,8 @@ class StoreFolders final : public StorePart {
   // user-name rewrite and, while Markdown copies are on, with a copy state. A scan passes over
   // the transcript documents of these folders while their stamp, or else their contents, hold.
   std::map<base::UUID, FolderStamp::Known> settledFolderStamps(bool markdownCopyOn);
+  // The same, read on the store queue by code already there.
+  static std::map<base::UUID, FolderStamp::Known> settledFolderStamps(SQLiteConnection& db, bool markdownCopyOn);
   // Inside the caller's transaction: the stamp of the folder a record was just filled from, and
   // its documents' contents when they were taken (empty: not known).
   [[nodiscard]] static SQLResult<void> keepFolderStamp(SQLiteConnection& db, const base::UUID& recordID,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 
@@ -217,6 +218,56 @@ TEST_F(ReconcilerTest, ActiveRecordingHeldRecordsAndDuplicatesAreLeftAlone) {
   EXPECT_EQ(later.duplicates, 1);
   reconcile(fresh);
   EXPECT_EQ(log_->count("storage.record_duplicate"), 1);
+}
+
+// A program quitting stops the run under way before its next batch: the batches committed stay,
+// each row whole, and the run does not count as a reconciliation of the library.
+TEST_F(ReconcilerTest, AStoppedRunEndsBeforeItsNextBatchLeavingWholeRows) {
+  struct Case {
+    const char* name;
+    std::optional<int> stopAtPublish;  // the publish (1 = the first batch's) that stops the run
+    std::int64_t rows;
+  };
+  const Case cases[] = {
+      {"stopped before it begins", 0, 0},
+      {"stopped by its first batch", 1, 4},
+      {"stopped by its second batch", 2, 12},
+      {"never stopped", std::nullopt, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A store and a library of its own.
+    reconciler_.reset();
+    store_.reset();
+    for (const auto& file : std::filesystem::directory_iterator(folder_.path()))
+      std::filesystem::remove_all(file.path());
+    folders_.clear();
+    SetUp();
+    reconciler_->firstBatchRecords = 4;
+    reconciler_->publishOnGrowthOfOnePartIn = 1000;  // every batch publishes
+    for (int n = 1; n <= 40; ++n) put(n, "Meeting " + std::to_string(n));
+    int published = 0;
+    store_->onChange([&](const RecordStoreSnapshot&) {
+      if (c.stopAtPublish && ++published == *c.stopAtPublish) reconciler_->stop();
+    });
+    if (c.stopAtPublish == 0) reconciler_->stop();
+
+    auto outcome = reconcile(scan());
+    const bool stopped = c.stopAtPublish.has_value();
+    EXPECT_EQ(outcome.stopped, stopped);
+    EXPECT_EQ(outcome.failed, stopped);
+    EXPECT_EQ(outcome.adopted, c.rows);
+    EXPECT_EQ(rowCount(), c.rows);
+    // What was committed is shown, and every row written is the whole of its record.
+    EXPECT_EQ(static_cast<std::int64_t>(store_->snapshot().records.size()), c.rows);
+    for (const auto& r : store_->allRecords()) {
+      const auto n = std::find_if(folders_.begin(), folders_.end(), [&](const auto& f) { return f.second.id == r.id; });
+      ASSERT_NE(n, folders_.end());
+      EXPECT_EQ(r.title, n->second.title);
+      EXPECT_EQ(r.availability, Availability::present);
+    }
+    EXPECT_EQ(value("SELECT lastReconciledAt FROM store")->text() != nullptr, !stopped);
+  }
 }
 
 TEST_F(ReconcilerTest, FailingRunStoresNothing) {
@@ -464,6 +515,44 @@ TEST_F(ReconcilerTest, FoldersFoundUnchangedLeaveTheirRowsAloneAndOthersKeepThei
   EXPECT_EQ(outcome.skippedStale, 1);
   EXPECT_EQ(outcome.foundAgain, 0);
   EXPECT_EQ(row(1).availability, Availability::missing);
+}
+
+// A scan taken while an earlier run was still writing reads folders the store did not know yet. Once
+// that run has drawn a settled row from a folder at the stamp the scan saw, the later run leaves
+// the row alone: the folder holds nothing new. A folder whose stamp moved on, or whose row is not
+// settled, is drawn again.
+TEST_F(ReconcilerTest, FoldersSettledSinceTheScanBeganAreLeftAlone) {
+  struct Case {
+    const char* name;
+    const char* stampSeen;  // by the later scan
+    const char* rowState;
+    std::int64_t refreshed;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"settled at the stamp seen", "as read", "named", 0, "One"},
+      {"stamp moved on since", "written again", "named", 1, "One, renamed"},
+      {"same stamp, row not settled", "as read", "waiting", 1, "One, renamed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM folderStamps");
+    exec("DELETE FROM records");
+    put(1, "One");
+    auto earlier = scan();
+    earlier.stamps = {{uuid(1), "as read"}};
+    reconcile(earlier);
+    exec("UPDATE records SET state = ?, transcriptUpdatedAt = createdAt, indexedAt = createdAt WHERE id = ?",
+         {SQLValue(std::string(c.rowState)), stored::id(uuid(1))});
+
+    put(1, "One, renamed");  // what a read of the folder would find
+    auto later = scan();
+    later.stamps = {{uuid(1), c.stampSeen}};
+    const auto outcome = reconcile(later);
+    EXPECT_EQ(outcome.refreshed, c.refreshed);
+    EXPECT_EQ(outcome.skippedStale, 0);
+    EXPECT_EQ(row(1).title, c.title);
+  }
 }
 
 TEST_F(ReconcilerTest, OnlyRowsHoldingAllTheirFoldersSayAreSettled) {
