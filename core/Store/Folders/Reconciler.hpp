@@ -109,8 +109,8 @@ class Reconciler final {
   std::shared_ptr<StoreLog> log_;
   std::shared_ptr<const base::Clock> clock_;
   const TranscriptStore& transcripts_;
-  base::Locked<std::set<base::UUID>> reportedDuplicates_;
-  std::atomic<bool> stopping_ = false;  // logged once for the life of this object
+  base::Locked<std::set<base::UUID>> reportedDuplicates_;  // logged once for the life of this object
+  std::atomic<bool> stopping_ = false;
 };
 
 }  // namespace tallowmere
