@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -137,11 +138,12 @@ void BM_LibraryWindowSearchKeyWithTheStoresSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryWindowSearchKeyWithTheStoresSearch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A key whose answer lists every record after an answer of one record, and the reverse: "the", which
-// every transcript says, and "planning 1234", the title of one record. The key is timed until the
-// window has done all it does for it on its own thread: the list told, laid out whole (its layout
-// runs in batches between events) and painted, the events it posted meanwhile handled. The answer
-// before it is typed and settled the same way, untimed.
+// A key whose answer lists every record after an answer of one record or of none, and the
+// reverse: "the", which every transcript says, "planning 1234", the title of one record, and
+// "zqxj", which nothing says (as "th" in the program, between the "t" every title holds and "the").
+// The key is timed until the window has done all it does for it on its own thread: the list told,
+// laid out whole (its layout runs in batches between events) and painted, the events it posted
+// meanwhile handled. The answer before it is typed and settled the same way, untimed.
 void settleWindowSearchKey(base::ManualMainQueue& main, app::LibraryWindow& window, const QString& text) {
   auto& list = partsOf(window).list();
   partsOf(window).searchField().setText(text);
@@ -160,6 +162,18 @@ bool laidOutWhole(QListView& list) {
   return count == 0 || list.visualRect(list.model()->index(count - 1, 0)).isValid();
 }
 
+struct EveryRecordKey {
+  const char* before;
+  const char* key;
+  const char* label;
+};
+const EveryRecordKey everyRecordKeys[] = {
+    {"planning 1234", "the", "one record, then every record"},
+    {"the", "planning 1234", "every record, then one"},
+    {"zqxj", "the", "no record, then every record"},
+    {"the", "zqxj", "every record, then none"},
+};
+
 void BM_LibraryWindowSearchAnswerOfEveryRecord(benchmark::State& state) {
   qtbench::qtApplication();
   base::ManualMainQueue main;
@@ -170,26 +184,26 @@ void BM_LibraryWindowSearchAnswerOfEveryRecord(benchmark::State& state) {
   app::LibraryWindow window(model, {}, qtbench::english(), {});
   showWindowSearchWindow(state, window);
   auto& list = partsOf(window).list();
-  const bool toEvery = state.range(0) == 0;
-  const QString every = QStringLiteral("the"), one = QStringLiteral("planning 1234");
+  const auto& keys = everyRecordKeys[state.range(0)];
+  const QString before = QString::fromUtf8(keys.before), key = QString::fromUtf8(keys.key);
   std::int64_t items = 0, itemsBefore = 0;
   bool whole = true;
   for (auto _ : state) {
-    settleWindowSearchKey(main, window, toEvery ? one : every);
+    settleWindowSearchKey(main, window, before);
     itemsBefore = list.model()->rowCount();
     const auto started = std::chrono::steady_clock::now();
-    settleWindowSearchKey(main, window, toEvery ? every : one);
+    settleWindowSearchKey(main, window, key);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     items = list.model()->rowCount();
     whole = whole && laidOutWhole(list);
   }
   if (!whole) state.SkipWithError("the list was not laid out whole");
-  state.SetLabel(toEvery ? "one record, then every record" : "every record, then one");
+  state.SetLabel(keys.label);
   state.counters["itemsBefore"] = static_cast<double>(itemsBefore);
   state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK(BM_LibraryWindowSearchAnswerOfEveryRecord)
-    ->DenseRange(0, 1)
+    ->DenseRange(0, static_cast<int>(std::size(everyRecordKeys)) - 1)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

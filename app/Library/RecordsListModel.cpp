@@ -1,6 +1,7 @@
 #include "app/Library/RecordsListModel.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Localization/Strings.hpp"
 
@@ -81,6 +82,20 @@ void RecordsListModel::setAside(Item&& item) {
   aside_.insert_or_assign(record, std::move(item));
 }
 
+bool RecordsListModel::shelvedShows(const std::vector<Next>& next) const {
+  const bool unedited = edited_ && shelvedEdited_ == edited_;
+  return std::ranges::equal(shelved_, next,
+                            [&](const Item& item, const Next& entry) { return same(item.entry, entry, unedited); });
+}
+
+void RecordsListModel::unshelve() {
+  if (shelved_.empty()) return;
+  auto shelved = std::exchange(shelved_, {});
+  const auto shownEdited = std::exchange(shownEdited_, shelvedEdited_);
+  for (auto& item : shelved) setAside(std::move(item));
+  shownEdited_ = shownEdited;
+}
+
 bool RecordsListModel::shows(const std::vector<LibraryRow>& rows, bool dayHeadings, bool rowsUnedited) const {
   // The same rows make the same day headings: only the rows are compared.
   std::size_t next = 0;
@@ -114,6 +129,7 @@ void RecordsListModel::update(const std::vector<LibraryRow>& rows, bool dayHeadi
 
 void RecordsListModel::apply(const std::vector<Next>& next, bool rowsUnedited) {
   if (entries_.empty() || next.empty()) return replaceAll(next);
+  unshelve();
   std::vector<bool> inserted(next.size(), false);
   if (!applyRemovalsAndInsertions(next, inserted)) return reset(next);
   // Same items in the same order now: tell the runs of items whose values changed.
@@ -131,18 +147,26 @@ void RecordsListModel::apply(const std::vector<Next>& next, bool rowsUnedited) {
   }
 }
 
-// From no items, or to none: one run inserted or removed, nothing to match.
+// From no items, or to none: one run inserted or removed, nothing to match. A list emptied is
+// shelved in one move, not item by item into a hashed table to be found again item by item, and
+// taken back in one move when the same items are listed again.
 void RecordsListModel::replaceAll(const std::vector<Next>& next) {
   if (!entries_.empty()) {
     beginRemoveRows({}, 0, static_cast<int>(entries_.size()) - 1);
-    for (auto& item : entries_) setAside(std::move(item));
-    entries_.clear();
+    unshelve();
+    shelved_ = std::exchange(entries_, {});
+    shelvedEdited_ = shownEdited_;
     endRemoveRows();
   }
   if (next.empty()) return;
   beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
-  entries_.reserve(next.size());
-  for (const auto& entry : next) entries_.push_back(itemOf(entry));
+  if (shelvedShows(next)) {
+    entries_ = std::exchange(shelved_, {});
+  } else {
+    unshelve();
+    entries_.reserve(next.size());
+    for (const auto& entry : next) entries_.push_back(itemOf(entry));
+  }
   endInsertRows();
 }
 
@@ -217,6 +241,7 @@ bool RecordsListModel::applyRemovalsAndInsertions(const std::vector<Next>& next,
 
 void RecordsListModel::reset(const std::vector<Next>& next) {
   beginResetModel();
+  unshelve();
   // Every row shown goes aside first: those listed again are taken back where they are the same.
   for (auto& item : entries_) setAside(std::move(item));
   entries_.clear();

@@ -25,6 +25,8 @@ namespace tallowmere::app {
 // view reads faster whole. A row is copied only when it comes into the list or changes: rows that
 // stay are compared where they are, and rows an update removes are set aside, so that the list
 // widening again (a search cleared) takes them back, their texts with them, while they are the same.
+// A list emptied whole (a search that finds nothing) is shelved in its order as it was, and a list
+// that fills again with the same items (the next key finds them all again) takes it back whole.
 class RecordsListModel final : public QAbstractListModel {
   Q_OBJECT
 
@@ -103,6 +105,10 @@ class RecordsListModel final : public QAbstractListModel {
   // The item of an entry: the row set aside for it while it is the same, or a copy.
   Item itemOf(const Next& next);
   void setAside(Item&& item);
+  // Whether the shelved items show those entries, so that they can be taken back whole.
+  bool shelvedShows(const std::vector<Next>& next) const;
+  // Sets the shelved items aside one by one, for `itemOf` to find.
+  void unshelve();
 
   const L10n::Strings& strings_;
   std::vector<Item> entries_;
@@ -110,8 +116,11 @@ class RecordsListModel final : public QAbstractListModel {
   // Rows removed from the list, by record; never more than twice the most records listed at once.
   std::unordered_map<base::UUID, Item, base::UUIDHash> aside_;
   std::size_t mostListed_ = 0;
-  std::optional<std::uint64_t> shownEdited_;  // the count of row edits the items were shown at
-  std::optional<std::uint64_t> edited_;       // that of the update being made
+  // The items of the last list emptied whole, in its order, headings too; only while none are listed.
+  std::vector<Item> shelved_;
+  std::optional<std::uint64_t> shelvedEdited_;  // the count of row edits they were shown at
+  std::optional<std::uint64_t> shownEdited_;    // the count of row edits the items were shown at
+  std::optional<std::uint64_t> edited_;         // that of the update being made
   std::int64_t recordCount_ = 0;
 };
 

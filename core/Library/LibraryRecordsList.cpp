@@ -2,6 +2,7 @@
 #include "core/Library/LibraryRecords.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -169,6 +170,49 @@ void regather(LibraryRowsKept& kept, const std::vector<const RecordRow*>& listed
   kept.groupsAreCurrent = false;
 }
 
+// `regather` where the rows move as one block, as a search that finds nothing and the next key's
+// that finds every record again move them: none listed now, every row goes aside in its order; or
+// none listed before, and the records listed now are, in their order, the first of those set
+// aside (as they went), each taken back as it is or made again when it changed. False, with
+// nothing moved, for any other change. Ten thousand rows move as a block without their ids
+// sorted to find each one again.
+bool regatherWhole(LibraryRowsKept& kept, const std::vector<const RecordRow*>& listed, RowMaker& make) {
+  if (listed.empty()) {
+    std::vector<LibraryRowsKept::Aside> aside;
+    aside.reserve(kept.made.size() + kept.aside.size());
+    for (std::size_t i = 0; i < kept.made.size(); ++i)
+      aside.push_back({std::move(kept.made[i]), std::move(kept.rows[i])});
+    std::move(kept.aside.begin(), kept.aside.end(), std::back_inserter(aside));
+    kept.made.clear();
+    kept.rows.clear();
+    kept.aside = std::move(aside);
+    kept.groupsAreCurrent = false;
+    return true;
+  }
+  if (!kept.made.empty() || listed.size() > kept.aside.size() ||
+      !std::equal(listed.begin(), listed.end(), kept.aside.begin(),
+                  [](const RecordRow* record, const LibraryRowsKept::Aside& aside) {
+                    return record->id == aside.made->record.id;
+                  }))
+    return false;
+  kept.made.reserve(listed.size());
+  kept.rows.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    auto& aside = kept.aside[i];
+    if (make.current(*aside.made, *listed[i])) {
+      kept.made.push_back(std::move(aside.made));
+      kept.rows.push_back(std::move(aside.row));
+    } else {
+      auto [newMade, newRow] = make(*listed[i]);
+      kept.made.push_back(std::move(newMade));
+      kept.rows.push_back(std::move(newRow));
+    }
+  }
+  kept.aside.erase(kept.aside.begin(), kept.aside.begin() + static_cast<std::ptrdiff_t>(listed.size()));
+  kept.groupsAreCurrent = false;
+  return true;
+}
+
 // Rows set aside for records the store no longer has are dropped with the snapshot that lost them.
 void dropDeletedAside(std::vector<LibraryRowsKept::Aside>& aside, const RecordStoreSnapshot& snapshot) {
   if (aside.empty()) return;
@@ -274,7 +318,7 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
       kept.changed.push_back(i);
     }
   } else {
-    regather(kept, listed, make);
+    if (!regatherWhole(kept, listed, make)) regather(kept, listed, make);
     regathered = true;
   }
   refreshRowStates(kept);

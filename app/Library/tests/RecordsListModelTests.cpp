@@ -290,6 +290,66 @@ TEST_F(RecordsListModelTest, RowsTakenBackUncomparedAreAsTheirRecordsAreNow) {
   }
 }
 
+// A search that finds nothing empties the list whole, and the next key's answer may fill it again
+// with the same items: they come back in one run, never a reset, as a list made afresh from the
+// rows has them, whatever changed while the list was empty and however it was told the rows.
+TEST_F(RecordsListModelTest, AListEmptiedWholeFillsAgainAsAListMadeAfresh) {
+  struct Case {
+    std::string change;
+    std::function<void(std::vector<RecordRow>&)> whileEmpty;  // a change of the records meanwhile
+    std::vector<std::string> between;                         // texts answered while the list is empty
+    bool headingsBefore, headingsAfter;
+  };
+  const auto none = [](auto&) {};
+  const std::vector<Case> cases = {
+      {"back as they went", none, {}, true, true},
+      {"one renamed meanwhile", [](auto& r) { r[2].title = "Hiring, again"; }, {}, true, true},
+      {"one longer meanwhile: its day's heading too", [](auto& r) { r[1].length += 600; }, {}, true, true},
+      {"one gone meanwhile", [](auto& r) { r.erase(r.begin() + 1); }, {}, true, true},
+      {"one new meanwhile",
+       [](auto& r) { r.insert(r.begin(), fixtureRecord(5, "2025-03-08T10:00:00.000+01:00", "New")); },
+       {},
+       true,
+       true},
+      {"back under day headings", none, {}, false, true},
+      {"back without day headings", none, {}, true, false},
+      {"some listed and emptied again between", none, {"hiring", "zqxj"}, true, true},
+  };
+  for (const bool uncompared : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.change + (uncompared ? ", uncompared" : ", compared"));
+      auto fillFor = [&](const std::string& text, bool dayHeadings) {
+        model->records().searchText.set(text);
+        (void)model->records().rows();
+        main.drain();
+        const auto& rows = model->records().rows();
+        if (uncompared)
+          list.update(rows, dayHeadings, model->records().rowsEdited());
+        else
+          list.update(rows, dayHeadings);
+      };
+      auto records = threeDays();
+      app->publish(snapshotOf(records));
+      fillFor("", c.headingsBefore);
+      for (int index = 0; index < list.rowCount(); ++index) (void)list.data(list.index(index), Qt::DisplayRole);
+      fillFor("zqxj", c.headingsBefore);
+      ASSERT_EQ(list.rowCount(), 0);
+      c.whileEmpty(records);
+      app->publish(snapshotOf(records));
+      for (const auto& text : c.between) fillFor(text, c.headingsBefore);
+
+      QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+      QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+      fillFor("", c.headingsAfter);
+      EXPECT_EQ(reset.count(), 0);
+      ASSERT_EQ(inserted.count(), 1);
+      EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+      EXPECT_EQ(inserted.at(0).at(2).toInt(), list.rowCount() - 1);
+      expectAsMadeAfresh(list, model->records().rows(), c.headingsAfter, english());
+    }
+  }
+}
+
 TEST_F(RecordsListModelTest, TurningDayHeadingsOnInsertsThemAndRedatesTheRows) {
   fill(false);
   QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);

@@ -403,5 +403,134 @@ TEST_F(LibrarySearchTest, TheRecordsFoundForTheLastKeyStayUntilTheNextKeysAnswer
   EXPECT_EQ(app->searched, (std::vector<std::string>{"quarterly", "quarterly plan", "quarterly plan"}));
 }
 
+// A text every record says, then one nothing says, then every record again, as "t", "th" and
+// "the" are: the rows go out of the list together and come back together. Whatever changed
+// meanwhile, the list ends as a model reading the library afresh lists it, and only the rows of
+// records that changed are made again.
+TEST_F(LibrarySearchTest, RowsThatAllGoAndComeBackAreTheRowsOfTheirRecordsAsTheyAreNow) {
+  app->hits["said"] = {id(1), id(2), id(3), id(4), id(5)};
+  struct Case {
+    std::string name;
+    std::function<void()> whileNone;  // what happens while nothing is listed
+    std::string back;                 // the text typed then
+    std::vector<int> records;         // listed once it is answered
+    bool rowsMade;                    // whether any row was made again on the way back
+  };
+  const auto nothing = [] {};
+  auto rename = [this](int n, const char* title) {
+    auto s = app->snapshot;
+    s.records[std::size_t(n - 1)].title = title;
+    app->publish(s);
+  };
+  auto drop = [this](int n) {
+    auto s = app->snapshot;
+    s.records.erase(s.records.begin() + (n - 1));
+    app->publish(s);
+  };
+  const std::vector<Case> cases = {
+      {"back as they went", nothing, "said", {1, 2, 3, 4, 5}, false},
+      {"one renamed meanwhile", [&] { rename(3, "Résumé screening, again"); }, "said", {1, 2, 3, 4, 5}, true},
+      {"the last deleted meanwhile", [&] { drop(5); }, "said", {1, 2, 3, 4}, false},
+      {"the first deleted meanwhile", [&] { drop(1); }, "said", {2, 3, 4, 5}, false},
+      {"a new record meanwhile, listed first",
+       [&] {
+         auto s = app->snapshot;
+         RecordRow r = s.records[0];
+         r.id = id(6);
+         r.title = "Newest";
+         r.startedAt = Timestamp{1'700'000'000'000, 0};
+         s.records.insert(s.records.begin(), r);
+         app->publish(s);
+         app->hits["said"].insert(app->hits["said"].begin(), id(6));
+       },
+       "said",
+       {6, 1, 2, 3, 4, 5},
+       true},
+      {"one starts transcribing meanwhile, no store write",
+       [&] { app->transcribing = id(2); },
+       "said",
+       {1, 2, 3, 4, 5},
+       true},
+      {"some of them back first", [&] { listed("budget"); }, "said", {1, 2, 3, 4, 5}, false},
+      {"back to a blank text", nothing, "", {1, 2, 3, 4, 5}, false},
+  };
+  const auto library = app->snapshot;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->transcribing.reset();
+    app->publish(library);
+    app->hits["said"] = {id(1), id(2), id(3), id(4), id(5)};
+    ASSERT_EQ(listed("").size(), 5u);
+    ASSERT_EQ(listed("said").size(), 5u);
+    ASSERT_EQ(listed("zqxj"), std::vector<base::UUID>{});
+    c.whileNone();
+    const auto edited = model->records().rowsEdited();
+    std::vector<base::UUID> expected;
+    for (int n : c.records) expected.push_back(id(n));
+    EXPECT_EQ(listed(c.back), expected);
+    EXPECT_EQ(model->records().rowsEdited() != edited, c.rowsMade);
+
+    auto fresh = LibraryModel::make(app);
+    fresh->records().searchText.set(c.back);
+    (void)fresh->records().rows();
+    main.drain();
+    EXPECT_EQ(model->records().rows(), fresh->records().rows());
+    EXPECT_EQ(model->records().dayGroups(), DayGroup::group(fresh->records().rows()));
+  }
+}
+
+// The answer to a text typed while another's is on its way: the list keeps what it showed until
+// the answer to the text as it is now comes, whether that lists every record, some or none.
+TEST_F(LibrarySearchTest, TheListEmptiedOrFilledWaitsForTheAnswerToTheTextAsItIsNow) {
+  app->holdsSearches = true;
+  app->hits["said"] = {id(1), id(2), id(3), id(4), id(5)};
+  app->hits["budget"] = {id(5)};
+  struct Case {
+    std::string name;
+    std::string from;                // typed and answered first
+    std::vector<std::string> typed;  // then a key at a time
+    std::vector<std::string> answered;
+    std::vector<int> shownBefore, shownAfter;
+  };
+  const std::vector<Case> cases = {
+      {"every record, then none", "said", {"zqxj"}, {"zqxj"}, {1, 2, 3, 4, 5}, {}},
+      {"none, then every record", "zqxj", {"said"}, {"said"}, {}, {1, 2, 3, 4, 5}},
+      {"none, then every record typed past: some shown", "zqxj", {"said", "budget"}, {"said", "budget"}, {}, {5}},
+      {"none, then every record answered after the next key's",
+       "zqxj",
+       {"said", "budget"},
+       {"budget", "said"},
+       {},
+       {5}},
+      {"every record, none on its way, every record again",
+       "said",
+       {"zqxj", "said"},
+       {"zqxj"},
+       {1, 2, 3, 4, 5},
+       {1, 2, 3, 4, 5}},
+  };
+  auto ids = [](const std::vector<int>& numbers) {
+    std::vector<base::UUID> out;
+    for (int n : numbers) out.push_back(id(n));
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    type("");
+    app->heldSearches.clear();
+    type(c.from);
+    if (!app->heldSearches.empty()) app->answerHeld(c.from);
+    main.drain();
+    for (const auto& text : c.typed) type(text);
+    main.drain();
+    EXPECT_EQ(shown(), ids(c.shownBefore));
+    for (const auto& text : c.answered) {
+      app->answerHeld(text);
+      main.drain();
+    }
+    EXPECT_EQ(shown(), ids(c.shownAfter));
+  }
+}
+
 }  // namespace
 }  // namespace tallowmere::library
