@@ -168,6 +168,39 @@ TEST_F(LibraryWindowTests, AllRecordsCountsTheLibraryWhateverTheListShows) {
   EXPECT_EQ(partsOf(*all).countText(), "11");
 }
 
+// Keys typed one after another whose answers list every record, then none, then every record
+// again (as "t", "th", "the" do in a large library): each key's answer is what the list shows once
+// it settles, its records in the library's order.
+TEST_F(LibraryWindowTests, EachKeysAnswerIsListedWhetherItFindsEveryRecordOrNone) {
+  auto& w = open();
+  const auto records = dozen();
+  publish(records);
+  std::vector<base::UUID> every;
+  for (const auto& record : records) every.push_back(record.id);
+  app->hits["x"] = every;  // said in every record; no title holds an x
+  app->hits["xzx"] = every;
+  struct Key {
+    char typed;
+    std::size_t listed;
+  };
+  const std::vector<Key> keys = {{'x', 12}, {'z', 0}, {'x', 12}, {'q', 0}};
+  for (int round = 0; round < 2; ++round) {
+    partsOf(w).searchField().clear();
+    settle();
+    for (const auto& key : keys) {
+      SCOPED_TRACE(partsOf(w).searchField().text().toStdString() + key.typed);
+      QTest::keyClick(&partsOf(w).searchField(), key.typed);
+      settle();
+      const auto& list = partsOf(w).listModel();
+      ASSERT_EQ(list.recordCount(), std::int64_t(key.listed));
+      std::vector<base::UUID> shown;
+      for (int index = 0; index < list.rowCount(); ++index)
+        if (const auto* row = std::get_if<LibraryRow>(&list.entry(index).value)) shown.push_back(row->id);
+      EXPECT_EQ(shown, key.listed ? every : std::vector<base::UUID>{});
+    }
+  }
+}
+
 TEST_F(LibraryWindowTests, TheMiddlePaneShowsTheFirstStateThatApplies) {
   struct Case {
     std::string shows;
