@@ -16,6 +16,7 @@
 #include "base/UUID.hpp"
 #include "core/App/LatestOnlyRuns.hpp"
 #include "core/App/ScanMailboxes.hpp"
+#include "core/App/ScanReason.hpp"
 #include "core/App/StoreRebuildReason.hpp"
 #include "core/Recordings/FolderWatch.hpp"
 #include "core/Recordings/RecordingScan.hpp"
@@ -77,8 +78,14 @@ class AppRecords {
   // ---- scans and the record store
   // Scans at once, leaving the running recording alone.
   Scan scanRecordings();
-  void apply(const Scan& scan);
-  void requestScan(ScanTrigger trigger);
+  // Takes in a scan that reached the main thread. One that comes while a reconciliation runs is
+  // not kept: the folders are scanned again once the run is done (see `requestScan`), since a scan
+  // of a whole library is as large as the run's own. `launch`: the launch's own, reconciled in turn
+  // even so.
+  void apply(const Scan& scan, bool launch = false);
+  // Logs what asked ("storage.scan_asked") and has the folders scanned and reconciled. While a
+  // reconciliation runs nothing is scanned: one scan follows its end, however many were asked.
+  void requestScan(ScanReason reason);
   void recordingFoldersChanged();
   // Blocks until every scan and reconciliation asked for so far has been taken in and the
   // snapshot re-read.
@@ -178,7 +185,11 @@ class AppRecords {
   void afterLaunchReconciled(bool kickTranscriptions);
   void drainScans();
   void reconcile(const Scan& scan);
-  void drainReconciled();
+  // Answers whether a scan asked while a reconciliation ran was asked now, that run being done.
+  bool drainReconciled();
+  // While reconciliations run: notes that a scan with this trigger follows them, and answers true.
+  bool waitsForRuns(ScanTrigger trigger);
+  bool askScanThatWaited();
   void reconciled(const ReconcileOutcome& outcome, const std::vector<FolderWatch::Folder>& lookedIn);
   void watchFolders(const std::vector<FolderWatch::Folder>& lookedIn);
 
@@ -195,6 +206,10 @@ class AppRecords {
   // A scan of the launch asked for and not yet applied.
   bool launchScanPending_ = false;
   std::shared_ptr<ReconciledMailbox> pendingReconciled_ = std::make_shared<ReconciledMailbox>();
+  // Reconciliations handed to the queue whose outcome the main thread has not yet taken.
+  std::int64_t runsUnderWay_ = 0;
+  // The trigger of the first scan asked while they ran, if any: one scan is asked once they are done.
+  std::optional<ScanTrigger> scanAfterRuns_;
   bool dailyStateAwaitsFirstFilling_ = false;
 
   std::vector<Path> busyFolders_;
@@ -211,8 +226,8 @@ class AppRecords {
   std::shared_ptr<base::SerialQueue> fileWriter_;
   // Reconciliations run here, one at a time and in order; each waits on the store's own queue.
   std::unique_ptr<base::SerialQueue> reconciling_;
-  // A scan delivered while a reconciliation runs waits for it, in place of any scan waiting before:
-  // the later scan holds all the earlier one found.
+  // A launch's scan delivered while a reconciliation runs waits for it, in place of any scan waiting
+  // before: the later scan holds all the earlier one found.
   LatestOnlyRuns reconciles_{*reconciling_};
 };
 

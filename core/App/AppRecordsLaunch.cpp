@@ -85,7 +85,7 @@ void AppRecords::launchScanned(const Scan& scan, LaunchStep step) {
   if (step != LaunchStep::apply && model_.imports().removeAbandoned(scan) > 0)
     return requestLaunchScan(LaunchStep::apply);
   launchScanPending_ = false;
-  apply(scan);
+  apply(scan, true);
   handBackLaunchMemory();
   // A scan that read every changed record's documents is all the queue's first turn needs. One
   // that left them to the reconciliation (a new store's) knows no record's state: the queue scans
