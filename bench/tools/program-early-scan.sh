@@ -88,7 +88,7 @@ launch() {  # launch KIND N: sets `line` and `hwmPacked` (KiB)
   hwmPacked=$(peakKiB "$pid")
   local log=$run/program.log scans asked reconciled
   scans=$(grep -oE 'storage\.scanned .*' "$log" | grep -oE '(trigger|read|unread)=[^ ]+' | paste -sd' ')
-  asked=$(grep -oE 'storage\.scan_asked .*' "$log" | grep -oE '(reason|deferred)=[^ ]+' | paste -sd' ')
+  asked=$(grep -oE 'storage\.scan_asked .*' "$log" | grep -oE '(reason|after_run)=[^ ]+' | paste -sd' ')
   reconciled=$(grep -oE 'storage\.reconciled .*' "$log" | grep -oE '(adopted|refreshed|ms)=[0-9]+' | paste -sd' ')
   line="$kind $n: scans $scans | asked $asked | reconciled $reconciled | peak when first reconciled $listedLine,"
   line+=" when packed $(mib "$pid"); load $(cut -d' ' -f1-3 /proc/loadavg)"
