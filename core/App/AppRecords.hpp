@@ -80,9 +80,8 @@ class AppRecords {
   Scan scanRecordings();
   // Takes in a scan that reached the main thread. One that comes while a reconciliation runs is
   // not kept: the folders are scanned again once the run is done (see `requestScan`), since a scan
-  // of a whole library is as large as the run's own. `launch`: the launch's own, reconciled in turn
-  // even so.
-  void apply(const Scan& scan, bool launch = false);
+  // of a whole library is as large as the run's own.
+  void apply(const Scan& scan);
   // Logs what asked ("storage.scan_asked") and has the folders scanned and reconciled. While a
   // reconciliation runs nothing is scanned: one scan follows its end, however many were asked.
   void requestScan(ScanReason reason);
@@ -174,7 +173,7 @@ class AppRecords {
   // (a new store's fills as its first reconciliation publishes batch by batch), and goes on from
   // `step` once the scan is here.
   void requestLaunchScan(LaunchStep step);
-  void launchScanned(const Scan& scan, LaunchStep step);
+  void launchScanned(const std::shared_ptr<const Scan>& shared, LaunchStep step);
   // Once the launch's reconciliation is done: the store's cached pages and the free memory its
   // copies of the scan and the snapshots left behind go back to the system.
   void handBackLaunchMemory();
@@ -184,7 +183,10 @@ class AppRecords {
   // records adopted.
   void afterLaunchReconciled(bool kickTranscriptions);
   void drainScans();
-  void reconcile(const Scan& scan);
+  // `apply`, the scan shared with its reconciliation. `launch`: the launch's own, reconciled in turn
+  // even behind a run under way.
+  void take(const std::shared_ptr<const Scan>& scan, bool launch);
+  void reconcile(const std::shared_ptr<const Scan>& scan);
   // Answers whether a scan asked while a reconciliation ran was asked now, that run being done.
   bool drainReconciled();
   // While reconciliations run: notes that a scan with this trigger follows them, and answers true.

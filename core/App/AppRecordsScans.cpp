@@ -71,7 +71,7 @@ ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
     // so the main queue is still there while a delivery posts to it.
     std::lock_guard guard(mailbox->lock);
     if (mailbox->closed) return;
-    mailbox->kept.push_back({scan, launch});
+    mailbox->kept.push_back({std::make_shared<const Scan>(scan), launch});
     main->post([weak] {
       if (auto model = weak.lock()) model->records().drainScans();
     });
@@ -125,11 +125,14 @@ void AppRecords::drainScans() {
     if (delivered.launch)
       launchScanned(delivered.scan, *delivered.launch);
     else
-      apply(delivered.scan);
+      take(delivered.scan, false);
   }
 }
 
-void AppRecords::apply(const Scan& scan, bool launch) {
+void AppRecords::apply(const Scan& scan) { take(std::make_shared<const Scan>(scan), false); }
+
+void AppRecords::take(const std::shared_ptr<const Scan>& shared, bool launch) {
+  const auto& scan = *shared;
   // Asked before the run began and taken while it ran: scanned again once it is done.
   if (!launch && waitsForRuns(ScanTrigger::request)) return;
   // With a store, the count comes from its rows once the scan is reconciled: a scan reads only the
@@ -147,10 +150,10 @@ void AppRecords::apply(const Scan& scan, bool launch) {
   }
   host_.set(scannedMaximums_, std::move(maximums));
   scannedNames_ = scan.attendeeNames();
-  reconcile(scan);
+  reconcile(shared);
 }
 
-void AppRecords::reconcile(const Scan& scan) {
+void AppRecords::reconcile(const std::shared_ptr<const Scan>& scan) {
   if (!recordStore_) return;
   const auto userName = host_.partEnvironment().settings.transcription().userName();
   const bool markdownCopyOn = host_.partEnvironment().settings.library().markdownCopyOn();
@@ -167,10 +170,10 @@ void AppRecords::reconcile(const Scan& scan) {
   Reconciler* reconciler = reconciler_.get();
   ++runsUnderWay_;
   reconciles_.submit([=] {
-    auto outcome = reconciler->reconcile(scan, active, userName, markdownCopyOn);
+    auto outcome = reconciler->reconcile(*scan, active, userName, markdownCopyOn);
     {
       std::lock_guard guard(pending->lock);
-      pending->kept.emplace_back(outcome, scan.lookedIn);
+      pending->kept.emplace_back(outcome, scan->lookedIn);
     }
     main->post([weak] {
       if (auto model = weak.lock()) model->records().drainReconciled();
