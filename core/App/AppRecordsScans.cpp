@@ -168,17 +168,18 @@ void AppRecords::reconcile(const std::shared_ptr<const Scan>& scan) {
   auto pending = pendingReconciled_;
   auto* main = &host_.mainQueue();
   Reconciler* reconciler = reconciler_.get();
-  ++runsUnderWay_;
-  reconciles_.submit([=] {
-    auto outcome = reconciler->reconcile(*scan, active, userName, markdownCopyOn);
-    {
-      std::lock_guard guard(pending->lock);
-      pending->kept.emplace_back(outcome, scan->lookedIn);
-    }
-    main->post([weak] {
-      if (auto model = weak.lock()) model->records().drainReconciled();
-    });
-  });
+  // A launch's scan may take the place of a scan's run that waits: that one never runs.
+  if (!reconciles_.submit([=] {
+        auto outcome = reconciler->reconcile(*scan, active, userName, markdownCopyOn);
+        {
+          std::lock_guard guard(pending->lock);
+          pending->kept.emplace_back(outcome, scan->lookedIn);
+        }
+        main->post([weak] {
+          if (auto model = weak.lock()) model->records().drainReconciled();
+        });
+      }))
+    ++runsUnderWay_;
 }
 
 bool AppRecords::drainReconciled() {

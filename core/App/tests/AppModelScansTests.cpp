@@ -52,14 +52,18 @@ class ReconcileHold {
 
 class AppModelScansTest : public AppModelTest {
  protected:
-  // A library of one finished recording in a store, launched and reconciled; its record's id.
-  // No folder watch: the scans the test asks are all there are.
-  base::UUID launchOnOneRecord() {
+  // The model over the data folder, not yet launched. No folder watch: the scans the test asks are
+  // all there are.
+  void makeModel() {
     auto env = environment();
     env.files.watchesRecordingFolders = false;
     events = env.events;
     events->removeAll();
     model = AppModel::make(env, main, {transcriptions, sender, nullptr, nullptr});
+  }
+  // A library of one finished recording in a store, launched and reconciled; its record's id.
+  base::UUID launchOnOneRecord() {
+    makeModel();
     acceptTerms();
     model->lifecycle().appDidLaunch(false);
     start();
@@ -129,6 +133,32 @@ TEST_F(AppModelScansTest, ScansAskedWhileAReconciliationRunsAreOneScanTakenAfter
   const auto row = model->records().recordStore()->record(id);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->availability, RecordRow::Availability::missing) << "the store waited for the scan taken after the run";
+}
+
+// A launch's scan delivered while a scan's run still waits to start takes its place: that run never
+// comes back, and the scans asked after the launch are taken at once all the same.
+TEST_F(AppModelScansTest, ALaunchScanTakingAWaitingRunsPlaceLeavesLaterScansUnheld) {
+  launchOnOneRecord();
+  model.reset();
+  main.drain();
+  makeModel();
+  scansSince();
+  {
+    ReconcileHold hold(probeOf(model->records()).reconciling(), std::chrono::seconds(30));
+    model->lifecycle().volumesChanged();
+    settleScans();  // its run waits behind the hold, not yet started
+    model->lifecycle().appDidLaunch(false);
+    settleScans();  // the launch's run takes the waiting one's place
+    EXPECT_EQ(scansSince(), (std::vector<std::string>{"storage.scan_asked after_run=false reason=volumes_changed",
+                                                      "scanned trigger=request", "scanned trigger=launch"}));
+  }
+  model->records().waitForStore();
+  scansSince();
+
+  model->lifecycle().volumesChanged();
+  settleScans();
+  EXPECT_EQ(scansSince(), (std::vector<std::string>{"storage.scan_asked after_run=false reason=volumes_changed",
+                                                    "scanned trigger=request"}));
 }
 
 }  // namespace
