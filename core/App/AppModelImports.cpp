@@ -40,7 +40,7 @@ void AppModel::makeImports() {
     if (auto model = weak.lock()) model->records_->waitForStore();
   };
   links.folderRemoved = [weak] {
-    if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::request);
+    if (auto model = weak.lock()) model->records_->requestScan(ScanReason::importFolderRemoved);
   };
   links.imported = [weak] {
     if (auto model = weak.lock()) model->transcriptions_->kick();

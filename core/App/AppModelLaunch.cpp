@@ -65,7 +65,7 @@ void AppModel::systemDidWake() {
 
 void AppModel::volumesChanged() {
   if (copier_) copier_->retryWaiting();
-  records_->requestScan(ScanTrigger::request);
+  records_->requestScan(ScanReason::volumesChanged);
 }
 
 void AppModel::appWillTerminate() {

@@ -61,7 +61,7 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
                                              std::nullopt);
       }));
   partsHeard_.push_back(queue.didChange.listen([weak] {
-    if (auto model = weak.lock()) model->records_->requestScan(ScanTrigger::transcription);
+    if (auto model = weak.lock()) model->records_->requestScan(ScanReason::transcriptionChanged);
   }));
   partsHeard_.push_back(queue.didBecomeIdle.listen([weak] {
     auto model = weak.lock();
@@ -76,7 +76,7 @@ void AppModel::followTranscriptionQueue(TranscriptionQueue& queue) {
   partsHeard_.push_back(queue.didHold.listen([weak](const base::UUID& id, bool completedNow) {
     auto model = weak.lock();
     if (!model) return;
-    model->records_->requestScan(ScanTrigger::transcription);
+    model->records_->requestScan(ScanReason::transcriptHeld);
     // Only a transcript made in this run opens the library by itself, and never over a recording.
     if (!completedNow || model->state_.recording.isRecordingOrPaused()) return;
     model->mainQueue_.post([weak, id] {

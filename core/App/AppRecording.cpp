@@ -382,7 +382,7 @@ void AppRecording::transcribeStoppedRecording(const base::UUID& recordID) {
   auto row = recordStore->record(recordID);
   if (!row || !row->audioAvailable) return;
   if (!host_.recordingStore()->markTranscribeRequested(recordID)) return;
-  model_.records().requestScan(ScanTrigger::request);
+  model_.records().requestScan(ScanReason::transcribeAsked);
   model_.transcriptions().kick();
 }
 
@@ -438,7 +438,7 @@ void AppRecording::ended(const std::shared_ptr<RecordingSession>& session) {
   set(state_.systemAudioSeemsRefused, false);
 
   releaseFolder();
-  model_.records().requestScan(ScanTrigger::captureFinished);
+  model_.records().requestScan(ScanReason::captureFinished);
   if (ending.kind != RecordingSession::Ending::Kind::discarded) model_.transcriptions().kick();
   if (environment_.senders.eventsSendOnItsOwn) model_.senders().eventsSender()->kick();
 }

@@ -138,7 +138,7 @@ void AppRecords::attach() {
   });
   store.onHoldReleased([weak, &main] {
     main.post([weak] {
-      if (auto model = weak.lock()) model->records().requestScan(ScanTrigger::request);
+      if (auto model = weak.lock()) model->records().requestScan(ScanReason::holdReleased);
     });
   });
   std::weak_ptr<MarkdownCopierLink> copier = host_.copierLink();
@@ -162,6 +162,7 @@ void AppRecords::close() {
   if (reconciler_) reconciler_->stop();
   reconciles_.dropWaiting();
   reconciling_->sync([] {});
+  scanAfterRuns_.reset();
   // A scan that took a reader before it was cleared may still call it: the gate waits for that call.
   readGate_->close();
   host_.recordingStore()->setHoldCount({});

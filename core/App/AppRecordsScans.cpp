@@ -27,6 +27,39 @@ RecordingStore::Documents scanDocuments(bool withStore) {
   return withStore ? RecordingStore::Documents::readAFew : RecordingStore::Documents::read;
 }
 
+marlowgate::LogToken token(ScanReason reason) {
+  switch (reason) {
+    case ScanReason::holdReleased:
+      return "hold_released";
+    case ScanReason::staleSkips:
+      return "stale_skips";
+    case ScanReason::filesChanged:
+      return "files_changed";
+    case ScanReason::folderWatch:
+      return "folder_watch";
+    case ScanReason::volumesChanged:
+      return "volumes_changed";
+    case ScanReason::importFolderRemoved:
+      return "import_folder_removed";
+    case ScanReason::transcribeAsked:
+      return "transcribe_asked";
+    case ScanReason::captureFinished:
+      return "capture_finished";
+    case ScanReason::transcriptionChanged:
+      return "transcription_changed";
+    case ScanReason::transcriptHeld:
+      return "transcript_held";
+  }
+  return "request";
+}
+
+void logScanAsked(marlowgate::Log* log, ScanReason reason, bool afterRun) {
+  if (!log) return;
+  log->info(
+      LogCategories::storage, marlowgate::LogCode("storage.scan_asked"),
+      {{"reason", marlowgate::LogValue::token(token(reason))}, {"after_run", marlowgate::LogValue::flag(afterRun)}});
+}
+
 }  // namespace
 
 ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
@@ -38,18 +71,39 @@ ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
     // so the main queue is still there while a delivery posts to it.
     std::lock_guard guard(mailbox->lock);
     if (mailbox->closed) return;
-    mailbox->kept.push_back({scan, launch});
+    mailbox->kept.push_back({std::make_shared<const Scan>(scan), launch});
     main->post([weak] {
       if (auto model = weak.lock()) model->records().drainScans();
     });
   };
 }
 
-void AppRecords::requestScan(ScanTrigger trigger) {
-  model_.scanner().request(trigger, scanDelivery(), scanDocuments(recordStore_ != nullptr));
+void AppRecords::requestScan(ScanReason reason) {
+  // A scan taken now would wait for the run whole, as large as the one the run holds; taken after
+  // it, it finds every folder the run settled known and reads none of them.
+  const bool afterRun = waitsForRuns(triggerOf(reason));
+  logScanAsked(host_.partEnvironment().log.get(), reason, afterRun);
+  if (!afterRun) model_.scanner().request(triggerOf(reason), scanDelivery(), scanDocuments(recordStore_ != nullptr));
 }
 
-void AppRecords::recordingFoldersChanged() { requestScan(ScanTrigger::watch); }
+bool AppRecords::waitsForRuns(ScanTrigger trigger) {
+  if (!recordStore_ || runsUnderWay_ == 0) return false;
+  if (!scanAfterRuns_) scanAfterRuns_ = trigger;
+  return true;
+}
+
+bool AppRecords::askScanThatWaited() {
+  if (runsUnderWay_ > 0 || !scanAfterRuns_) return false;
+  const auto trigger = *std::exchange(scanAfterRuns_, std::nullopt);
+  // Behind the record-file writes queued meanwhile, as `recordFilesChanged` asks.
+  auto scanner = host_.scanWorker();
+  fileWriter_->async([scanner, trigger, deliver = scanDelivery(), documents = scanDocuments(recordStore_ != nullptr)] {
+    scanner->request(trigger, deliver, documents);
+  });
+  return true;
+}
+
+void AppRecords::recordingFoldersChanged() { requestScan(ScanReason::folderWatch); }
 
 void AppRecords::requestLaunchScan(LaunchStep step) {
   launchScanPending_ = true;
@@ -71,11 +125,16 @@ void AppRecords::drainScans() {
     if (delivered.launch)
       launchScanned(delivered.scan, *delivered.launch);
     else
-      apply(delivered.scan);
+      take(delivered.scan, false);
   }
 }
 
-void AppRecords::apply(const Scan& scan) {
+void AppRecords::apply(const Scan& scan) { take(std::make_shared<const Scan>(scan), false); }
+
+void AppRecords::take(const std::shared_ptr<const Scan>& shared, bool launch) {
+  const auto& scan = *shared;
+  // Asked before the run began and taken while it ran: scanned again once it is done.
+  if (!launch && waitsForRuns(ScanTrigger::request)) return;
   // With a store, the count comes from its rows once the scan is reconciled: a scan reads only the
   // folders that changed.
   if (!recordStore_) host_.set(host_.partState().scannedHeld, scan.heldTranscripts());
@@ -91,10 +150,10 @@ void AppRecords::apply(const Scan& scan) {
   }
   host_.set(scannedMaximums_, std::move(maximums));
   scannedNames_ = scan.attendeeNames();
-  reconcile(scan);
+  reconcile(shared);
 }
 
-void AppRecords::reconcile(const Scan& scan) {
+void AppRecords::reconcile(const std::shared_ptr<const Scan>& scan) {
   if (!recordStore_) return;
   const auto userName = host_.partEnvironment().settings.transcription().userName();
   const bool markdownCopyOn = host_.partEnvironment().settings.library().markdownCopyOn();
@@ -109,30 +168,38 @@ void AppRecords::reconcile(const Scan& scan) {
   auto pending = pendingReconciled_;
   auto* main = &host_.mainQueue();
   Reconciler* reconciler = reconciler_.get();
-  reconciles_.submit([=] {
-    auto outcome = reconciler->reconcile(scan, active, userName, markdownCopyOn);
-    {
-      std::lock_guard guard(pending->lock);
-      pending->kept.emplace_back(outcome, scan.lookedIn);
-    }
-    main->post([weak] {
-      if (auto model = weak.lock()) model->records().drainReconciled();
-    });
-  });
+  // A launch's scan may take the place of a scan's run that waits: that one never runs.
+  if (!reconciles_.submit([=] {
+        auto outcome = reconciler->reconcile(*scan, active, userName, markdownCopyOn);
+        {
+          std::lock_guard guard(pending->lock);
+          pending->kept.emplace_back(outcome, scan->lookedIn);
+        }
+        main->post([weak] {
+          if (auto model = weak.lock()) model->records().drainReconciled();
+        });
+      }))
+    ++runsUnderWay_;
 }
 
-void AppRecords::drainReconciled() {
+bool AppRecords::drainReconciled() {
   std::vector<std::pair<ReconcileOutcome, std::vector<FolderWatch::Folder>>> taken;
   {
     std::lock_guard guard(pendingReconciled_->lock);
     taken.swap(pendingReconciled_->kept);
   }
-  for (const auto& [outcome, lookedIn] : taken) reconciled(outcome, lookedIn);
+  for (const auto& [outcome, lookedIn] : taken) {
+    --runsUnderWay_;
+    // A quit stops the run; the next launch scans anyway.
+    if (outcome.stopped) scanAfterRuns_.reset();
+    reconciled(outcome, lookedIn);
+  }
+  return askScanThatWaited();
 }
 
 void AppRecords::reconciled(const ReconcileOutcome& outcome, const std::vector<FolderWatch::Folder>& lookedIn) {
   // Records skipped because this scan began before a hold on them was released.
-  if (outcome.skippedStale > 0) requestScan(ScanTrigger::request);
+  if (outcome.skippedStale > 0) requestScan(ScanReason::staleSkips);
 
   if (recordStore_) {
     for (auto id = recordsAwaitingCopy.begin(); id != recordsAwaitingCopy.end();) {
@@ -211,6 +278,9 @@ void AppRecords::setBusyFolders(std::vector<Path> busy) {
 }
 
 void AppRecords::recordFilesChanged() {
+  const bool afterRun = waitsForRuns(ScanTrigger::request);
+  logScanAsked(host_.partEnvironment().log.get(), ScanReason::filesChanged, afterRun);
+  if (afterRun) return;
   auto scanner = host_.scanWorker();
   auto deliver = scanDelivery();
   fileWriter_->async([scanner, deliver, documents = scanDocuments(recordStore_ != nullptr)] {
@@ -219,15 +289,19 @@ void AppRecords::recordFilesChanged() {
 }
 
 void AppRecords::waitForStore() {
-  fileWriter_->sync([] {});
-  // The launch may ask for a further scan of its own as it takes one in.
+  // The scans asked while a reconciliation ran are asked once the main thread takes its outcome.
+  bool askedAfterRun = false;
   do {
-    model_.scanner().waitUntilIdle();
-    drainScans();
-  } while (launchScanPending_);
-  if (!recordStore_) return;
-  reconciling_->sync([] {});
-  drainReconciled();
+    fileWriter_->sync([] {});
+    // The launch may ask for a further scan of its own as it takes one in.
+    do {
+      model_.scanner().waitUntilIdle();
+      drainScans();
+    } while (launchScanPending_);
+    if (!recordStore_) return;
+    reconciling_->sync([] {});
+    askedAfterRun = drainReconciled();
+  } while (askedAfterRun);
   setStoreSnapshot(recordStore_->snapshot());
 }
 

@@ -4,13 +4,16 @@ namespace tallowmere {
 
 LatestOnlyRuns::LatestOnlyRuns(base::SerialQueue& queue) : queue_(queue) {}
 
-void LatestOnlyRuns::submit(Work work) {
+bool LatestOnlyRuns::submit(Work work) {
+  bool replaced = false;
   {
     std::lock_guard guard(slot_->lock);
+    replaced = slot_->waiting.has_value();
     slot_->waiting = std::move(work);
-    if (std::exchange(slot_->queued, true)) return;  // the turn already queued takes this one
+    if (std::exchange(slot_->queued, true)) return replaced;  // the turn already queued takes this one
   }
   queue_.async([slot = slot_] { takeTurn(*slot); });
+  return replaced;
 }
 
 void LatestOnlyRuns::dropWaiting() {

@@ -20,7 +20,8 @@ class LatestOnlyRuns {
   // The queue must outlive the runs queued on it (shut it down first).
   explicit LatestOnlyRuns(base::SerialQueue& queue);
 
-  void submit(Work work);
+  // Answers whether the work took the place of a piece that waited, which then never runs.
+  bool submit(Work work);
   // Forgets the work that waits, if any; the run under way goes on.
   void dropWaiting();
 

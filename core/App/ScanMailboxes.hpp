@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,9 +16,10 @@ namespace tallowmere {
 // are applied.
 enum class ScanLaunchStep { settleMerges, removeAbandonedImports, apply };
 
-// A scan on its way to the main thread, with the launch step it belongs to.
+// A scan on its way to the main thread, with the launch step it belongs to. Shared with the
+// reconciliation that takes it, so that a scan of a whole library is held once.
 struct DeliveredScan {
-  RecordingScan scan;
+  std::shared_ptr<const RecordingScan> scan;
   std::optional<ScanLaunchStep> launch;
 };
 

@@ -16,29 +16,32 @@ TEST(LatestOnlyRunsTest, WorkHandedOverWhileOneRunsBecomesOneMoreRun) {
     int handedOverMeanwhile;
     bool dropped;  // the waiting piece is dropped before the first ends
     std::vector<int> ran;
+    int replaced;  // the pieces handed over that answered they took a waiting one's place
   };
   const Case cases[] = {
-      {"nothing meanwhile", 0, false, {0, -1}},
-      {"one meanwhile", 1, false, {0, 1, -1}},
-      {"many meanwhile", 25, false, {0, 25, -1}},
-      {"many meanwhile, then dropped", 25, true, {0, -1}},
+      {"nothing meanwhile", 0, false, {0, -1}, 0},
+      {"one meanwhile", 1, false, {0, 1, -1}, 0},
+      {"many meanwhile", 25, false, {0, 25, -1}, 24},
+      {"many meanwhile, then dropped", 25, true, {0, -1}, 24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<int> ran;  // written on the queue only
+    int replaced = 0;
     {
       base::SerialQueue queue("test.latest-only-runs");
       LatestOnlyRuns runs(queue);
       std::promise<void> started;
       std::promise<void> letGo;
       auto held = letGo.get_future().share();
-      runs.submit([&, held] {
+      EXPECT_FALSE(runs.submit([&, held] {
         started.set_value();
         held.wait();
         ran.push_back(0);
-      });
+      }));
       started.get_future().wait();
-      for (int n = 1; n <= c.handedOverMeanwhile; ++n) runs.submit([&ran, n] { ran.push_back(n); });
+      for (int n = 1; n <= c.handedOverMeanwhile; ++n)
+        if (runs.submit([&ran, n] { ran.push_back(n); })) ++replaced;
       if (c.dropped) runs.dropWaiting();
       // The queue's own work, handed to it after the waiting piece, runs after it.
       queue.async([&ran] { ran.push_back(-1); });
@@ -47,6 +50,7 @@ TEST(LatestOnlyRunsTest, WorkHandedOverWhileOneRunsBecomesOneMoreRun) {
       queue.shutdown();
     }
     EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(replaced, c.replaced);
   }
 }
 
@@ -56,7 +60,7 @@ TEST(LatestOnlyRunsTest, EveryPieceHandedOverWhenNoneWaitsRuns) {
   LatestOnlyRuns runs(queue);
   std::vector<int> ran;
   for (int n = 0; n < 5; ++n) {
-    runs.submit([&ran, n] { ran.push_back(n); });
+    EXPECT_FALSE(runs.submit([&ran, n] { ran.push_back(n); }));
     queue.sync([] {});
   }
   queue.shutdown();

@@ -70,6 +70,9 @@ struct Reconciler::Run {
   std::int64_t heldAtPublish = 0;
   std::int64_t writtenSincePublish = 0;
   bool unpublished = false;  // a committed batch is not in the last snapshot
+  // A row the windows show was written since the last snapshot: a run that finds every folder as
+  // the store has it publishes none, each of which would read the whole library again.
+  bool changedSincePublish = false;
   bool finished = false;
   bool neverReconciled = false;
   std::int64_t peopleBefore = 0;
@@ -284,6 +287,7 @@ struct Reconciler::Run {
     const auto folder = RecordDerivation::standardised(found.folder).string();
     if (row.folderPath == folder) return {};
     ++outcome.moved;
+    changedSincePublish = true;
     RETURN_IF_FAILED(db.run("UPDATE records SET folderPath = ? WHERE id = ?", {SQLValue(folder), stored::id(id)}));
     row.folderPath = folder;
     return {};
@@ -355,10 +359,12 @@ struct Reconciler::Run {
                    "deletedAt IS NULL",
                    values));
         ++outcome.discardedRemoved;
+        changedSincePublish = true;
         continue;
       }
       const auto availability = inLookedIn ? RecordRow::Availability::missing : RecordRow::Availability::unreachable;
       if (row.availability == availability) continue;
+      changedSincePublish = true;
       RETURN_IF_FAILED(
           db.run("UPDATE records SET availability = ?, updatedAt = ?, deviceID = ? WHERE id = ?",
                  {stored::choice(availability), stored::moment(now), stored::id(deviceID), stored::id(id)}));
@@ -476,6 +482,7 @@ void Reconciler::takeBatch(Run& run) {
     }
     RETURN_IF_FAILED(RecordStoreIndex::writeWaiting(db));
     run.writtenSincePublish += written;
+    if (written > 0) run.changedSincePublish = true;
     last = run.next >= recordings.size();
     if (last) {
       if (!first) {
@@ -494,7 +501,7 @@ void Reconciler::takeBatch(Run& run) {
       if (!held) return std::unexpected(held.error());
       run.outcome.held = *held;
     }
-    publishes = publishesBatch(run, first, last);
+    publishes = run.changedSincePublish && publishesBatch(run, first, last);
     return publishes;
   });
   run.outcome.failed = outcome == RecordStore::Outcome::failed;
@@ -503,7 +510,8 @@ void Reconciler::takeBatch(Run& run) {
     if (run.unpublished) store_->publish();
     return;
   }
-  run.unpublished = !publishes;
+  if (publishes) run.changedSincePublish = false;
+  run.unpublished = run.changedSincePublish;
   // A batch of a whole library frees what its documents, lines and index took; handed back now,
   // the next batch and the window's listing do not add theirs to it.
   if (run.writesALibrary) store_->handBackFreedMemory();

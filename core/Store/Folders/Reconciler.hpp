@@ -48,9 +48,9 @@ class Reconciler final {
   std::int64_t largestBatchRecords = 256;
   // A batch publishes the library so far when it is the first or the last of its run, or when the
   // records written since the last publishing batch make up at least one part in this many of
-  // the records the store then held. Each snapshot reads the whole library: published after every
-  // batch, a library adopted whole costs snapshots of its growing self, more a record the larger
-  // it is; published as it grows by a share of itself, it costs a few snapshots of its final size.
+  // the records the store then held; never while no row the windows show has changed since. Each snapshot reads the
+  // whole library: published after every batch, a library adopted whole costs snapshots of its growing self, more a
+  // record the larger it is; published as it grows by a share of itself, it costs a few snapshots of its final size.
   std::int64_t publishOnGrowthOfOnePartIn = 4;
   // A run that writes a library lists it before writing its rows of which records say which words
   // (RecordWords::defer); they are written after the run, this many records a step.

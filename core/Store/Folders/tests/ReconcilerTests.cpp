@@ -354,6 +354,39 @@ TEST_F(ReconcilerTest, UnchangedFoldersLeaveTheirRowsUnwritten) {
   EXPECT_GT(row(2).updatedAt.millisecondsSince1970, row(1).updatedAt.millisecondsSince1970);
 }
 
+// Each snapshot reads the whole library: a run over folders the store already has as they are (a
+// scan asked while the launch's adoption ran, taken after it) publishes none, and one that moves
+// or loses a row publishes it.
+TEST_F(ReconcilerTest, ARunPublishesASnapshotOnlyWhenItChangedARow) {
+  enum class Change { none, folderMoved, folderRemoved };
+  const std::pair<Change, int> cases[] = {{Change::none, 0}, {Change::folderMoved, 1}, {Change::folderRemoved, 1}};
+  int snapshots = 0;
+  store_->onChange([&](const RecordStoreSnapshot&) { ++snapshots; });
+  for (const auto& [change, expected] : cases) {
+    SCOPED_TRACE(static_cast<int>(change));
+    put(1, "One");
+    put(2, "Two");
+    ASSERT_FALSE(reconcile(scan()).failed);
+    auto s = scan();
+    s.unchanged = {uuid(1), uuid(2)};  // both stamps as the store keeps them
+    if (change == Change::folderMoved)
+      std::get<FoundRecording::Readable>(s.recordings[0].value).folder = library() / "moved";
+    if (change == Change::folderRemoved) {
+      s.recordings.erase(s.recordings.begin());
+      s.unchanged.erase(uuid(1));
+    }
+    store_->waitForWrites();
+    snapshots = 0;
+    const auto outcome = reconcile(s);
+    store_->waitForWrites();
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.refreshed, 0);
+    EXPECT_EQ(snapshots, expected);
+    EXPECT_EQ(outcome.moved, change == Change::folderMoved ? 1 : 0);
+    EXPECT_EQ(outcome.markedMissing, change == Change::folderRemoved ? 1 : 0);
+  }
+}
+
 // A completed transcription whose transcript, updated at `updated`, has voice 1 say `words`.
 TranscriptionState transcribed(int record, std::int64_t updated, const std::string& words) {
   TranscriptionResult result;
