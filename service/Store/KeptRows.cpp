@@ -52,7 +52,7 @@ void TakenRows::code() {
 
 KeptRows::~KeptRows() = default;
 
-void TakenRows::take(const std::string& table, std::string key, std::function<std::string()> record) {
+void TakenRows::take(std::string_view table, std::string key, std::function<std::string()> record) {
   Row row;
   row.table = table;
   row.key = std::move(key);
@@ -60,7 +60,7 @@ void TakenRows::take(const std::string& table, std::string key, std::function<st
   rows_.push_back(std::move(row));
 }
 
-void TakenRows::dropUnder(const std::string& table, std::string prefix) {
+void TakenRows::dropUnder(std::string_view table, std::string prefix) {
   Row row;
   row.table = table;
   row.key = std::move(prefix);
@@ -69,7 +69,7 @@ void TakenRows::dropUnder(const std::string& table, std::string prefix) {
 }
 
 template <typename K, typename V>
-void KeptRows::takeTable(TakenRows& out, const std::string& name, KeptTable<K, V>& table, const std::string& prefix,
+void KeptRows::takeTable(TakenRows& out, std::string_view name, KeptTable<K, V>& table, const std::string& prefix,
                          bool whole) {
   auto touches = table.takeTouches();
   const auto take = [&](const K& key, const V* value) {
@@ -88,7 +88,7 @@ void KeptRows::takeTable(TakenRows& out, const std::string& name, KeptTable<K, V
 }
 
 template <typename K>
-void KeptRows::takeSet(TakenRows& out, const std::string& name, KeptSet<K>& set) {
+void KeptRows::takeSet(TakenRows& out, std::string_view name, KeptSet<K>& set) {
   auto touches = set.takeTouches();
   const auto take = [&](const K& key) {
     out.take(name, rowKey(key),
@@ -194,11 +194,22 @@ TakenRows KeptRows::takeTouched(RulesTables& a, RulesDataTables& d, RulesReportT
   takeTable(out, "reportReads", r.reportReads);
   takeTable(out, "reportEmailsByAccount", r.reportEmailsByAccount);
   takeTable(out, "transcriptionSecondsUsed", r.transcriptionSecondsUsed);
-  // Three numbers: taken every time, written only when they moved.
-  out.take("scalars", "approvedBy", [value = a.approvedBy] { return rowText(value); });
-  out.take("scalars", "reportNumber", [value = r.reportNumber] { return rowText(value); });
-  out.take("scalars", "transcriptionMonthEnds", [value = r.transcriptionMonthEnds] { return rowText(value); });
+  takeScalars(out, a, r);
   return out;
+}
+
+// Three numbers that no table notes touches of: each taken when it moved since the last take (all
+// three by the first), written only when it differs from the store's.
+void KeptRows::takeScalars(TakenRows& out, const RulesTables& a, const RulesReportTables& r) {
+  const Scalars now{a.approvedBy, r.reportNumber, r.transcriptionMonthEnds};
+  const auto moved = [&](auto member) { return !scalarsTaken_ || (*scalarsTaken_).*member != now.*member; };
+  if (moved(&Scalars::approvedBy))
+    out.take("scalars", "approvedBy", [value = now.approvedBy] { return rowText(value); });
+  if (moved(&Scalars::reportNumber))
+    out.take("scalars", "reportNumber", [value = now.reportNumber] { return rowText(value); });
+  if (moved(&Scalars::transcriptionMonthEnds))
+    out.take("scalars", "transcriptionMonthEnds", [value = now.transcriptionMonthEnds] { return rowText(value); });
+  scalarsTaken_ = now;
 }
 
 void KeptRows::forgetTouched(RulesTables& a, RulesDataTables& d, RulesReportTables& r) {

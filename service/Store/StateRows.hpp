@@ -86,9 +86,9 @@ class TakenRows {
  private:
   friend class KeptRows;
   // A row as it is now (its record copied), or gone.
-  void take(const std::string& table, std::string key, std::function<std::string()> record);
+  void take(std::string_view table, std::string key, std::function<std::string()> record);
   // Every row under the prefix goes, for the rows taken after to say otherwise.
-  void dropUnder(const std::string& table, std::string prefix);
+  void dropUnder(std::string_view table, std::string prefix);
   struct Row {
     std::string table;
     std::string key;
@@ -132,15 +132,17 @@ class KeptRows {
   void kept(const ServiceChange& committed);
 
  private:
+  // A table's name as the literal it is written as: a std::string is made only for a row taken.
   template <typename K, typename V>
-  void takeTable(TakenRows& out, const std::string& name, KeptTable<K, V>& table, const std::string& prefix = {},
+  void takeTable(TakenRows& out, std::string_view name, KeptTable<K, V>& table, const std::string& prefix = {},
                  bool whole = false);
   template <typename K>
-  void takeSet(TakenRows& out, const std::string& name, KeptSet<K>& set);
+  void takeSet(TakenRows& out, std::string_view name, KeptSet<K>& set);
   template <typename V>
   void takeList(TakenRows& out, const std::string& name, const std::vector<V>& list);
   void takeObjects(TakenRows& out, RulesDataTables& data);
   void takeRecordings(TakenRows& out, RulesDataTables& data);
+  void takeScalars(TakenRows& out, const RulesTables& tables, const RulesReportTables& reports);
   // Marks as gone every row under the prefix that the store holds or a change waits to write.
   void removeUnder(const std::string& table, const std::string& prefix);
 
@@ -158,6 +160,14 @@ class KeptRows {
   // The takes' own: each list's length as the last take left it (the lists only grow at their
   // end, or lose their last rows).
   std::map<std::string, std::size_t> listsTaken_;
+  // The three numbers as the last take saw them (none before the first): a take codes only those
+  // that moved since, for a row taken before is written or waits in `pending_` already.
+  struct Scalars {
+    std::optional<base::UUID> approvedBy;
+    std::int64_t reportNumber = 0;
+    std::int64_t transcriptionMonthEnds = 0;
+  };
+  std::optional<Scalars> scalarsTaken_;
 };
 
 // The answers of commits that landed ("committedUploads") live in the store's table only, each

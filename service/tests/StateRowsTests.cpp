@@ -310,6 +310,53 @@ TEST(KeptRowsTest, AChangeTheStoreRefusedIsWrittenWithTheNext) {
   keeper.expectRowsHoldTheTables();
 }
 
+// The three numbers note no touches: each commit must still write one that moved since the last,
+// and only then, whether the commit before it was kept or refused.
+TEST(KeptRowsTest, ANumberIsWrittenByEachCommitAfterItMovedAndByNoOther) {
+  const auto device = stateRowsTestID("00000000-0000-4000-8000-000000000007");
+  struct Step {
+    std::function<void(Tables&)> change;
+    bool stored;
+    std::vector<std::string> places;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const auto reportNumber = [](std::int64_t n) { return [n](Tables& t) { t.reports.reportNumber = n; }; };
+  const auto nothing = [](Tables&) {};
+  const std::vector<Case> cases = {
+      {"moved, left, moved back",
+       {{reportNumber(1002), true, {"+scalars reportNumber"}},
+        {nothing, true, {}},
+        {reportNumber(1002), true, {}},
+        {reportNumber(1001), true, {"+scalars reportNumber"}}}},
+      {"moved by a refused commit, then left: written with the next",
+       {{reportNumber(1002), false, {"+scalars reportNumber"}}, {nothing, true, {"+scalars reportNumber"}}}},
+      {"moved by a refused commit, then moved back: nothing to write",
+       {{reportNumber(1002), false, {"+scalars reportNumber"}}, {reportNumber(1001), true, {}}}},
+      {"each number on its own",
+       {{[&](Tables& t) { t.tables.approvedBy = device; }, true, {"+scalars approvedBy"}},
+        {[](Tables& t) { t.reports.transcriptionMonthEnds = 1'802'000'000; },
+         true,
+         {"+scalars transcriptionMonthEnds"}},
+        {[](Tables& t) { t.tables.approvedBy.reset(); }, true, {"+scalars approvedBy"}},
+        {nothing, true, {}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateRowsTestKeeper keeper;
+    // A take of nothing first: the numbers are then as a take saw them.
+    EXPECT_TRUE(keeper.commit().empty());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      c.steps[i].change(keeper.tables);
+      EXPECT_EQ(stateRowsTestPlaces(keeper.commit(c.steps[i].stored)), c.steps[i].places);
+    }
+    keeper.expectRowsHoldTheTables();
+  }
+}
+
 TEST(KeptRowsTest, ABodyGoesWithItsRowOnlyWhenTheRowIsWritten) {
   StateRowsTestKeeper keeper;
   const auto account = stateRowsTestID("00000000-0000-4000-8000-000000000001");
