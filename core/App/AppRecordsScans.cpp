@@ -9,6 +9,7 @@
 #include "core/Export/Copies/MarkdownCopierLink.hpp"
 #include "core/Formats/OwnWrites.hpp"
 #include "core/Logging/LogCategories.hpp"
+#include "core/Logging/LogEvent.hpp"
 #include "core/Recordings/ScanWorker.hpp"
 #include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/TranscriptionSettings.hpp"
@@ -56,7 +57,7 @@ marlowgate::LogToken token(ScanReason reason) {
 void logScanAsked(marlowgate::Log* log, ScanReason reason, bool afterRun) {
   if (!log) return;
   log->info(
-      LogCategories::storage, marlowgate::LogCode("storage.scan_asked"),
+      LogCategories::storage, logCode(LogEvent::storageScanAsked),
       {{"reason", marlowgate::LogValue::token(token(reason))}, {"after_run", marlowgate::LogValue::flag(afterRun)}});
 }
 
@@ -236,7 +237,7 @@ void AppRecords::watchFolders(const std::vector<FolderWatch::Folder>& lookedIn) 
     if (auto held = log.lock()) {
       using marlowgate::LogValue;
       using Kind = FolderWatch::Kind;
-      held->info(LogCategories::storage, marlowgate::LogCode("storage.changed"),
+      held->info(LogCategories::storage, logCode(LogEvent::storageChanged),
                  {{"folder", LogValue::token("recordings")},
                   {"recording-details", LogValue::count(change.count(Kind::recordingDetails))},
                   {"transcription-result", LogValue::count(change.count(Kind::transcriptionResult))},

@@ -93,6 +93,7 @@ constexpr std::array<EventEntry, logEventCount> eventEntries{{
     {LogEvent::reportDraftEnded, "report.draft_ended"},
     {LogEvent::notificationsPermissionAnswered, "notifications.permission_answered"},
     {LogEvent::captureServerDropped, "capture.server_dropped"},
+    {LogEvent::storageScanAsked, "storage.scan_asked"},
 }};
 
 static_assert(LiteralTable::inDeclarationOrder<&EventEntry::event>(eventEntries),

@@ -94,9 +94,10 @@ enum class LogEvent {
   reportDraftEnded,
   notificationsPermissionAnswered,
   captureServerDropped,
+  storageScanAsked,
 };
 
-inline constexpr std::size_t logEventCount = 82;
+inline constexpr std::size_t logEventCount = 83;
 
 // Every event, in the order declared above.
 const std::array<LogEvent, logEventCount>& allLogEvents();

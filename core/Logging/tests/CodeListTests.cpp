@@ -141,9 +141,9 @@ TEST(ErrorCode, ExactlyTheFailuresWithAMessageAreShownToThePerson) {
     EXPECT_FALSE(tallowmere::isShownToUser(code)) << tallowmere::toText(code);
 }
 
-TEST(LogEvent, ListsEvery82EventsOnceAsDottedTextsThatReadBack) {
+TEST(LogEvent, ListsEvery83EventsOnceAsDottedTextsThatReadBack) {
   const auto& all = tallowmere::allLogEvents();
-  ASSERT_EQ(all.size(), 82u);
+  ASSERT_EQ(all.size(), 83u);
   std::set<std::string> texts;
   for (std::size_t i = 0; i < all.size(); ++i) {
     LogEvent event = all[i];
