@@ -105,7 +105,7 @@ TEST_F(RecordRowDelegateTest, RowsAreDrawnBeforeTheirPicturesAreAskedForAndAgain
   QSignalSpy arrived(&delegate, &RecordRowDelegate::pictureArrived);
   QImage first = frame();
   first = frame();
-  loadsDone();  // what a paint started, were it to start any
+  probeOf(cache).waitForLoads();  // what a paint started, were it to start any, has ended
   EXPECT_EQ(decoder.made(), Made{}) << "drawing the rows reads, decodes and starts nothing";
   EXPECT_NE(first.pixelColor(frontOf(0)), teal) << "the stack's ground stands in for the picture";
   EXPECT_FALSE(delegate.stackRect(rows[1], 1).isValid()) << "a row without images has no stack";
