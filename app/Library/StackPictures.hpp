@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <QObject>
+#include <cstddef>
 #include <filesystem>
-#include <map>
-#include <set>
-#include <utility>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Images/ThumbnailCache.hpp"
@@ -33,15 +35,46 @@ class StackPictures final : public QObject {
   void arrived();
 
  private:
-  using Asked = std::pair<std::filesystem::path, int>;
+  // A file at one size, found by its path's text: every row drawn looks up each of its pictures,
+  // and a hashed text is found faster than a path compared part by part down a tree.
+  struct Asked {
+    std::string_view path;
+    int pixels = 0;
+  };
+  struct Kept {
+    std::string path;
+    int pixels = 0;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(const Asked& asked) const;
+    std::size_t operator()(const Kept& kept) const { return (*this)(Asked{kept.path, kept.pixels}); }
+  };
+  struct Same {
+    using is_transparent = void;
+    static Asked of(const Asked& asked) { return asked; }
+    static Asked of(const Kept& kept) { return {kept.path, kept.pixels}; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return of(a).pixels == of(b).pixels && of(a).path == of(b).path;
+    }
+  };
+  enum class Stage { unasked, waiting, loading, failed, made };
+  struct Picture {
+    Stage stage = Stage::unasked;
+    std::optional<ThumbnailCache::Key> key;  // the file's facts, read when it is first asked for
+  };
+  using Pictures = std::unordered_map<Kept, Picture, Hash, Same>;
+
+  // An entry of the map: where it lies stays put as others are added, though iterators do not.
+  using Entry = Pictures::value_type;
+
   void askWaiting();
-  void ask(const Asked& asked);
+  void ask(Entry& picture);
 
   ThumbnailCache& cache_;
-  std::map<Asked, ThumbnailCache::Key> keys_;
-  std::set<Asked> loading_;
-  std::set<Asked> failed_;
-  std::vector<Asked> waiting_;
+  Pictures pictures_;
+  std::vector<Entry*> waiting_;
 };
 
 }  // namespace tallowmere::app
