@@ -8,24 +8,27 @@
 #include <functional>
 #include <vector>
 
+#include "app/Images/ThumbnailCache.hpp"
 #include "core/Appearance/Colour.hpp"
 
 namespace tallowmere::app {
 
 class RecordsListModel;
-class ThumbnailSource;
+class StackPictures;
 
 // Draws the items of the records list: a record's row (title, people line, length and state,
 // date, the needs-you dot and a progress bar) on its selection or hover ground, and a day's
 // heading with its hairline; a record with images shows up to three of them stacked at its bottom
 // trailing corner. Heights come from the fonts and the row's kind only, so laying out thousands of
-// rows reads no texts; the texts are worked out when a row is first drawn, and the stack's
-// pictures are asked of the thumbnail cache then (drawn once they arrive, never decoded here).
+// rows reads no texts; the texts are worked out when a row is first drawn. A stack draws what the
+// thumbnail cache holds, each missing picture's ground meanwhile, and asks for the missing ones
+// after the paint (`StackPictures`): nothing is read, decoded or started while a row is drawn.
 class RecordRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  RecordRowDelegate(const RecordsListModel& model, Appearance appearance, QObject* parent = nullptr);
+  RecordRowDelegate(const RecordsListModel& model, Appearance appearance, QObject* parent = nullptr,
+                    ThumbnailCache& pictures = ThumbnailCache::shared());
 
   void setAppearance(Appearance appearance) { appearance_ = appearance; }
   // The width the hovered row's pill takes from its trailing edge: the title and the date of that
@@ -63,7 +66,7 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   QFont title_, callout_, subheadline_, headingDay_;
   int titleHeight_ = 0, lineHeight_ = 0, headingHeight_ = 0;
   int pillRoom_ = 0;
-  ThumbnailSource* pictures_;
+  StackPictures* pictures_;
 };
 
 }  // namespace tallowmere::app

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <memory>
 
 #include "app/UI/QtColour.hpp"
 #include "app/UI/SymbolIcons.hpp"
@@ -29,24 +30,25 @@ RecordRowPill::RecordRowPill(const L10n::Strings& strings, Appearance appearance
   buttons_ = new QHBoxLayout(this);
   buttons_->setContentsMargins(padding, padding, padding, padding + 1);  // room for the shadow below
   buttons_->setSpacing(1);
+  using Symbol = SymbolIcons::Symbol;
+  play_ = add("play", Symbol::play, L10n::playerPlay);
+  nameVoices_ = add("nameVoices", Symbol::nameVoices, L10n::menuNameVoices);
+  export_ = add("export", Symbol::exportRecord, L10n::toolbarExport);
+  delete_ = add("delete", Symbol::trash, L10n::toolbarDelete);
   hide();
 }
 
+// The buttons are made once: the pointer passes over row after row while the list scrolls, and
+// each row only chooses which of them show and what they do.
 void RecordRowPill::setPill(const RecordRowMenu::Pill& pill) {
-  while (auto* item = buttons_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  using Symbol = SymbolIcons::Symbol;
-  if (pill.offersPlay) add("play", Symbol::play, L10n::playerPlay, pill.play);
-  if (pill.offersNameVoices) add("nameVoices", Symbol::nameVoices, L10n::menuNameVoices, pill.nameVoices);
-  add("export", Symbol::exportRecord, L10n::toolbarExport, pill.exportRecord);
-  add("delete", Symbol::trash, L10n::toolbarDelete, pill.deleteRecord);
+  offer(play_, pill.offersPlay, pill.play);
+  offer(nameVoices_, pill.offersNameVoices, pill.nameVoices);
+  offer(export_, true, pill.exportRecord);
+  offer(delete_, true, pill.deleteRecord);
   adjustSize();
 }
 
-void RecordRowPill::add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help,
-                        const std::function<void()>& act) {
+RecordRowPill::Offer RecordRowPill::add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help) {
   auto* button = new QToolButton(this);
   button->setObjectName(name);
   button->setAutoRaise(true);
@@ -61,9 +63,19 @@ void RecordRowPill::add(const char* name, SymbolIcons::Symbol symbol, L10n::Key 
   QPalette look = button->palette();
   look.setColor(QPalette::ButtonText, qColour(Palette::librarySecondaryText, appearance_));
   button->setPalette(look);
-  button->setEnabled(static_cast<bool>(act));
-  if (act) connect(button, &QToolButton::clicked, this, [act] { act(); });
+  auto act = std::make_shared<std::function<void()>>();
+  connect(button, &QToolButton::clicked, this, [act] {
+    // The act may change the rows, and the pill with them: it runs from its own copy.
+    if (const auto run = *act) run();
+  });
   buttons_->addWidget(button);
+  return {button, std::move(act)};
+}
+
+void RecordRowPill::offer(const Offer& offer, bool shown, const std::function<void()>& act) {
+  *offer.act = act;
+  offer.button->setEnabled(static_cast<bool>(act));
+  offer.button->setVisible(shown);
 }
 
 void RecordRowPill::placeIn(const QRect& row) {
@@ -75,7 +87,8 @@ void RecordRowPill::placeIn(const QRect& row) {
 int RecordRowPill::coveredWidth() const { return trailingGap + width(); }
 
 QToolButton* RecordRowPill::button(const char* name) const {
-  return findChild<QToolButton*>(QString::fromLatin1(name));
+  auto* button = findChild<QToolButton*>(QString::fromLatin1(name));
+  return button && !button->isHidden() ? button : nullptr;
 }
 
 void RecordRowPill::paintEvent(QPaintEvent*) {

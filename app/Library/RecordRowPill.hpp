@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "app/Library/RecordRowMenu.hpp"
 #include "app/UI/SymbolIcons.hpp"
@@ -23,7 +25,7 @@ class RecordRowPill final : public QWidget {
  public:
   RecordRowPill(const L10n::Strings& strings, Appearance appearance, QWidget* parent);
 
-  // Shows the buttons of this row's pill, made anew.
+  // Shows the buttons of this row's pill, acting on its record.
   void setPill(const RecordRowMenu::Pill& pill);
   // Places the pill inside the row's top trailing corner.
   void placeIn(const QRect& row);
@@ -36,11 +38,18 @@ class RecordRowPill final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help, const std::function<void()>& act);
+  // A button and what it does for the row the pill shows now.
+  struct Offer {
+    QToolButton* button = nullptr;
+    std::shared_ptr<std::function<void()>> act;
+  };
+  Offer add(const char* name, SymbolIcons::Symbol symbol, L10n::Key help);
+  static void offer(const Offer& offer, bool shown, const std::function<void()>& act);
 
   const L10n::Strings& strings_;
   Appearance appearance_;
   QHBoxLayout* buttons_ = nullptr;
+  Offer play_, nameVoices_, export_, delete_;
 };
 
 }  // namespace tallowmere::app

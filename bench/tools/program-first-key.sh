@@ -101,12 +101,8 @@ if [ "${DURING:-}" = packing ]; then
     waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
     listed=$(date +%s.%N)
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
-    # SCROLL_AT_LISTING=1 (with SCROLL) scrolls the list the moment the listing is logged as ended,
-    # before the search field is clicked: what the window does as the launch turns from listing.
-    if [ "${SCROLL_AT_LISTING:-0}" = 1 ]; then scrollList "$(window "$pid" Library)" "the listing just ended"; fi
-    clickSearchField "$pid"
-    # PERF=1 samples the window's thread (its id is the program's) from here until the store is
-    # packed (perf-N.data beside the data), PERF_HZ times a second (2999), stamped by the monotonic
+    # PERF=1 samples the window's thread (its id is the program's) from the listing's end until the
+    # store is packed (perf-N.data beside the data), PERF_HZ times a second (2999), stamped by the monotonic
     # clock to line its samples up with the slow frames the scrolls print, stacks as PERF_CALLS says.
     if [ "${PERF:-0}" = 1 ]; then
       perf record -q -F "${PERF_HZ:-2999}" ${PERF_CALLS--g} -k CLOCK_MONOTONIC --tid "$pid" -o "$data/perf-$n.data" \
@@ -114,6 +110,10 @@ if [ "${DURING:-}" = packing ]; then
       sampler=$!
       pids+=("$sampler")
     fi
+    # SCROLL_AT_LISTING=1 (with SCROLL) scrolls the list the moment the listing is logged as ended,
+    # before the search field is clicked: what the window does as the launch turns from listing.
+    if [ "${SCROLL_AT_LISTING:-0}" = 1 ]; then scrollList "$(window "$pid" Library)" "the listing just ended"; fi
+    clickSearchField "$pid"
     round=0
     # PACKING_BEGUN=1 types TEXT once instead, as soon as the packed copy of the file appears.
     if [ "${PACKING_BEGUN:-0}" = 1 ]; then

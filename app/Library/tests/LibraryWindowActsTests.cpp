@@ -381,6 +381,57 @@ TEST_F(LibraryWindowActsTest, ThePillOfTheRowUnderThePointerOffersWhatItsStateAl
   EXPECT_FALSE(pill.isVisible()) << "a change of the rows takes the pill away until the pointer moves";
 }
 
+// The pointer rests over the list while it scrolls and meets row after row: each row sets what the
+// pill's buttons show and do, and no button is made again.
+TEST_F(LibraryWindowActsTest, ThePillKeepsItsButtonsFromRowToRowAndActsOnTheRowUnderThePointer) {
+  snapshot[1].state = RecordRow::State::held;
+  snapshot[1].voices = 2;
+  snapshot[2].state = RecordRow::State::failed;
+  auto& w = openWithMenu();
+  auto& pill = partsOf(w).list().pill();
+  struct ChildrenMade : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::ChildAdded) ++count;
+      return false;
+    }
+  } made;
+  pill.installEventFilter(&made);
+  const auto pointAt = [&](int record) {
+    const int index = partsOf(w).listModel().indexOf(recordID(record));
+    QTest::mouseMove(partsOf(w).list().viewport(),
+                     partsOf(w).list().visualRect(partsOf(w).listModel().index(index)).center());
+    EXPECT_TRUE(waitFor([&] { return pill.isVisible(); }));
+    std::string shown;
+    for (const char* name : {"play", "nameVoices", "export", "delete"})
+      if (pill.button(name)) shown += std::string(shown.empty() ? "" : " ") + name;
+    return shown;
+  };
+  struct Case {
+    int record;
+    std::string buttons;
+  };
+  for (const Case& c : std::vector<Case>{{2, "play nameVoices export delete"},
+                                         {3, "export delete"},
+                                         {4, "play export delete"},
+                                         {2, "play nameVoices export delete"},
+                                         {3, "export delete"}}) {
+    EXPECT_EQ(pointAt(c.record), c.buttons) << "record " << c.record;
+    Helpers::settledPicture(w);
+    EXPECT_EQ(pill.width(), pill.sizeHint().width()) << "record " << c.record << ": as wide as the buttons it shows";
+    for (const char* name : {"play", "nameVoices", "export", "delete"})
+      if (auto* button = pill.button(name)) EXPECT_TRUE(pill.rect().contains(button->geometry())) << name;
+  }
+  EXPECT_EQ(made.count, 0) << "passing over rows makes no widget";
+  EXPECT_EQ(pointAt(4), "play export delete");
+  pill.button("delete")->click();
+  ASSERT_TRUE(waitFor([&] { return question() && question()->isVisible(); }));
+  EXPECT_EQ(question()->findChild<QLabel*>("question.title")->text().toStdString(), "Delete “Board prep”?")
+      << "the act is the row's now under the pointer";
+  question()->cancelButton()->click();
+  settle();
+}
+
 TEST_F(LibraryWindowActsTest, EscapeArrowsAndSpaceActOnTheOpenTranscriptUnlessAFieldIsBeingTyped) {
   // Record 1 has a transcript of four turns.
   using fixtures::turn;
