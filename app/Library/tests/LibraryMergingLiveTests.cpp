@@ -15,6 +15,7 @@
 #include "app/Library/tests/LibraryWindowParts.hpp"
 #include "app/Library/tests/LiveLibraryWindowFixture.hpp"
 #include "core/App/tests/AppProbes.hpp"
+#include "core/App/tests/ReconcileHold.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryRecords.hpp"
@@ -24,43 +25,6 @@ namespace tallowmere::app::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Holds the store's reconciliations back until released: a reconciliation of a large library,
-// which the test ends when it has seen what the window did meanwhile. Released at the latest after
-// `longest`, so that a main thread that waits for the store is seen waiting rather than hanging.
-class ReconcileHold {
- public:
-  ReconcileHold(base::SerialQueue& reconciling, std::chrono::seconds longest) {
-    reconciling.async([state = state_, longest] {
-      std::unique_lock lock(state->lock);
-      state->changed.wait_for(lock, longest, [&] { return state->released; });
-      state->released = true;
-    });
-  }
-  ~ReconcileHold() { release(); }
-  ReconcileHold(const ReconcileHold&) = delete;
-  ReconcileHold& operator=(const ReconcileHold&) = delete;
-
-  void release() {
-    {
-      std::lock_guard guard(state_->lock);
-      state_->released = true;
-    }
-    state_->changed.notify_all();
-  }
-  bool released() const {
-    std::lock_guard guard(state_->lock);
-    return state_->released;
-  }
-
- private:
-  struct State {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool released = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 // Two transcribed records with their audio in the recordings folder, besides the fixture's two.
 class LibraryMergingLiveTest : public LiveLibraryWindowTest {

@@ -419,8 +419,11 @@ TEST_F(LibraryWindowActsTest, ThePillKeepsItsButtonsFromRowToRowAndActsOnTheRowU
     EXPECT_EQ(pointAt(c.record), c.buttons) << "record " << c.record;
     Helpers::settledPicture(w);
     EXPECT_EQ(pill.width(), pill.sizeHint().width()) << "record " << c.record << ": as wide as the buttons it shows";
-    for (const char* name : {"play", "nameVoices", "export", "delete"})
-      if (auto* button = pill.button(name)) EXPECT_TRUE(pill.rect().contains(button->geometry())) << name;
+    for (const char* name : {"play", "nameVoices", "export", "delete"}) {
+      if (auto* button = pill.button(name)) {
+        EXPECT_TRUE(pill.rect().contains(button->geometry())) << name;
+      }
+    }
   }
   EXPECT_EQ(made.count, 0) << "passing over rows makes no widget";
   EXPECT_EQ(pointAt(4), "play export delete");

@@ -10,6 +10,7 @@
 #include "core/App/AppRecords.hpp"
 #include "core/App/tests/AppModelFixture.hpp"
 #include "core/App/tests/AppProbes.hpp"
+#include "core/App/tests/ReconcileHold.hpp"
 #include "core/Capture/RecordingSession.hpp"
 #include "core/Recordings/ScanWorker.hpp"
 #include "core/Store/RecordStore.hpp"
@@ -17,38 +18,6 @@
 
 namespace appmodeltest {
 namespace {
-
-// Holds the reconciliations back until released, as a first launch's adoption of a whole library
-// does; released at the latest after `longest`, so that a test that waits for the store fails
-// rather than hangs.
-class ReconcileHold {
- public:
-  ReconcileHold(base::SerialQueue& reconciling, std::chrono::seconds longest) {
-    reconciling.async([state = state_, longest] {
-      std::unique_lock lock(state->lock);
-      state->changed.wait_for(lock, longest, [&] { return state->released; });
-    });
-  }
-  ~ReconcileHold() { release(); }
-  ReconcileHold(const ReconcileHold&) = delete;
-  ReconcileHold& operator=(const ReconcileHold&) = delete;
-
-  void release() {
-    {
-      std::lock_guard guard(state_->lock);
-      state_->released = true;
-    }
-    state_->changed.notify_all();
-  }
-
- private:
-  struct State {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool released = false;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 class AppModelScansTest : public AppModelTest {
  protected:
