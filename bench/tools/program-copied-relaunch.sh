@@ -30,13 +30,7 @@ library=$(ls -d "$folder"/library-* 2>/dev/null | head -1)
   library=$folder/library-$count
   "$build/bench/library_folders" "$library/data" "$count" recurring realistic --screenshots-every 10
 }
-agreed=$folder/agreed
-if [ ! -d "$agreed/config" ]; then
-  startProgram "$build/app/tallowmere" "$agreed"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  rm -rf "$agreed/data/tallowmere/Recordings" "$agreed"/data/tallowmere/record-store* "$agreed/program.log"
-fi
+agreeOnce "$folder" "$build/app/tallowmere"
 
 reconciledIn() { grep -q 'storage.reconciled' "$1/program.log"; }
 packedIn() { grep -q 'storage.store_packed' "$1/program.log"; }

@@ -89,3 +89,15 @@ startProgram() {
   waitFor 60 window "$pid" Library || fail "no library window"
   sleep 1
 }
+
+# Agrees to the terms once, on an empty library in FOLDER/agreed, and leaves its settings there
+# (no recordings, no store, no log): every run copies them so that it starts past the terms.
+agreeOnce() {
+  agreed=$1/agreed
+  [ -d "$agreed/config" ] && return 0
+  rm -rf "$agreed"
+  startProgram "$2" "$agreed"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$agreed/data/tallowmere/Recordings" "$agreed"/data/tallowmere/record-store* "$agreed/program.log"
+}

@@ -30,14 +30,7 @@ work=$(mktemp -d /tmp/tallowmere-program-early-scan-XXXXXX)
 . "$tools/program-desktop.sh"
 startDesktop 1920x1080
 
-agreed=$folder/agreed
-if [ ! -d "$agreed/config" ]; then
-  rm -rf "$agreed"
-  startProgram "$build/app/tallowmere" "$agreed"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  rm -rf "$agreed/data/tallowmere/Recordings" "$agreed"/data/tallowmere/record-store* "$agreed/program.log"
-fi
+agreeOnce "$folder" "$build/app/tallowmere"
 
 packedIn() { grep -q 'storage.store_packed' "$1/program.log"; }
 reconciledIn() { grep -q 'storage.reconciled' "$1/program.log"; }

@@ -52,14 +52,7 @@ fi
 echo "library: $largest records, $(du -sh "$library/data" | cut -f1), $(wc -l <"$library/lines.tsv") lines"
 
 # The terms are agreed to once, on an empty library; every run starts from those settings.
-agreed=$folder/agreed
-if [ ! -d "$agreed/config" ]; then
-  rm -rf "$agreed"
-  startProgram "$build/app/tallowmere" "$agreed"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  rm -rf "$agreed/data/tallowmere/Recordings" "$agreed"/data/tallowmere/record-store* "$agreed/program.log"
-fi
+agreeOnce "$folder" "$build/app/tallowmere"
 
 reconciledIn() { grep -q 'storage.reconciled' "$1/program.log"; }
 seconds() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
