@@ -1,6 +1,5 @@
 #include "core/Store/Folders/Reconciler.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <system_error>
@@ -20,7 +19,6 @@
 #include "core/Store/Rows/StoredValues.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordWords.hpp"
-#include "core/Store/Search/SearchIndex.hpp"
 #include "core/Store/Search/TurnIndexKeys.hpp"
 #include "core/Store/Shares/StoreShares.hpp"
 #include "core/Transcript/ResultStore.hpp"
@@ -568,20 +566,6 @@ struct DeferredStep {
   std::shared_ptr<StoreLog> log = nullptr;
 };
 
-// The longest a step waits to commit for the keys of a search to pause: the store's queue, and a
-// person's edit on it, wait meanwhile.
-constexpr std::chrono::milliseconds commitHeldForKeysAtMost{1000};
-
-// Called last in a step's transaction. A key typed while the step ran has its search reading the
-// file beside it, and more keys follow a few hundred milliseconds apart; the step's commit would
-// hold every read begun meanwhile off the file until its pages are down, which on a disk busy
-// with other work takes 100-250 ms for the largest steps (a few of a merge's take ten times the
-// others' work). Until then the step holds only the right to write next, which no search needs:
-// its pages wait in the store's cache, and go in once the keys pause.
-void commitOnceKeysPause(RecordStore* store) {
-  (void)store->index().typing().waitForKeysToPause(commitHeldForKeysAtMost);
-}
-
 // One step of writing the rows a library adopted whole was listed without, and then of the merging
 // its full-text tables held back, each next step queued behind whatever came meanwhile, so that a
 // window's read or a person's edit waits for one step and never for the whole library, and only
@@ -598,7 +582,6 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
       if (!merging) return std::unexpected(merging.error());
       more = *merging;
       if (!more) ended = marlowgate::LogCode("storage.index_merged");
-      commitOnceKeysPause(store);
       return false;
     }
     // As in the run's batches: each step's rows reach each table as one segment.
@@ -608,7 +591,6 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
     if (!*left) ended = marlowgate::LogCode("storage.words_written");
     more = true;  // more rows, or the merging held back
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
-    commitOnceKeysPause(store);
     return false;  // the library's lists do not show these tables
   });
   // What the step read and wrote, and what the window freed meanwhile as it listed the library,

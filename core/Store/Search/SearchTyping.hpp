@@ -28,10 +28,6 @@ class SearchTyping {
   // How long from now until no key has been typed for `pauseAfterAKey`: zero once it has been.
   base::Clock::Duration untilKeysPause() const;
 
-  // Blocks until no key has been typed for `pauseAfterAKey`, or for at most `atMost` (of the
-  // system's steady clock, whatever this one's); answers whether the keys paused.
-  bool waitForKeysToPause(std::chrono::milliseconds atMost) const;
-
   // Keys a person types into a word come a tenth to a third of a second apart: past half a
   // second the word is typed, and the work held back goes on.
   static constexpr std::chrono::milliseconds pauseAfterAKey{500};

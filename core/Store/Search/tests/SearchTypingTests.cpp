@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/Clock.hpp"
@@ -46,39 +45,6 @@ TEST(SearchTyping, OnlyAnAskOfANewTextPutsTheWorkOff) {
       clock->advance(step.thenWaited);
       EXPECT_EQ(typing.untilKeysPause() > base::Clock::Duration::zero(), step.heldBack);
     }
-  }
-}
-
-// A commit of the store's long work waits for the keys to pause, and for no longer than it is
-// allowed: the store's clock stands still unless the case moves it, so only the pause it makes
-// lets the wait end early.
-TEST(SearchTyping, AWaitForTheKeysEndsAtTheirPauseOrAtItsLimit) {
-  struct Case {
-    const char* what;
-    const char* typed;  // nullptr: no key typed
-    bool clockMovesPastThePause;
-    std::chrono::milliseconds atMost;
-    bool paused;
-  };
-  const std::vector<Case> cases{
-      {"no key typed: no wait", nullptr, false, 60s, true},
-      {"a key typed and the keys never pause: the limit ends it", "b", false, 20ms, false},
-      {"a key typed, then the pause: the pause ends it", "b", true, 60s, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto clock = std::make_shared<base::ManualClock>();
-    SearchTyping typing(clock);
-    if (c.typed) typing.noteAsked(c.typed);
-    std::thread pause;
-    if (c.clockMovesPastThePause)
-      pause = std::thread([&] {
-        std::this_thread::sleep_for(50ms);
-        clock->advance(SearchTyping::pauseAfterAKey);
-      });
-    EXPECT_EQ(typing.waitForKeysToPause(c.atMost), c.paused);
-    if (pause.joinable()) pause.join();
-    EXPECT_EQ(typing.untilKeysPause() == base::Clock::Duration::zero(), c.paused);
   }
 }
 
