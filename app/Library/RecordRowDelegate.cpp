@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/Images/ThumbnailSource.hpp"
 #include "app/Library/RecordsListModel.hpp"
-#include "app/Library/StackPictures.hpp"
 #include "app/UI/QtColour.hpp"
 #include "app/UI/Typography.hpp"
 #include "core/Appearance/Palette.hpp"
@@ -44,8 +44,8 @@ RecordRowDelegate::RecordRowDelegate(const RecordsListModel& model, Appearance a
   titleHeight_ = QFontMetrics(title_).height();
   lineHeight_ = QFontMetrics(callout_).height();
   headingHeight_ = 12 + QFontMetrics(subheadline_).height() + 4;
-  pictures_ = new StackPictures(this, pictures);
-  connect(pictures_, &StackPictures::arrived, this, [this] { emit pictureArrived(); });
+  pictures_ = new ThumbnailSource(this, pictures);
+  connect(pictures_, &ThumbnailSource::arrived, this, [this] { emit pictureArrived(); });
 }
 
 QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -219,7 +219,7 @@ void RecordRowDelegate::paintStack(QPainter& painter, const QRect& place,
     QPainterPath shape;
     shape.addRoundedRect(thumb, 3, 3);
     painter.fillPath(shape, ground);
-    const QImage picture = pictures_->shown(files[static_cast<std::size_t>(n)], static_cast<int>(thumbWidth * scale));
+    const QImage picture = pictures_->picture(files[static_cast<std::size_t>(n)], static_cast<int>(thumbWidth * scale));
     if (!picture.isNull()) {
       const QSizeF drawn = QSizeF(picture.size()).scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
       painter.save();

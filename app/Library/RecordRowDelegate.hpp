@@ -14,7 +14,7 @@
 namespace tallowmere::app {
 
 class RecordsListModel;
-class StackPictures;
+class ThumbnailSource;
 
 // Draws the items of the records list: a record's row (title, people line, length and state,
 // date, the needs-you dot and a progress bar) on its selection or hover ground, and a day's
@@ -22,7 +22,7 @@ class StackPictures;
 // trailing corner. Heights come from the fonts and the row's kind only, so laying out thousands of
 // rows reads no texts; the texts are worked out when a row is first drawn. A stack draws what the
 // thumbnail cache holds, each missing picture's ground meanwhile, and asks for the missing ones
-// after the paint (`StackPictures`): nothing is read, decoded or started while a row is drawn.
+// after the paint (`ThumbnailSource`): nothing is read, decoded or started while a row is drawn.
 class RecordRowDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -66,7 +66,7 @@ class RecordRowDelegate final : public QStyledItemDelegate {
   QFont title_, callout_, subheadline_, headingDay_;
   int titleHeight_ = 0, lineHeight_ = 0, headingHeight_ = 0;
   int pillRoom_ = 0;
-  StackPictures* pictures_;
+  ThumbnailSource* pictures_;
 };
 
 }  // namespace tallowmere::app
