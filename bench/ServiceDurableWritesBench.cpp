@@ -745,6 +745,7 @@ std::string durablePostgresRemoveStatements(const std::string& tables, const std
          ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
 }
 
+// A row's table, and a value of its size, as literals.
 std::string durablePostgresTable(const DurableRowShape& row) { return durableByteaLiteral(row.table); }
 std::string durablePostgresValue(const DurableRowShape& row) {
   return durableByteaLiteral(std::string(row.valueSize, 'v'));
@@ -793,6 +794,8 @@ std::pair<long, long> durablePostgresRowsLeft(service::PostgresConnection& admin
   return {std::atol(std::string(left->at(0, 0)).c_str()), std::atol(std::string(left->at(0, 1)).c_str())};
 }
 
+// A session of the benchmark's own on the server, once the same work's tables are there (made like
+// the store's own).
 std::unique_ptr<service::PostgresConnection> durablePostgresSameWorkTables(const bench::PrivatePostgres& server) {
   auto admin = service::PostgresConnection::open(server.connection(), "bench");
   if (!admin || !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_rows (LIKE service_rows INCLUDING ALL)") ||
