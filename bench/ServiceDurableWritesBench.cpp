@@ -24,7 +24,9 @@
 // the bound of the store's own work (sameWork…): the statements the store sends for an object, in
 // its transactions, flushed as it flushes them, by python3's sqlite3 or pgbench with as many
 // clients and nothing else to do (durableObjectCommits, below), with the server's CPU an object
-// beside the program's and the anchor's a row on PostgreSQL.
+// beside the program's and the anchor's a row on PostgreSQL; there also the same statements in the
+// groups the program's commits may make of 8 clients' requests in flight (durableGroupings: one
+// session's groups of 8 to 8 sessions' of 1), and the best of them (sameWorkGrouped…8).
 //
 // BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
 #include <arpa/inet.h>
@@ -48,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -449,17 +452,49 @@ std::string durableOutputOf(const std::vector<std::string>& arguments) {
 // The whole seconds pgbench runs for, the stretch's rounded.
 int durablePgbenchSeconds() { return std::max(1, static_cast<int>(durableSeconds() + 0.5)); }
 
+// What pgbench said of a run of a script: its runs a second and the runs it finished, -1 when it
+// did not run.
+struct DurablePgbenchRun {
+  double perSecond = -1;
+  long runs = -1;
+};
+
 // pgbench running a script from each of `clients` connections (and as many threads), in the
-// protocol given: its runs a second.
+// protocol given, each connection's variables first set as `defined` says ("name=value").
+DurablePgbenchRun durablePgbenchRun(const bench::PrivatePostgres& server, const fs::path& script, int clients,
+                                    const std::string& protocol, const std::vector<std::string>& defined = {}) {
+  std::vector<std::string> arguments = {std::string(bench::PrivatePostgres::programs) + "/pgbench",
+                                        "-n",
+                                        "-h",
+                                        server.socketFolder(),
+                                        "-p",
+                                        std::to_string(bench::PrivatePostgres::port),
+                                        "-U",
+                                        "tallowmere",
+                                        "-M",
+                                        protocol,
+                                        "-c",
+                                        std::to_string(clients),
+                                        "-j",
+                                        std::to_string(clients),
+                                        "-T",
+                                        std::to_string(durablePgbenchSeconds()),
+                                        "-f",
+                                        script.string()};
+  for (const auto& definition : defined) arguments.insert(arguments.end(), {"-D", definition});
+  arguments.push_back("tallowmere");
+  const auto said = durableOutputOf(arguments);
+  const auto rate = said.find("tps = ");
+  const std::string processed = "number of transactions actually processed: ";
+  const auto runs = said.find(processed);
+  if (rate == std::string::npos || runs == std::string::npos) return {};
+  return {std::atof(said.c_str() + rate + 6), std::atol(said.c_str() + runs + processed.size())};
+}
+
+// Its runs a second.
 double durablePgbenchRate(const bench::PrivatePostgres& server, const fs::path& script, int clients,
                           const std::string& protocol) {
-  const auto seconds = std::to_string(durablePgbenchSeconds());
-  const auto said = durableOutputOf({std::string(bench::PrivatePostgres::programs) + "/pgbench", "-n", "-h",
-                                     server.socketFolder(), "-p", std::to_string(bench::PrivatePostgres::port), "-U",
-                                     "tallowmere", "-M", protocol, "-c", std::to_string(clients), "-j",
-                                     std::to_string(clients), "-T", seconds, "-f", script.string(), "tallowmere"});
-  const auto at = said.find("tps = ");
-  return at == std::string::npos ? -1 : std::atof(said.c_str() + at + 6);
+  return durablePgbenchRun(server, script, clients, protocol).perSecond;
 }
 
 // python3's sqlite3 writing one 4 KiB row a transaction from each of `clients` processes, for the
@@ -667,146 +702,241 @@ std::string durableByteaLiteral(std::string_view bytes) {
   return literal + "'::bytea";
 }
 
-// The key of a row of the shape: the object's number (or its client's) in as many bytes.
-std::string durablePostgresKey(const DurableRowShape& row) {
-  return "convert_to(lpad(" + std::string(row.perClient ? ":client_id" : ":object") + "::text, " +
-         std::to_string(row.keySize) + ", '0'), 'UTF8')";
+// The key of a row of the shape: the object's number (or its client's) in as many bytes, each
+// given by the pgbench variable named.
+std::string durablePostgresKey(const DurableRowShape& row, const std::string& object = "object",
+                               const std::string& client = "client_id") {
+  return "convert_to(lpad(:" + (row.perClient ? client : object) + "::text, " + std::to_string(row.keySize) +
+         ", '0'), 'UTF8')";
 }
 
 // Each array of a statement of the store's, one element a row, made by `element`.
-template <typename Element>
-std::string durablePostgresArray(const std::vector<DurableRowShape>& rows, Element element) {
+template <typename Rows, typename Element>
+std::string durablePostgresArray(const Rows& rows, Element element) {
   std::string array = "ARRAY[";
   for (std::size_t i = 0; i < rows.size(); ++i) array += (i ? ", " : "") + element(rows[i]);
   return array + "]::bytea[]";
 }
 
-// The PostgreSQL store's statements for one object (PostgresServiceStore.cpp) on tables of the
-// same definitions as its own, each transaction sent at once and answered at once as the store
-// sends it (pgbench's pipeline, its statements prepared as the store's rows and body are): a
-// pgbench script whose every run is one object.
+// The store's statements of a transaction (PostgresServiceStore.cpp), on tables of the same
+// definitions as its own: a body named by the object's number (the pgbench variable named) and
+// starting with it, so that every object's is its own.
+std::string durablePostgresBodyStatement(const std::string& object) {
+  const std::string pattern(durableObjectSize, 'b');
+  return "INSERT INTO same_work_bodies (digest, bytes) VALUES (lpad(:" + object + "::text, 64, '0'), overlay(" +
+         durableByteaLiteral(pattern) + " placing int8send(:" + object +
+         ") from 1)) ON CONFLICT (digest) DO NOTHING RETURNING digest;\n";
+}
+
+// The rows of a transaction written in one statement, given as arrays of their tables, keys and values.
+std::string durablePostgresWriteStatement(const std::string& tables, const std::string& keys,
+                                          const std::string& values) {
+  return "INSERT INTO same_work_rows (tbl, key, value) SELECT * FROM unnest(" + tables + ", " + keys + ", " + values +
+         ") ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value;\n";
+}
+
+// The rows a transaction removes, in one statement after the removal's one plan of key lookups, as
+// the store makes it.
+std::string durablePostgresRemoveStatements(const std::string& tables, const std::string& keys) {
+  return "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', "
+         "true), set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true);\n"
+         "DELETE FROM same_work_rows USING unnest(" +
+         tables + ", " + keys +
+         ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
+}
+
+// A row's table, and a value of its size, as literals.
+std::string durablePostgresTable(const DurableRowShape& row) { return durableByteaLiteral(row.table); }
+std::string durablePostgresValue(const DurableRowShape& row) {
+  return durableByteaLiteral(std::string(row.valueSize, 'v'));
+}
+
+// The PostgreSQL store's statements for one object on tables of the same definitions as its own,
+// each transaction sent at once and answered at once as the store sends it (pgbench's pipeline, its
+// statements prepared as the store's rows and body are): a pgbench script whose every run is one
+// object.
 std::string durablePostgresSameWorkScript() {
   std::string script = "\\set object random(1, 1000000000000000000)\n";
-  const auto table = [](const DurableRowShape& row) { return durableByteaLiteral(row.table); };
+  const auto key = [](const DurableRowShape& row) { return durablePostgresKey(row); };
   for (const auto& commit : durableObjectCommits()) {
     script += "\\startpipeline\nBEGIN;\n";
-    if (commit.body) {
-      const std::string pattern(durableObjectSize, 'b');
-      script += "INSERT INTO same_work_bodies (digest, bytes) VALUES (lpad(:object::text, 64, '0'), overlay(" +
-                durableByteaLiteral(pattern) +
-                " placing int8send(:object) from 1)) ON CONFLICT (digest) DO NOTHING RETURNING digest;\n";
-    }
+    if (commit.body) script += durablePostgresBodyStatement("object");
     if (commit.mayWaitForFlush) script += "SET LOCAL synchronous_commit = off;\n";
     if (!commit.written.empty())
-      script += "INSERT INTO same_work_rows (tbl, key, value) SELECT * FROM unnest(" +
-                durablePostgresArray(commit.written, table) + ", " +
-                durablePostgresArray(commit.written, durablePostgresKey) + ", " +
-                durablePostgresArray(
-                    commit.written,
-                    [](const DurableRowShape& row) { return durableByteaLiteral(std::string(row.valueSize, 'v')); }) +
-                ") ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value;\n";
-    if (!commit.removed.empty()) {
-      // The removal's one plan of key lookups, as the store makes it.
-      script +=
-          "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', "
-          "true), set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true);\n";
-      script += "DELETE FROM same_work_rows USING unnest(" + durablePostgresArray(commit.removed, table) + ", " +
-                durablePostgresArray(commit.removed, durablePostgresKey) +
-                ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
-    }
+      script += durablePostgresWriteStatement(durablePostgresArray(commit.written, durablePostgresTable),
+                                              durablePostgresArray(commit.written, key),
+                                              durablePostgresArray(commit.written, durablePostgresValue));
+    if (!commit.removed.empty())
+      script += durablePostgresRemoveStatements(durablePostgresArray(commit.removed, durablePostgresTable),
+                                                durablePostgresArray(commit.removed, key));
     script += "COMMIT;\n\\endpipeline\n";
   }
   return script;
 }
 
-double durablePostgresSameWorkRate(const bench::PrivatePostgres& server, const fs::path& folder, int clients) {
+// The tables of rows an object's commits remove (its pending rows), as a list of SQL literals.
+std::string durablePostgresPendingTables() {
+  std::set<std::string> tables;
+  for (const auto& commit : durableObjectCommits())
+    for (const auto& row : commit.removed) tables.insert(durableByteaLiteral(row.table));
+  std::string list;
+  for (const auto& table : tables) list += (list.empty() ? "" : ", ") + table;
+  return list;
+}
+
+// The pending rows there are and the objects: how many rows of each the same work left.
+std::pair<long, long> durablePostgresRowsLeft(service::PostgresConnection& admin) {
+  const auto counting = "SELECT (SELECT count(*) FROM same_work_rows WHERE tbl IN (" + durablePostgresPendingTables() +
+                        "))::text, (SELECT count(*) FROM same_work_rows WHERE tbl = " + durableByteaLiteral("objects") +
+                        ")::text";
+  auto left = admin.run(counting.c_str());
+  if (!left || left->count() != 1) return {-1, -1};
+  return {std::atol(std::string(left->at(0, 0)).c_str()), std::atol(std::string(left->at(0, 1)).c_str())};
+}
+
+// A session of the benchmark's own on the server, once the same work's tables are there (made like
+// the store's own).
+std::unique_ptr<service::PostgresConnection> durablePostgresSameWorkTables(const bench::PrivatePostgres& server) {
   auto admin = service::PostgresConnection::open(server.connection(), "bench");
   if (!admin || !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_rows (LIKE service_rows INCLUDING ALL)") ||
       !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_bodies (LIKE service_bodies INCLUDING ALL)"))
-    return -1;
+    return nullptr;
+  return std::move(*admin);
+}
+
+double durablePostgresSameWorkRate(const bench::PrivatePostgres& server, const fs::path& folder, int clients) {
+  const auto admin = durablePostgresSameWorkTables(server);
+  if (!admin) return -1;
   const auto script = folder / "same-work.sql";
   std::ofstream(script) << durablePostgresSameWorkScript();
   const double rate = durablePgbenchRate(server, script, clients, "prepared");
   // Every object's pending rows went with its commit (a client stopped at the deadline may leave
   // its last object's), and its object is there.
-  auto left = (*admin)->run(
-      "SELECT (SELECT count(*) FROM same_work_rows WHERE tbl IN ('\\x70656e64696e6755706c6f616473', "
-      "'\\x737461676564'))::text, (SELECT count(*) FROM same_work_rows WHERE tbl = '\\x6f626a65637473')::text");
-  if (!left || left->count() != 1 || std::atol(std::string(left->at(0, 0)).c_str()) > 2 * clients ||
-      std::atol(std::string(left->at(0, 1)).c_str()) == 0)
-    return -1;
+  const auto [pending, objects] = durablePostgresRowsLeft(*admin);
+  if (pending < 0 || pending > 2 * clients || objects <= 0) return -1;
   return rate;
 }
 
-// The same work as one chain of commits, as the program commits them on PostgreSQL: one session
-// (pgbench with one client), each transaction one group of three requests of three objects, as
-// groups of many clients' requests carry them (the start of one object, the storage write of the
-// one before it, the commit of the one before that: their rows written in one statement, the body
-// in one, the two rows the commit ends removed in one, flushed as the commit is), numbered by a
-// sequence of the session's so that the rows removed are those written two groups before. What
-// one session's chain of commits reaches at best on this server, with no TLS, rules or requests.
-std::string durablePostgresOneChainScript() {
-  const auto table = [](const DurableRowShape& row) { return durableByteaLiteral(row.table); };
+// A way the program's commits may group its clients' requests: as many committing sessions at
+// once, each transaction one group of so many requests of different clients; named in the
+// counters of the same work done so (sameWork<name>…).
+struct DurableGrouping {
+  int sessions = 1;
+  int requests = 1;
+  const char* name = "";
+};
+
+// One chain of groups of three, and the groupings of 8 clients' requests in flight between 8
+// sessions of one request each (the same work itself) and one session of all 8.
+constexpr DurableGrouping durableGroupings[] = {
+    {1, 3, "OneChain"}, {1, 8, "Groups1x8"}, {2, 4, "Groups2x4"}, {4, 2, "Groups4x2"}};
+
+// The same work in groups, as the program commits the requests that arrive together: each
+// transaction one group of `requests` requests of as many clients, each request its client's
+// object at the stage it has reached (the group's rows written in one statement, each body in
+// one, the rows its commits end removed in one; flushed when it holds a commit, answered unflushed
+// as the store answers a change that may wait when it holds none), and as many pgbench clients
+// as the grouping has sessions, each its own chain of groups. The clients of a session step through
+// an object's start, storage write and commit one stage apart, so that a group of three holds one
+// of each (the start of one object, the storage write of another, the commit of a third) and a
+// group of one is one object's three transactions one after another, as the program commits one
+// client's. A run of the script is three groups, in which each client writes one object whole; an
+// object's number is a hash of its session, its client and the group it began in (pgbench's, its
+// seed drawn anew at each start of pgbench), so that its rows land all over the tables as the
+// program's UUIDs do. The pgbench variable `run` counts the session's runs (from 0, `-D run=0`).
+std::string durablePostgresGroupedScript(DurableGrouping grouping) {
+  const auto& commits = durableObjectCommits();
+  const int stages = static_cast<int>(commits.size());
   struct Placed {
     DurableRowShape row;
-    int ahead = 0;  // the object's number past the group's own
+    std::string object;
+    std::string client;
   };
-  std::vector<Placed> written, removed;
-  const auto& commits = durableObjectCommits();
-  for (std::size_t i = 0; i < commits.size(); ++i) {
-    const int ahead = static_cast<int>(commits.size() - 1 - i);
-    for (const auto& row : commits[i].written) written.push_back({row, ahead});
-    for (const auto& row : commits[i].removed) removed.push_back({row, ahead});
+  const auto key = [](const Placed& placed) { return durablePostgresKey(placed.row, placed.object, placed.client); };
+  const auto table = [](const Placed& placed) { return durablePostgresTable(placed.row); };
+  const auto value = [](const Placed& placed) { return durablePostgresValue(placed.row); };
+  std::string script = "\\set run :run + 1\n";
+  for (int client = 0; client < grouping.requests; ++client)
+    script += "\\set client" + std::to_string(client) + " :client_id * " + std::to_string(grouping.requests) + " + " +
+              std::to_string(client) + "\n";
+  for (int turn = 0; turn < stages; ++turn) {
+    std::vector<Placed> written, removed;
+    std::vector<std::string> bodies;
+    bool flushed = false;
+    for (int client = 0; client < grouping.requests; ++client) {
+      const int stage = (turn + client) % stages;
+      const std::string object = "object" + std::to_string(client);
+      const int began = turn - stage;  // the group its object began in, past the run's first
+      script += "\\set " + object + " hash(((" + std::to_string(stages) + " * :run " + (began < 0 ? "- " : "+ ") +
+                std::to_string(std::abs(began)) + ") * " + std::to_string(grouping.requests) + " + " +
+                std::to_string(client) + ") * " + std::to_string(grouping.sessions) + " + :client_id)\n";
+      const auto& commit = commits[stage];
+      const std::string own = "client" + std::to_string(client);
+      for (const auto& row : commit.written) written.push_back({row, object, own});
+      for (const auto& row : commit.removed) removed.push_back({row, object, own});
+      if (commit.body) bodies.push_back(object);
+      flushed = flushed || !commit.mayWaitForFlush;
+    }
+    script += "\\startpipeline\nBEGIN;\n";
+    for (const auto& body : bodies) script += durablePostgresBodyStatement(body);
+    if (!flushed) script += "SET LOCAL synchronous_commit = off;\n";
+    if (!written.empty())
+      script += durablePostgresWriteStatement(durablePostgresArray(written, table), durablePostgresArray(written, key),
+                                              durablePostgresArray(written, value));
+    if (!removed.empty())
+      script +=
+          durablePostgresRemoveStatements(durablePostgresArray(removed, table), durablePostgresArray(removed, key));
+    script += "COMMIT;\n\\endpipeline\n";
   }
-  const auto key = [](const Placed& placed) {
-    if (placed.row.perClient) return durablePostgresKey(placed.row);
-    return "convert_to(lpad((currval('same_work_groups') + " + std::to_string(placed.ahead) + ")::text, " +
-           std::to_string(placed.row.keySize) + ", '0'), 'UTF8')";
-  };
-  const auto array = [](const std::vector<Placed>& rows, const auto& element) {
-    std::string text = "ARRAY[";
-    for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? ", " : "") + element(rows[i]);
-    return text + "]::bytea[]";
-  };
-  const std::string pattern(durableObjectSize, 'b');
-  std::string script = "\\startpipeline\nBEGIN;\nSELECT nextval('same_work_groups');\n";
-  script +=
-      "INSERT INTO same_work_bodies (digest, bytes) VALUES (lpad((currval('same_work_groups') + 1)::text, 64, "
-      "'0'), overlay(" +
-      durableByteaLiteral(pattern) +
-      " placing int8send(currval('same_work_groups')) from 1)) ON CONFLICT (digest) DO NOTHING RETURNING "
-      "digest;\n";
-  script +=
-      "INSERT INTO same_work_rows (tbl, key, value) SELECT * FROM unnest(" +
-      array(written, [&](const Placed& placed) { return table(placed.row); }) + ", " + array(written, key) + ", " +
-      array(written, [](const Placed& placed) { return durableByteaLiteral(std::string(placed.row.valueSize, 'v')); }) +
-      ") ON CONFLICT (tbl, key) DO UPDATE SET value = EXCLUDED.value;\n";
-  script +=
-      "SELECT set_config('plan_cache_mode', 'force_generic_plan', true), set_config('enable_seqscan', 'off', "
-      "true), set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true);\n";
-  script += "DELETE FROM same_work_rows USING unnest(" +
-            array(removed, [&](const Placed& placed) { return table(placed.row); }) + ", " + array(removed, key) +
-            ") AS gone (tbl, key) WHERE same_work_rows.tbl = gone.tbl AND same_work_rows.key = gone.key;\n";
-  return script + "COMMIT;\n\\endpipeline\n";
+  return script;
 }
 
-// Its objects a second; -1 when it did not run or left more rows of unfinished objects than its
-// last two groups write.
-double durablePostgresOneChainRate(const bench::PrivatePostgres& server, const fs::path& folder) {
-  auto admin = service::PostgresConnection::open(server.connection(), "bench");
-  if (!admin || !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_rows (LIKE service_rows INCLUDING ALL)") ||
-      !(*admin)->run("CREATE TABLE IF NOT EXISTS same_work_bodies (LIKE service_bodies INCLUDING ALL)") ||
-      !(*admin)->run("CREATE SEQUENCE IF NOT EXISTS same_work_groups") ||
-      !(*admin)->run("DELETE FROM same_work_rows WHERE tbl IN ('\\x70656e64696e6755706c6f616473', '\\x737461676564')"))
-    return -1;
-  const auto script = folder / "one-chain.sql";
-  std::ofstream(script) << durablePostgresOneChainScript();
-  const double rate = durablePgbenchRate(server, script, 1, "prepared");
-  auto left = (*admin)->run(
-      "SELECT (SELECT count(*) FROM same_work_rows WHERE tbl IN ('\\x70656e64696e6755706c6f616473', "
-      "'\\x737461676564'))::text");
-  if (!left || left->count() != 1 || std::atol(std::string(left->at(0, 0)).c_str()) > 4) return -1;
-  return rate;
+// The pending rows a session of the grouping leaves after a whole run: each of its clients' object
+// begun and not yet committed, with the rows of the stages it has been through.
+long durableGroupedPendingLeft(DurableGrouping grouping) {
+  const auto& commits = durableObjectCommits();
+  const int stages = static_cast<int>(commits.size());
+  std::set<std::string> pendingTables;
+  for (const auto& commit : commits)
+    for (const auto& row : commit.removed) pendingTables.insert(row.table);
+  long left = 0;
+  for (int client = 0; client < grouping.requests; ++client) {
+    const int last = (stages - 1 + client) % stages;
+    for (int stage = 0; stage <= last; ++stage) {
+      for (const auto& row : commits[stage].written) left += pendingTables.contains(row.table);
+      left -= static_cast<long>(commits[stage].removed.size());
+    }
+  }
+  return left * grouping.sessions;
+}
+
+// What a grouping of the same work reached: objects a second and the server's CPU an object.
+struct DurableGroupedRun {
+  double perSecond = -1;
+  double serverCpuMicrosPerObject = -1;
+};
+
+// Its run on the server; nothing (-1) when it did not run, or its rows are not those of its
+// objects: each object committed there, and no pending rows left but those of the objects the
+// sessions' last groups began.
+DurableGroupedRun durablePostgresGroupedRate(const bench::PrivatePostgres& server, const fs::path& folder,
+                                             DurableGrouping grouping) {
+  const auto admin = durablePostgresSameWorkTables(server);
+  const auto clearing = "DELETE FROM same_work_rows WHERE tbl IN (" + durablePostgresPendingTables() + ")";
+  if (!admin || !admin->run(clearing.c_str())) return {};
+  const long objectsBefore = durablePostgresRowsLeft(*admin).second;
+  const auto script =
+      folder / ("grouped-" + std::to_string(grouping.sessions) + "x" + std::to_string(grouping.requests) + ".sql");
+  std::ofstream(script) << durablePostgresGroupedScript(grouping);
+  const auto serverBefore = durableChildrenCpu(server.pid());
+  const auto run = durablePgbenchRun(server, script, grouping.sessions, "prepared", {"run=0"});
+  const double serverSpent = durableChildrenCpuSince(serverBefore, server.pid());
+  const auto [pending, objects] = durablePostgresRowsLeft(*admin);
+  const long committed = run.runs * grouping.requests;
+  if (run.runs <= 0 || objectsBefore < 0 || pending != durableGroupedPendingLeft(grouping) ||
+      objects - objectsBefore != committed)
+    return {};
+  return {run.perSecond * grouping.requests, serverSpent * 1e6 / double(committed)};
 }
 
 // The same program doing the same work with nothing it flushes costing anything: its SQLite store
@@ -1017,14 +1147,34 @@ void durableWritesOnPostgresBesidePgbench(benchmark::State& state) {
   durableMeasure(
       state, program, tokens, [&](int clients) { return durablePostgresAnchorRate(server, root.path, clients); },
       [&](int clients) { return durablePostgresSameWorkRate(server, root.path, clients); }, server.pid());
-  // What bounds one chain of commits, the program's on one session, beside the share of it the
-  // program reaches with 8 clients.
-  const auto programRate = state.counters.find("objectsPerSecond" + std::to_string(durableMostClients));
+  // What bounds the store's statements in each grouping of durableGroupings: objects a second, the
+  // share of the anchor and the server's CPU an object; the best of them and of the same work from
+  // 8 sessions of one request each (sameWork…8), the sessions it had, and the share of it the
+  // program reaches.
+  const auto named = std::to_string(durableMostClients);
+  const auto programRate = state.counters.find("objectsPerSecond" + named);
   if (programRate == state.counters.end()) return;
-  const double oneChain = durablePostgresOneChainRate(server, root.path);
-  if (oneChain <= 0) return state.SkipWithError("the same work as one chain did not run");
-  state.counters["sameWorkOneChainObjectsPerSecond"] = oneChain;
-  state.counters["ofSameWorkOneChain" + std::to_string(durableMostClients)] = programRate->second / oneChain;
+  const double programObjects = programRate->second;
+  const double rows = state.counters["anchorRowsPerSecond" + named];
+  double best = state.counters["sameWorkObjectsPerSecond" + named];
+  int bestSessions = durableMostClients;
+  for (const auto& grouping : durableGroupings) {
+    const auto run = durablePostgresGroupedRate(server, root.path, grouping);
+    if (run.perSecond <= 0) return state.SkipWithError("the same work in groups did not run");
+    const std::string name = grouping.name;
+    state.counters["sameWork" + name + "ObjectsPerSecond"] = run.perSecond;
+    state.counters["sameWork" + name + "Ratio"] = run.perSecond / rows;
+    state.counters["sameWork" + name + "ServerCpuMicrosPerObject"] = run.serverCpuMicrosPerObject;
+    if (run.perSecond > best) {
+      best = run.perSecond;
+      bestSessions = grouping.sessions;
+    }
+  }
+  state.counters["ofSameWorkOneChain" + named] = programObjects / state.counters["sameWorkOneChainObjectsPerSecond"];
+  state.counters["sameWorkGroupedObjectsPerSecond" + named] = best;
+  state.counters["sameWorkGroupedRatio" + named] = best / rows;
+  state.counters["sameWorkGroupedSessions" + named] = bestSessions;
+  state.counters["ofSameWorkGrouped" + named] = programObjects / best;
 }
 BENCHMARK(durableWritesOnPostgresBesidePgbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
