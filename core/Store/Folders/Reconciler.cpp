@@ -577,12 +577,13 @@ struct DeferredStep {
 // One step of writing the rows a library adopted whole was listed without, and then of the merging
 // its full-text tables held back, each next step queued behind whatever came meanwhile, so that a
 // window's read or a person's edit waits for one step and never for the whole library, and only
-// once the keys of a search being typed pause (their searches would meet its commits). A failed
-// step leaves the rest to the next reconciliation.
+// once the keys of a search being typed pause (their searches would meet its commits); a key
+// typed while a step works makes it give way, to run again at the next pause. A failed step leaves
+// the rest to the next reconciliation.
 void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
   bool more = false;
   std::optional<marlowgate::LogCode> ended;  // the line telling that a kind of step has ended
-  const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
+  const auto stepped = store->transactGivingWayToKeys([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto rowless = RecordWords::deferred(db);
     if (!rowless) return std::unexpected(rowless.error());
     if (!*rowless) {
@@ -601,16 +602,22 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
     return false;  // the library's lists do not show these tables
   });
+  if (stepped == RecordStore::StepOutcome::gaveWay) {
+    // The pages it read stay cached for its next try.
+    store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
+    return;
+  }
+  const bool failed = stepped == RecordStore::StepOutcome::failed;
   // What the step read and wrote, and what the window freed meanwhile as it listed the library,
   // is handed back before the next: the steps run for as long as the listing took.
   store->releaseCachedPages();
-  if (outcome != RecordStore::Outcome::failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
-  if (outcome != RecordStore::Outcome::failed && more) {
+  if (!failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
+  if (!failed && more) {
     store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
   }
   store->keepCachedUpTo(RecordStore::cacheKibibytes);
-  if (outcome != RecordStore::Outcome::failed && packAfterwards) store->packLater();
+  if (!failed && packAfterwards) store->packLater();
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 
 namespace tallowmere {
 
-void SearchTyping::noteAsked(const std::string& text) {
-  if (text == lastText_) return;
+bool SearchTyping::noteAsked(const std::string& text) {
+  if (text == lastText_) return false;
   lastText_ = text;
   lastKey_.store(clock_->uptime().count());
+  return true;
 }
 
 base::Clock::Duration SearchTyping::untilKeysPause() const {
