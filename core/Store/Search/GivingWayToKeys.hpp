@@ -13,9 +13,9 @@ class SQLiteConnection;
 // rolled back, which writes nothing to the file (its pages are still in the cache) and so holds no
 // search off. The step is queued again for when the keys pause.
 //
-// A step moves through three moments under one lock: it begins (keys may stop it), it settles
-// (from then on no key stops it: its commit or rollback runs whole), it is over. A key that comes
-// between its statements, when there is nothing to interrupt, is kept as a flag that settling reads.
+// A step moves through two moments under one lock: it begins (from then on a key stops it) and it
+// settles (from then on no key does: its commit or rollback runs whole). A key that comes between
+// its statements, when there is nothing to interrupt, is kept as a flag that settling reads.
 class GivingWayToKeys {
  public:
   // On the store's queue, inside the step's transaction: from now on a key typed stops the
