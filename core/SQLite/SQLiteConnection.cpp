@@ -303,8 +303,6 @@ SQLResult<void> SQLiteConnection::setUserVersion(std::int32_t version) {
   return execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-void SQLiteConnection::interrupt() { sqlite3_interrupt(handle_); }
-
 int SQLiteConnection::changes() const { return sqlite3_changes(handle_); }
 
 int SQLiteConnection::keptStatements() const { return statements_->count(); }

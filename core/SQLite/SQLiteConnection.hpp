@@ -111,11 +111,6 @@ class SQLiteConnection {
   // 100 ms, and sleeps on a while the lock it waits for has gone: a search meeting a commit of
   // 30 ms got in 53 ms after it asked.
   void retryWhileLocked(std::chrono::microseconds interval, std::chrono::milliseconds limit);
-  // From any thread while the connection is open: the statement it runs now stops and answers
-  // SQLITE_INTERRUPT, and a write's transaction it stops inside is rolled back whole. A call while
-  // no statement runs stops nothing, not even the next one: a caller that must stop work between
-  // its statements keeps a flag of its own besides.
-  void interrupt();
   // For the few callers that must install a hook on the handle (an authorizer, say).
   sqlite3* handle() const { return handle_; }
 

@@ -86,30 +86,7 @@ RecordStore::Outcome RecordStore::write(const Body& body) {
 
 RecordStore::Outcome RecordStore::transact(const Body& body) {
   sharingWritten_ = false;
-  return concludeTransaction(connection_->transaction([&](SQLiteConnection& db) { return body(db); }));
-}
-
-RecordStore::StepOutcome RecordStore::transactGivingWayToKeys(const Body& body) {
-  sharingWritten_ = false;
-  auto& givingWay = index_->givingWay();
-  bool keyCame = false;
-  auto result = connection_->transaction([&](SQLiteConnection& db) -> SQLResult<bool> {
-    givingWay.begin(db);
-    // A key typed after the step was let go and before `begin` found nothing to stop.
-    keyCame = index_->typing().untilKeysPause() > base::Clock::Duration::zero();
-    auto answer = keyCame ? SQLResult<bool>(false) : body(db);
-    keyCame = givingWay.settle() || keyCame;
-    if (keyCame) return std::unexpected(SQLiteFailure{SQLITE_INTERRUPT});
-    return answer;
-  });
-  if (keyCame) {
-    sharingWritten_ = false;
-    return StepOutcome::gaveWay;
-  }
-  return concludeTransaction(result) == Outcome::done ? StepOutcome::done : StepOutcome::failed;
-}
-
-RecordStore::Outcome RecordStore::concludeTransaction(const SQLResult<bool>& result) {
+  auto result = connection_->transaction([&](SQLiteConnection& db) { return body(db); });
   if (!result) {
     logWriteFailed(result.error().status);
     sharingWritten_ = false;

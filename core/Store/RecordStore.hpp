@@ -151,13 +151,6 @@ class RecordStore final : private StorePartHost {
   Outcome write(const Body& body);
   // The same, for code already on the queue.
   Outcome transact(const Body& body);
-  // `transact` for a step of the store's own long work (`asyncWhenKeysPause`), on the queue: a
-  // key typed in a search from the step's start until its body has run makes it give way: the
-  // statement under way stops, the transaction is rolled back (nothing reaches the file) and the
-  // answer is `gaveWay`, for the caller to queue the step again. Logs nothing then. Never for a
-  // record's write, a reconciliation or the packing, which no key may undo.
-  enum class StepOutcome { done, gaveWay, failed };
-  StepOutcome transactGivingWayToKeys(const Body& body);
   // On the queue: reads a snapshot and hands it to every change handler.
   void publish();
   RecordStoreSnapshot snapshot();
@@ -219,8 +212,6 @@ class RecordStore final : private StorePartHost {
   friend class RecordStoreProbe;
 
   void compactLater();
-  // On the queue: what a transaction answered, logged, counted and published as `transact` does.
-  Outcome concludeTransaction(const SQLResult<bool>& result);
   // On the queue: `asyncWhenKeysPause`'s turn.
   void runWhenKeysPause(std::function<void()> work);
   // On the queue: the compaction when it is worth it; answers whether it rewrote the file.

@@ -558,7 +558,7 @@ Reconciler::Outcome Reconciler::finish(Run& run, base::Clock::Duration started) 
   }
   // A run that read and indexed records itself wrote every page of them through the cache.
   if (run.indexedInRun > 0) store_->releaseCachedPages();
-  if (!result.failed) writeDeferredWordsLater(run.indexedInRun >= packAfterRecords, run.writesALibrary);
+  if (!result.failed) writeDeferredWordsLater(run.indexedInRun >= packAfterRecords);
   return result;
 }
 
@@ -572,29 +572,20 @@ struct DeferredStep {
   // Told when the last rows are written ("storage.words_written") and when the merging is done
   // ("storage.index_merged"): the steps' ends, which the window's measurements are placed by.
   std::shared_ptr<StoreLog> log = nullptr;
-  // Whether the rows are all written and the step merges. Only the merging's steps give way to a
-  // key typed while they work (`RecordStore::transactGivingWayToKeys`): a step of rows works about
-  // half a second, longer than keys typed a second apart leave it, and commits in 20 ms or so; a
-  // step of the merging works a tenth of that and commits in 30 ms as a rule, on a busy disk in
-  // 100-200 ms.
-  bool merging = false;
 };
 
 // One step of writing the rows a library adopted whole was listed without, and then of the merging
 // its full-text tables held back, each next step queued behind whatever came meanwhile, so that a
 // window's read or a person's edit waits for one step and never for the whole library, and only
-// once the keys of a search being typed pause (their searches would meet its commits); a key
-// typed while a step of the merging works makes it give way, to run again at the next pause. A
-// failed step leaves the rest to the next reconciliation.
+// once the keys of a search being typed pause (their searches would meet its commits). A failed
+// step leaves the rest to the next reconciliation.
 void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
   bool more = false;
   std::optional<marlowgate::LogCode> ended;  // the line telling that a kind of step has ended
-  DeferredStep next = step;
-  const RecordStore::Body body = [&](SQLiteConnection& db) -> SQLResult<bool> {
+  const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
     auto rowless = RecordWords::deferred(db);
     if (!rowless) return std::unexpected(rowless.error());
     if (!*rowless) {
-      next.merging = true;
       auto merging = RecordStoreIndex::mergeHeldStep(db, step.mergedPages);
       if (!merging) return std::unexpected(merging.error());
       more = *merging;
@@ -606,40 +597,27 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
     auto left = RecordWords::writeDeferred(db, step.records);
     if (!left) return std::unexpected(left.error());
     if (!*left) ended = marlowgate::LogCode("storage.words_written");
-    next.merging = !*left;
     more = true;  // more rows, or the merging held back
     RETURN_IF_FAILED(RecordStoreIndex::gatherUpTo(db, RecordStoreIndex::gatheredBytes));
     return false;  // the library's lists do not show these tables
-  };
-  auto stepped = RecordStore::StepOutcome::done;
-  if (step.merging)
-    stepped = store->transactGivingWayToKeys(body);
-  else if (store->transact(body) == RecordStore::Outcome::failed)
-    stepped = RecordStore::StepOutcome::failed;
-  if (stepped == RecordStore::StepOutcome::gaveWay) {
-    // The pages it read stay cached for its next try.
-    store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
-    return;
-  }
-  const bool failed = stepped == RecordStore::StepOutcome::failed;
+  });
   // What the step read and wrote, and what the window freed meanwhile as it listed the library,
   // is handed back before the next: the steps run for as long as the listing took.
   store->releaseCachedPages();
-  if (!failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
-  if (!failed && more) {
-    store->asyncWhenKeysPause([=] { writeDeferredWords(store, next, packAfterwards); });
+  if (outcome != RecordStore::Outcome::failed && ended && step.log) step.log->record({LogLevel::info, *ended, {}});
+  if (outcome != RecordStore::Outcome::failed && more) {
+    store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
   }
   store->keepCachedUpTo(RecordStore::cacheKibibytes);
-  if (!failed && packAfterwards) store->packLater();
+  if (outcome != RecordStore::Outcome::failed && packAfterwards) store->packLater();
 }
 
 }  // namespace
 
-void Reconciler::writeDeferredWordsLater(bool packAfterwards, bool rowsDeferred) {
+void Reconciler::writeDeferredWordsLater(bool packAfterwards) {
   RecordStore* store = store_.get();  // the queue runs this before the store goes
-  // Rows a launch that ended first deferred are found by the first step, which then writes them.
-  const DeferredStep step{deferredWordsAStep, mergedPagesAStep, log_, !rowsDeferred};
+  const DeferredStep step{deferredWordsAStep, mergedPagesAStep, log_};
   store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
 }
 

@@ -93,7 +93,7 @@ class Reconciler final {
   };
   void queueIndexing(std::vector<IndexWork> work);
   // Queues the writing of the rows a run deferred, if any, and then the packing of the file.
-  void writeDeferredWordsLater(bool packAfterwards, bool rowsDeferred);
+  void writeDeferredWordsLater(bool packAfterwards);
   // Runs a step on the store queue: waiting for it there, or at once when already on it.
   using OnQueue = std::function<void(const std::function<void()>&)>;
   Outcome inBatches(const RecordingStore::Scan& scan, const std::optional<base::UUID>& active,

@@ -483,8 +483,7 @@ std::vector<base::UUID> SearchIndex::recordsSaying(const std::string& text) {
 }
 
 void SearchIndex::recordsSayingLatest(const std::string& text, RecordsAnswered answered) {
-  // Noted before the step is stopped, so that the step queued again waits for the keys to pause.
-  if (typing_.noteAsked(text)) givingWay_.keyTyped();
+  typing_.noteAsked(text);
   auto work = [text](SQLiteConnection& db) { return RecordStoreSearch::recordsSaying(db, text); };
   // Blank text is asked too: it supersedes the ask before it, and answers none.
   reader_.readLatest(work, answered, [this, work, answered] {

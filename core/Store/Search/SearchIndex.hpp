@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/UUID.hpp"
-#include "core/Store/Search/GivingWayToKeys.hpp"
 #include "core/Store/Search/RecordStoreIndex.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 #include "core/Store/Search/SearchHit.hpp"
@@ -37,8 +36,7 @@ class SearchIndex final : public StorePart {
   // `recordsSaying` without waiting, for a search typed a key at a time: the answer goes to
   // `answered` on the searches' thread (or the store's, when the searches' connection cannot read
   // the file). A later ask supersedes it: its read is stopped and its answer never handed over.
-  // Each ask of a text other than the last is a key typed (`typing`), which also stops the step of
-  // the store's long work under way (`givingWay`).
+  // Each ask of a text other than the last is a key typed (`typing`).
   using RecordsAnswered = std::function<void(std::vector<base::UUID>)>;
   void recordsSayingLatest(const std::string& text, RecordsAnswered answered);
   // Replaces a record's entries in a transaction of its own; publishes nothing.
@@ -51,9 +49,6 @@ class SearchIndex final : public StorePart {
   // When a search was last typed: the store's own long work waits for the keys to pause
   // (`RecordStore::asyncWhenKeysPause`).
   const SearchTyping& typing() const { return typing_; }
-  // The step of that work under way, which each key typed stops before its commit
-  // (`RecordStore::transactGivingWayToKeys`).
-  GivingWayToKeys& givingWay() { return givingWay_; }
 
   // Runs the read `work` with the searches' connection, on the last commit, beside whatever write
   // the store's queue runs (some last seconds, a first launch's rows of which records say which
@@ -68,7 +63,6 @@ class SearchIndex final : public StorePart {
  private:
   SearchReader reader_;
   SearchTyping typing_;
-  GivingWayToKeys givingWay_;
 };
 
 }  // namespace tallowmere

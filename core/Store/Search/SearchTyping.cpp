@@ -4,11 +4,10 @@
 
 namespace tallowmere {
 
-bool SearchTyping::noteAsked(const std::string& text) {
-  if (text == lastText_) return false;
+void SearchTyping::noteAsked(const std::string& text) {
+  if (text == lastText_) return;
   lastText_ = text;
   lastKey_.store(clock_->uptime().count());
-  return true;
 }
 
 base::Clock::Duration SearchTyping::untilKeysPause() const {

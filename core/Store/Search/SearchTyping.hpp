@@ -23,9 +23,8 @@ class SearchTyping {
 
   // A search for `text` was asked now, always from the same thread: a key typed when the text
   // differs from the last one asked. The same text asked again (the store changed under a search
-  // left in the field) is no key: it must not hold the work back while nobody types. Answers
-  // whether it was a key.
-  bool noteAsked(const std::string& text);
+  // left in the field) is no key: it must not hold the work back while nobody types.
+  void noteAsked(const std::string& text);
   // How long from now until no key has been typed for `pauseAfterAKey`: zero once it has been.
   base::Clock::Duration untilKeysPause() const;
 

@@ -7,15 +7,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "core/Formats/OwnWrites.hpp"
@@ -436,90 +433,6 @@ TEST_F(AdoptionWorkTest, MergingHeldBackByALaunchThatEndedFirstIsDoneByTheNext) 
   EXPECT_EQ(found, 12u);
   exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");
   EXPECT_EQ(log_->count("storage.store_packed"), 0) << "a run of a few records does not pack the file";
-}
-
-// A key typed while a step of the merging writes its blocks stops the step: the file stays as it
-// was, and the step runs again once the keys pause, the merging ending as it would have. The key is
-// typed from the store's own thread as the step writes its first block (SQLite's trace of each
-// statement begun, FTS5's own among them), so that it always comes while the step works.
-struct KeyInAMergingStep {
-  std::function<void()> typeAKey;
-  bool armed = false;
-  int keys = 0;
-  int blocksAfterTheKey = 0;
-  int blocksWritten = 0;
-};
-
-int typeAKeyAsTheMergingWrites(unsigned, void* context, void* statement, void*) {
-  auto& key = *static_cast<KeyInAMergingStep*>(context);
-  const std::string text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-  if (text.find("REPLACE INTO 'main'.'turnIndex_data'") == std::string::npos) return 0;
-  ++key.blocksWritten;
-  if (key.keys > 0) ++key.blocksAfterTheKey;
-  if (!std::exchange(key.armed, false)) return 0;
-  ++key.keys;
-  key.typeAKey();
-  return 0;
-}
-
-TEST_F(AdoptionWorkTest, AMergingStepAKeyStopsLeavesTheFileAsItWasAndTheMergingStillEnds) {
-  reconciler_->firstBatchRecords = 2;
-  reconciler_->largestBatchRecords = 2;
-  reconciler_->mergedPagesAStep = 64;
-  store_->write([](SQLiteConnection& db) -> SQLResult<bool> {
-    if (auto held = RecordStoreIndex::holdMerges(db); !held) return std::unexpected(held.error());
-    return false;
-  });
-  addRecords(1, 12, AdoptedPeople::recurring, AdoptedDocuments::readByTheRun);
-  int typed = 0;
-  const auto typeAKey = [&] { store_->index().recordsSayingLatest("quarter " + std::to_string(++typed), [](auto) {}); };
-  typeAKey();  // the merging waits, the store's clock standing still, until the test lets it go
-  reconcile(12);
-  const auto found = store_->index().recordsSaying("quarter line").size();
-  const auto segments = segmentsOf("turnIndex");
-  ASSERT_GT(segments, 1);
-  KeyInAMergingStep key{typeAKey};
-  store_->write([&](SQLiteConnection& db) -> SQLResult<bool> {
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, typeAKeyAsTheMergingWrites, &key);
-    key.armed = true;
-    return false;
-  });
-  const auto file = folder_ / "record-store.sqlite";
-  const auto bytesOf = [&] {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  const auto bytesBefore = bytesOf();
-  const auto mergesHeld = [&] { return mergeSetting("turnIndex", "automerge") == SQLValue(std::int64_t{0}); };
-
-  // Let go, the first step meets the key as it writes; queued again, it waits for the keys to pause.
-  clock_->advance(SearchTyping::pauseAfterAKey);
-  const auto waitFor = [](const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-  };
-  ASSERT_TRUE(waitFor([&] {
-    store_->waitForWrites();  // what the store's thread counted is read after it
-    return key.keys == 1;
-  }));
-  store_->waitForWrites();  // the step that gave way has ended
-  EXPECT_EQ(key.blocksAfterTheKey, 0) << "the step's statement went on writing";
-  EXPECT_TRUE(bytesOf() == bytesBefore) << "the step that gave way wrote to the file";
-  EXPECT_EQ(segmentsOf("turnIndex"), segments);
-  EXPECT_TRUE(mergesHeld());
-  EXPECT_EQ(log_->count("storage.store_write_failed"), 0);
-
-  clock_->advance(SearchTyping::pauseAfterAKey);
-  ASSERT_TRUE(waitFor([&] { return !mergesHeld(); }));
-  EXPECT_GT(key.blocksWritten, 1) << "the steps after the key wrote the merged blocks";
-  EXPECT_EQ(key.keys, 1);
-  EXPECT_EQ(segmentsOf("turnIndex"), 1);
-  EXPECT_EQ(store_->index().recordsSaying("quarter line").size(), found);
-  EXPECT_EQ(found, 12u);
-  exec("INSERT INTO turnIndex (turnIndex) VALUES ('integrity-check')");
-  EXPECT_EQ(log_->count("storage.index_merged"), 1);
 }
 
 // A run that fails part way through a library it reads itself gives the store back its cache all
