@@ -101,6 +101,15 @@ if [ "${DURING:-}" = packing ]; then
     waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
     listed=$(date +%s.%N)
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
+    # When the rows the listing went without are written and when the merging ends, told as they
+    # come (looked for every tenth of a second): the merging's seconds lie between the two.
+    (
+      for line in storage.words_written storage.index_merged; do
+        waitFor 3600 grep -q "$line" "$run/program.log" || exit 0
+        echo "  ${line#storage.} $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing"
+      done
+    ) &
+    pids+=($!)
     # PERF=1 samples the window's thread (its id is the program's) from the listing's end until the
     # store is packed (perf-N.data beside the data), PERF_HZ times a second (2999), stamped by the monotonic
     # clock to line its samples up with the slow frames the scrolls print, stacks as PERF_CALLS says.
