@@ -172,39 +172,40 @@ void RecordsListModel::replaceAll(const std::vector<Next>& next) {
 
 bool RecordsListModel::applyRemovalsAndInsertions(const std::vector<Next>& next, std::vector<bool>& inserted) {
   const KeySet nextKeys(next, [](const Next& entry) { return entry.key; });
-  const KeySet oldKeys(entries_, [](const Item& item) { return item.entry.key; });
   if (nextKeys.hasTwice()) return false;  // a key twice: no incremental answer
+  const KeySet oldKeys(entries_, [](const Item& item) { return item.entry.key; });
+  // Each key is looked up once: the passes below read these.
+  std::vector<bool> stays(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) stays[i] = nextKeys.contains(entries_[i].entry.key);
+  std::vector<bool> isNew(next.size());
+  for (std::size_t j = 0; j < next.size(); ++j) isNew[j] = !oldKeys.contains(next[j].key);
   // Many scattered runs, as when a search narrows or widens thousands of rows, cost the view more
   // told one by one than read again whole.
-  auto runs = [](const auto& items, auto&& isNew) {
+  auto runs = [](const std::vector<bool>& fresh) {
     std::size_t count = 0;
-    bool inRun = false;
-    for (const auto& item : items) {
-      const bool fresh = isNew(item);
-      if (fresh && !inRun) ++count;
-      inRun = fresh;
-    }
+    for (std::size_t at = 0; at < fresh.size(); ++at)
+      if (fresh[at] && (at == 0 || !fresh[at - 1])) ++count;
     return count;
   };
-  const std::size_t removals = runs(entries_, [&](const Item& item) { return !nextKeys.contains(item.entry.key); });
-  const std::size_t insertions = runs(next, [&](const Next& entry) { return !oldKeys.contains(entry.key); });
-  if (removals + insertions > runsToldApart) return false;
+  std::vector<bool> goes(stays.size());
+  for (std::size_t i = 0; i < stays.size(); ++i) goes[i] = !stays[i];
+  if (runs(goes) + runs(isNew) > runsToldApart) return false;
   // The items that stay must keep their order, or nothing is told apart: checked before any change.
   for (std::size_t i = 0, j = 0;; ++i, ++j) {
-    while (i < entries_.size() && !nextKeys.contains(entries_[i].entry.key)) ++i;
-    while (j < next.size() && !oldKeys.contains(next[j].key)) ++j;
+    while (i < entries_.size() && !stays[i]) ++i;
+    while (j < next.size() && isNew[j]) ++j;
     if (i == entries_.size() || j == next.size()) break;
     if (!(entries_[i].entry.key == next[j].key)) return false;
   }
 
   // Removals, from the end so that earlier positions stay valid.
   for (int end = static_cast<int>(entries_.size()) - 1; end >= 0;) {
-    if (nextKeys.contains(entries_[static_cast<std::size_t>(end)].entry.key)) {
+    if (stays[static_cast<std::size_t>(end)]) {
       --end;
       continue;
     }
     int start = end;
-    while (start > 0 && !nextKeys.contains(entries_[static_cast<std::size_t>(start - 1)].entry.key)) --start;
+    while (start > 0 && !stays[static_cast<std::size_t>(start - 1)]) --start;
     beginRemoveRows({}, start, end);
     for (int index = start; index <= end; ++index) setAside(std::move(entries_[static_cast<std::size_t>(index)]));
     entries_.erase(entries_.begin() + start, entries_.begin() + end + 1);
@@ -216,12 +217,12 @@ bool RecordsListModel::applyRemovalsAndInsertions(const std::vector<Next>& next,
   // by item, each would move every item after it).
   std::size_t at = 0;
   for (std::size_t j = 0; j < next.size();) {
-    if (at < entries_.size() && entries_[at].entry.key == next[j].key) {
+    if (!isNew[j]) {
       ++at, ++j;
       continue;
     }
     std::size_t runEnd = j;
-    while (runEnd < next.size() && !oldKeys.contains(next[runEnd].key)) ++runEnd;
+    while (runEnd < next.size() && isNew[runEnd]) ++runEnd;
     std::vector<Item> run;
     run.reserve(runEnd - j);
     for (std::size_t k = j; k < runEnd; ++k) {

@@ -83,7 +83,8 @@ scrollList() {
 # full-text tables and packs the file: each round says how long after the listing it began and
 # where the store was then (`phaseOf`), and with SCROLL=NOTCHES the list is scrolled after each
 # round's keys. SETTLE_MS (1000) is how long each key is watched before the next is typed: 300
-# types more keys into the few seconds of the merging.
+# types more keys into the few seconds of the merging. SCROLL_WHILE_LISTING=1 also scrolls while
+# the records are listed.
 if [ "${DURING:-}" = packing ]; then
   for n in $(seq "$runs"); do
     run=$work/run
@@ -98,6 +99,11 @@ if [ "${DURING:-}" = packing ]; then
     pid=$!
     pids+=("$pid")
     waitFor 60 window "$pid" Library || fail "no library window"
+    # SCROLL_WHILE_LISTING=1 (with SCROLL) scrolls the list again and again while the records are
+    # being listed, from the window's showing until the listing is logged as ended.
+    if [ "${SCROLL_WHILE_LISTING:-0}" = 1 ]; then
+      while ! reconciledIn "$run"; do scrollList "$(window "$pid" Library)" "the listing goes on"; done
+    fi
     waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
     listed=$(date +%s.%N)
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"

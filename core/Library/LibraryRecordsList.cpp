@@ -13,6 +13,7 @@
 #include "core/Library/LibraryModel.hpp"
 #include "core/Library/LibraryOutput.hpp"
 #include "core/Library/LibraryUsageEvents.hpp"
+#include "core/Library/LinksByRecord.hpp"
 #include "core/Settings/LibrarySettings.hpp"
 #include "core/Settings/Settings.hpp"
 #include "core/TranscriptOutput/TranscriptRenderer.hpp"
@@ -22,39 +23,50 @@ namespace tallowmere {
 namespace {
 
 using PersonKey = LibraryRowsKept::PersonKey;
-using LinkedKey = std::pair<base::UUID, PersonKey>;  // a record and one of its people
+using Linked = LibraryRowsKept::Linked;
+using LinkedPerson = std::pair<base::UUID, std::uint32_t>;  // a record and the place of one of its people
 
-// The people of every record, in one list sorted by record and person, duplicates removed; a link
-// to a person the snapshot lacks is left out, and of two people with one id the first counts.
-std::vector<LinkedKey> linkedKeys(const RecordStoreSnapshot& snapshot) {
+// The people of every record, sorted by record and person, duplicates removed; a link to a person
+// the snapshot lacks is left out, and of two people with one id the first counts. The links are
+// taken record by record, so that only each record's few people are sorted.
+Linked linkedPeople(const RecordStoreSnapshot& snapshot) {
   std::vector<const PersonRow*> people;
   people.reserve(snapshot.people.size());
   for (const auto& person : snapshot.people) people.push_back(&person);
   std::stable_sort(people.begin(), people.end(), [](const PersonRow* a, const PersonRow* b) { return a->id < b->id; });
-  std::vector<LinkedKey> linked;
-  linked.reserve(snapshot.links.size());
-  for (const auto& link : snapshot.links) {
-    auto found = std::lower_bound(people.begin(), people.end(), link.personID,
-                                  [](const PersonRow* person, const base::UUID& id) { return person->id < id; });
-    if (found == people.end() || (*found)->id != link.personID) continue;
-    linked.push_back({link.recordID, PersonKey{(*found)->id, (*found)->name, (*found)->isUser}});
+  Linked linked;
+  linked.people.reserve(people.size());
+  for (const PersonRow* person : people) linked.people.push_back({person->id, person->name, person->isUser});
+  const auto links = linksByRecord(snapshot.links);
+  linked.links.reserve(links.size());
+  for (auto link = links.begin(); link != links.end();) {
+    const auto recordStart = linked.links.size();
+    const base::UUID record = link->record;
+    for (; link != links.end() && link->record == record; ++link) {
+      auto found = std::lower_bound(linked.people.begin(), linked.people.end(), link->person,
+                                    [](const PersonKey& person, const base::UUID& id) { return person.id < id; });
+      if (found == linked.people.end() || found->id != link->person) continue;
+      linked.links.emplace_back(record, static_cast<std::uint32_t>(found - linked.people.begin()));
+    }
+    // Places follow the ids, and each id has one place: sorted by place is sorted by person.
+    const auto first = linked.links.begin() + static_cast<std::ptrdiff_t>(recordStart);
+    std::sort(first, linked.links.end());
+    linked.links.erase(std::unique(first, linked.links.end()), linked.links.end());
   }
-  std::sort(linked.begin(), linked.end());
-  linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
   return linked;
 }
 
-std::span<const LinkedKey> keysOf(const std::vector<LinkedKey>& linked, const base::UUID& record) {
-  auto first = std::lower_bound(linked.begin(), linked.end(), record,
-                                [](const LinkedKey& key, const base::UUID& id) { return key.first < id; });
+std::span<const LinkedPerson> peopleOf(const Linked& linked, const base::UUID& record) {
+  auto first = std::lower_bound(linked.links.begin(), linked.links.end(), record,
+                                [](const LinkedPerson& link, const base::UUID& id) { return link.first < id; });
   auto last = first;
-  while (last != linked.end() && last->first == record) ++last;
+  while (last != linked.links.end() && last->first == record) ++last;
   return {first, last};
 }
 
-bool sameKeys(std::span<const LinkedKey> linked, const std::vector<PersonKey>& keys) {
-  return std::equal(linked.begin(), linked.end(), keys.begin(), keys.end(),
-                    [](const LinkedKey& a, const PersonKey& b) { return a.second == b; });
+bool samePeople(const Linked& linked, std::span<const LinkedPerson> links, const std::vector<PersonKey>& keys) {
+  return std::equal(links.begin(), links.end(), keys.begin(), keys.end(),
+                    [&](const LinkedPerson& link, const PersonKey& key) { return linked.people[link.second] == key; });
 }
 
 // The person's own name first, then by name as a file browser orders them.
@@ -83,13 +95,13 @@ std::vector<std::filesystem::path> stackOf(const RecordRow& row) {
 // Makes a record's row, and what it was made from, at one snapshot version.
 class RowMaker {
  public:
-  RowMaker(const LibraryRuntime& app, const std::vector<LinkedKey>& linked, std::int64_t version)
+  RowMaker(const LibraryRuntime& app, const Linked& linked, std::int64_t version)
       : app_(app), linked_(linked), version_(version) {}
 
   // Whether the row made from `made` still shows the record; checked once per snapshot version.
   bool current(LibraryRowsKept::Made& made, const RecordRow& record) const {
     if (made.checkedAt == version_) return true;
-    if (!(made.record == record) || !sameKeys(keysOf(linked_, record.id), made.keys)) return false;
+    if (!(made.record == record) || !samePeople(linked_, peopleOf(linked_, record.id), made.keys)) return false;
     made.checkedAt = version_;
     return true;
   }
@@ -97,7 +109,7 @@ class RowMaker {
   std::pair<std::unique_ptr<LibraryRowsKept::Made>, LibraryRow> operator()(const RecordRow& record) {
     ++rowsMade_;
     auto made = std::make_unique<LibraryRowsKept::Made>(record, std::vector<LibraryRowsKept::PersonKey>{}, version_);
-    for (const auto& key : keysOf(linked_, record.id)) made->keys.push_back(key.second);
+    for (const auto& link : peopleOf(linked_, record.id)) made->keys.push_back(linked_.people[link.second]);
     if (!collation_) collation_.emplace(app_.collationLocale());
     LibraryRow row{.id = record.id,
                    .title = record.title,
@@ -116,7 +128,7 @@ class RowMaker {
 
  private:
   const LibraryRuntime& app_;
-  const std::vector<LinkedKey>& linked_;
+  const Linked& linked_;
   std::int64_t version_;
   std::optional<StandardCollation> collation_;
   std::size_t rowsMade_ = 0;
@@ -289,7 +301,7 @@ const std::vector<LibraryRow>& LibraryRecords::rows() {
   if (kept.version != version) {
     // Received records and links change only with a store write, which publishes a new snapshot.
     kept.receivedNames = model_.app().receivedNames();
-    kept.linked = linkedKeys(snapshot);
+    kept.linked = linkedPeople(snapshot);
     kept.version = version;
     // Folded now, as the window reads the new snapshot's rows, not as the next key's answer comes:
     // the first key after a first launch's listing would wait for every record's words.

@@ -39,16 +39,23 @@ struct LibraryRowsKept {
     LibraryRow row;
   };
 
-  std::optional<std::int64_t> version;                   // of the snapshot the names and links were read from
-  std::vector<std::unique_ptr<Made>> made;               // what each of `rows` was made from, never moved
-  std::vector<LibraryRow> rows;                          // the listed records, without the merging row
-  std::vector<LibraryRow> shown;                         // `rows` with the merging row, while a merge runs
-  std::vector<Aside> aside;                              // rows made for records not listed now
-  std::uint64_t generation = 0;                          // moves on whenever the rows read change
-  std::uint64_t edits = 0;                               // moves on whenever any row is made or changed
-  std::map<base::UUID, std::string> receivedNames;       // read once per snapshot
-  std::vector<std::pair<base::UUID, PersonKey>> linked;  // every record's people, sorted; once per snapshot
-  std::vector<std::size_t> changed;                      // rows changed since they were last grouped
+  std::optional<std::int64_t> version;              // of the snapshot the names and links were read from
+  std::vector<std::unique_ptr<Made>> made;          // what each of `rows` was made from, never moved
+  std::vector<LibraryRow> rows;                     // the listed records, without the merging row
+  std::vector<LibraryRow> shown;                    // `rows` with the merging row, while a merge runs
+  std::vector<Aside> aside;                         // rows made for records not listed now
+  std::uint64_t generation = 0;                     // moves on whenever the rows read change
+  std::uint64_t edits = 0;                          // moves on whenever any row is made or changed
+  std::map<base::UUID, std::string> receivedNames;  // read once per snapshot
+  // Every record's people, read once per snapshot: the people by id, and each record's links to
+  // them as the record and the person's place in `people`, sorted by record then person. A name
+  // is held once however many records name the person.
+  struct Linked {
+    std::vector<PersonKey> people;
+    std::vector<std::pair<base::UUID, std::uint32_t>> links;
+  };
+  Linked linked;
+  std::vector<std::size_t> changed;  // rows changed since they were last grouped
 
   // The day groups of the rows last grouped, and where each row landed in them.
   std::vector<DayGroup> groups;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Library/LinksByRecord.hpp"
 #include "core/Meeting/MeetingText.hpp"
 #include "core/Store/Search/RecordStoreSearch.hpp"
 
@@ -48,13 +49,17 @@ void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t vers
   // Of two people or records with one id the first counts (a snapshot's ids are the store's keys).
   std::vector<const PersonRow*> people = pointersTo(snapshot.people);
   std::ranges::stable_sort(people, {}, &PersonRow::id);
-  std::vector<const RecordPersonLink*> links = pointersTo(snapshot.links);
-  std::ranges::stable_sort(links, {}, &RecordPersonLink::recordID);  // each record's in the order stored
-  std::vector<const RecordRow*> records = pointersTo(snapshot.records);
-  std::ranges::stable_sort(records, {}, &RecordRow::id);
-  records.erase(std::unique(records.begin(), records.end(),
-                            [](const RecordRow* a, const RecordRow* b) { return a->id == b->id; }),
-                records.end());
+  const std::vector<LinkedIDs> links = linksByRecord(snapshot.links);  // each record's as stored
+  // Sorted by their ids copied out beside their places, not through pointers to the rows: ten
+  // thousand rows looked up again at every step of the sort miss the cache at most of them.
+  std::vector<std::pair<base::UUID, std::size_t>> byID;
+  byID.reserve(snapshot.records.size());
+  for (std::size_t at = 0; at < snapshot.records.size(); ++at) byID.emplace_back(snapshot.records[at].id, at);
+  std::ranges::stable_sort(byID, {}, &std::pair<base::UUID, std::size_t>::first);
+  std::vector<const RecordRow*> records;
+  records.reserve(byID.size());
+  for (std::size_t at = 0; at < byID.size(); ++at)
+    if (at == 0 || byID[at].first != byID[at - 1].first) records.push_back(&snapshot.records[byID[at].second]);
 
   std::vector<Words> made;
   made.reserve(records.size());
@@ -65,10 +70,10 @@ void LibrarySearch::index(const RecordStoreSnapshot& snapshot, std::int64_t vers
   for (const RecordRow* record : records) {
     // A line break between names keeps a word from running from one name into the next.
     text.assign(record->title);
-    while (link != links.end() && (*link)->recordID < record->id) ++link;
-    for (; link != links.end() && (*link)->recordID == record->id; ++link) {
-      auto person = std::ranges::lower_bound(people, (*link)->personID, {}, &PersonRow::id);
-      if (person == people.end() || (*person)->id != (*link)->personID) continue;
+    while (link != links.end() && link->record < record->id) ++link;
+    for (; link != links.end() && link->record == record->id; ++link) {
+      auto person = std::ranges::lower_bound(people, link->person, {}, &PersonRow::id);
+      if (person == people.end() || (*person)->id != link->person) continue;
       text += '\n';
       text += (*person)->name;
     }

@@ -112,11 +112,14 @@ void TranscriptionQueue::nextTurn() {
   // documents of a few at once: the scan reads those of a few records, and the rest are read one
   // at a time on the scan's queue, keeping only what the turn could take.
   const auto lookAtUnread = !unreadLeftToTheStore_;
-  auto delivered = [this, alive, main, lookAtUnread, choice = choice(),
+  // The turn is picked on the scan's queue and only the pick reaches the main thread: a scan of
+  // a whole library is made, looked at and freed where it was made, never on the window's thread.
+  auto delivered = [this, alive, main, lookAtUnread, asked = choice(),
                     store = store_](const RecordingStore::Scan& scan) {
-    auto looked = lookAtUnread ? choice.withUnreadLookedAt(scan, *store) : scan;
-    main->post([this, alive, looked = std::move(looked)] {
-      if (alive.lock()) onScan(looked);
+    auto pick =
+        lookAtUnread && !scan.unread.empty() ? asked.from(asked.withUnreadLookedAt(scan, *store)) : asked.from(scan);
+    main->post([this, alive, asked, pick = std::move(pick)]() mutable {
+      if (alive.lock()) onPicked(asked, std::move(pick));
     });
   };
   scanner_->request(ScanTrigger::transcription, std::move(delivered), RecordingStore::Documents::readAFew);
@@ -124,7 +127,18 @@ void TranscriptionQueue::nextTurn() {
 
 void TranscriptionQueue::onScan(const RecordingStore::Scan& scan) {
   if (stopped_) return endRun();
-  auto pick = choice().from(scan);
+  take(choice().from(scan));
+}
+
+void TranscriptionQueue::onPicked(const TurnChoice& asked, std::optional<Pick> pick) {
+  if (stopped_) return endRun();
+  // What the queue leaves alone changed while the scan ran (a merge held records, a retry or the
+  // settings freed some): the pick was made without it, so a fresh scan picks again.
+  if (asked != choice()) return nextTurn();
+  take(std::move(pick));
+}
+
+void TranscriptionQueue::take(std::optional<Pick> pick) {
   if (!pick) return endRun();
   Turn turn{pick->details.id, std::string(kind(pick->state).text())};
   if (last_ == turn) {

@@ -97,6 +97,9 @@ class TranscriptionQueue final : public TranscriptionQueueLink {
   bool startRun(Trigger trigger);
   void nextTurn();
   void onScan(const RecordingStore::Scan& scan);
+  // The pick a turn's scan gave, made with what the queue left alone when the turn asked (`asked`).
+  void onPicked(const TurnChoice& asked, std::optional<Pick> pick);
+  void take(std::optional<Pick> pick);
   // What the next turn may take, as the run stands now.
   TurnChoice choice() const;
   void endTurn(RecordingStore::FolderAccessHold hold);

@@ -188,6 +188,33 @@ TEST_F(LibraryListTest, AMergeUnderWayReplacesItsSourcesByOneRowAtItsStart) {
   EXPECT_EQ(ids(model->records().rows()), std::vector<base::UUID>{merged}) << "with no rows it is the only row";
 }
 
+// A record's people are found however its links lie among the others': a person linked later is
+// stored after other records' links, and a store may give them in any order.
+TEST_F(LibraryListTest, ARecordsPeopleAreTheSameWhereverItsLinksLie) {
+  struct Case {
+    const char* name;
+    std::vector<RecordPersonLink> links;
+  };
+  const std::vector<Case> cases = {
+      {"each record's together", {link(1, 1), link(1, 2), link(1, 3), link(2, 5), link(2, 4), link(3, 2)}},
+      {"one linked later", {link(1, 1), link(1, 2), link(2, 5), link(2, 4), link(3, 2), link(1, 3)}},
+      {"interleaved", {link(2, 5), link(1, 1), link(3, 2), link(1, 2), link(2, 4), link(1, 3)}},
+      {"twice, apart", {link(1, 3), link(2, 5), link(1, 1), link(3, 2), link(1, 2), link(2, 4), link(1, 3)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordStoreSnapshot s = app->snapshot;
+    s.links = c.links;
+    app->publish(s);
+    const auto& rows = model->records().rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].people, (std::vector<std::string>{"Me", "Room 2", "Room 10"}));
+    EXPECT_EQ(rows[1].people, (std::vector<std::string>{"élodie", "Eve"}));
+    EXPECT_EQ(rows[2].people, std::vector<std::string>{"Room 2"});
+    EXPECT_TRUE(rows[3].people.empty());
+  }
+}
+
 TEST_F(LibraryListTest, RebuildsOnlyWhatAChangedRecordChanged) {
   auto first = model->records().rows();
   EXPECT_EQ(model->records().rows(), first);

@@ -262,6 +262,56 @@ TEST_F(QueueTest, ARecordAMergeHoldsWaitsUntilEveryHoldIsReleased) {
   }
 }
 
+// A turn's scan runs on the scan's queue while the main thread goes on: what the queue leaves
+// alone as the scan arrives decides the turn, not what it left alone when the turn asked.
+TEST_F(QueueTest, WhatChangesWhileATurnsScanRunsDecidesTheTurn) {
+  struct Case {
+    const char* name;
+    std::function<void(const base::UUID&)> before;  // before the kick
+    std::function<void(const base::UUID&)> whileScanned;
+    std::size_t jobs;
+  };
+  const std::vector<Case> cases{
+      {"held by a merge", [](const base::UUID&) {}, [&](const base::UUID& id) { queue_->holdOff({id}); }, 0},
+      {"its hold released", [&](const base::UUID& id) { queue_->holdOff({id}); },
+       [&](const base::UUID& id) { queue_->releaseHoldOff({id}); }, 1},
+      {"held by a merge, then released", [](const base::UUID&) {},
+       [&](const base::UUID& id) {
+         queue_->holdOff({id});
+         queue_->releaseHoldOff({id});
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto meeting = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+    engine_->steps = {ScriptedTranscriber::completes()};
+    c.before(meeting.id);
+    queue_->kick(TranscriptionQueue::Trigger::launch);
+    scanner_->waitUntilIdle();  // the scan delivered, its turn waiting on the main queue
+    ASSERT_GT(main_.pendingCount(), 0u);
+    c.whileScanned(meeting.id);
+    settle();
+    EXPECT_EQ(engine_->jobs.size(), c.jobs);
+    EXPECT_EQ(idle_, 1);
+  }
+}
+
+// The queue may go while a turn's scan runs: what the scan delivers afterwards does nothing.
+TEST_F(QueueTest, AScanDeliveredAfterTheQueueWentDoesNothing) {
+  recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
+  engine_->steps = {ScriptedTranscriber::completes()};
+  queue_->kick(TranscriptionQueue::Trigger::launch);
+  scanner_->waitUntilIdle();
+  ASSERT_GT(main_.pendingCount(), 0u);
+  queue_.reset();
+  main_.drain();
+  EXPECT_TRUE(engine_->jobs.empty());
+  EXPECT_EQ(idle_, 0);
+}
+
 TEST_F(QueueTest, AnEngineThatLeavesTheRecordingAsItWasStopsTheQueue) {
   auto meeting = recording("2026-12-14T10:00:00.000+01:00", "2026-12-14 100000");
   engine_->steps = {[](const TranscriptionJob&, ResultStore&) {}, [](const TranscriptionJob&, ResultStore&) {},
