@@ -7,8 +7,9 @@
 # the milliseconds from the key sent to the first painting of its answer (the window as it shows
 # once the key has settled) and to the window's last damage, and after the keys the launch's peak
 # memory. The first key of each run is the first key after a launch.
-# DURING=packing types the keys during first launches instead (see below). SCROLL=NOTCHES
-# scrolls the records list after the keys (see scrollList), SCROLLS times after a relaunch.
+# DURING=packing types the keys during first launches instead (see below), and SYNCS=1 with it
+# prints the program's slow disk syncs. SCROLL=NOTCHES scrolls the records list after the keys (see
+# scrollList), SCROLLS times after a relaunch.
 #
 #   bench/tools/program-first-key.sh BUILD_FOLDER DATA_FOLDER RECORDS [TEXT] [RUNS]
 #
@@ -77,6 +78,20 @@ scrollList() {
   xdotool mousemove --window "$1" "${FIELD_X:-300}" "${FIELD_Y:-68}"
 }
 
+# The syncs of process PID in perf's record FILE (see SYNCS=1): how many, the slowest, and each one
+# over SYNC_MS milliseconds with its thread and its start on the monotonic clock.
+printSyncs() {
+  perf script -i "$1" --pid "$2" -F tid,time,event 2>/dev/null | awk -v over="${SYNC_MS:-20}" '
+    { tid = $1; time = $2 + 0 }
+    /sys_enter_f/ { began[tid] = time; next }
+    /sys_exit_f/ && (tid in began) {
+      ms = (time - began[tid]) * 1000; count++; if (ms > slowest) slowest = ms
+      if (ms > over) { long++; lines = lines sprintf("    %.1f ms from %.6f s, thread %s\n", ms, began[tid], tid) }
+      delete began[tid]
+    }
+    END { printf "  the program synced %d times, %d over %d ms, the slowest %.1f ms:\n%s", count, long, over, slowest, lines }'
+}
+
 # DURING=packing: each run is a first launch instead, over the same records with no store (hard
 # links of their folders), and TEXT is typed again and again from the moment every record is
 # listed until the store is packed, while it writes the rows the listing went without, merges its
@@ -125,6 +140,17 @@ if [ "${DURING:-}" = packing ]; then
       sampler=$!
       pids+=("$sampler")
     fi
+    # SYNCS=1 records every disk sync of the machine (fsync, fdatasync) from the listing's end until
+    # the store is packed (syncs-N.data beside the data), stamped by the monotonic clock as the keys
+    # are, and then prints the program's syncs over SYNC_MS (20): a commit of the rollback journal
+    # holds searches off the file through its syncs.
+    if [ "${SYNCS:-0}" = 1 ]; then
+      perf record -q -a -k CLOCK_MONOTONIC -o "$data/syncs-$n.data" \
+        -e syscalls:sys_enter_fsync,syscalls:sys_exit_fsync,syscalls:sys_enter_fdatasync,syscalls:sys_exit_fdatasync \
+        >/dev/null 2>&1 &
+      syncs=$!
+      pids+=("$syncs")
+    fi
     # SCROLL_AT_LISTING=1 (with SCROLL) scrolls the list the moment the listing is logged as ended,
     # before the search field is clicked: what the window does as the launch turns from listing.
     if [ "${SCROLL_AT_LISTING:-0}" = 1 ]; then scrollList "$(window "$pid" Library)" "the listing just ended"; fi
@@ -150,6 +176,11 @@ if [ "${DURING:-}" = packing ]; then
     echo "  packed $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $listed }") s after the listing" \
       "($(grep -o 'storage.store_packed.*' "$run/program.log"))"
     if [ "${PERF:-0}" = 1 ]; then kill -INT "$sampler"; wait "$sampler" || true; fi
+    if [ "${SYNCS:-0}" = 1 ]; then
+      kill -INT "$syncs"
+      wait "$syncs" || true
+      printSyncs "$data/syncs-$n.data" "$pid"
+    fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     # Its log kept beside the data, to line the keys' times ("sent at", monotonic) up with it.
