@@ -113,6 +113,16 @@ class RecordStore final : private StorePartHost {
   // large library's file) and holds the queue meanwhile, about two seconds for 1,000 records;
   // it begins once the keys of a search being typed pause (`asyncWhenKeysPause`).
   void packLater();
+  // On the queue, outside a transaction: the steps after a first launch's listing (its rows of
+  // which records say which words, then its full-text tables' merging) commit through a
+  // write-ahead log beside the file, which searches read past. With the journal a commit holds
+  // new readers off the file through its syncs of the disk, and on a disk other work keeps busy
+  // a sync takes up to hundreds of milliseconds, a key's search waiting for all of it. A file that
+  // cannot take the log keeps its journal. `commitThroughJournal` puts the log's commits into
+  // the file and removes it, the searches' connection closed meanwhile, as the only connection may;
+  // the steps call it when they end, and the packing and every opening find the journal alone.
+  void commitThroughLog();
+  void commitThroughJournal();
   // On the queue: the most of the file kept in memory from now on, in KiB; pages beyond it are
   // handed back at once. The store's own is `cacheKibibytes` (see the opening); work that reads or
   // writes a whole library in one pass, or copies it, reads few of its pages twice and keeps less
@@ -263,6 +273,7 @@ class RecordStore final : private StorePartHost {
 
   base::Locked<std::int64_t> sharingWrites_;
   bool sharingWritten_ = false;                   // only on queue_
+  bool committingThroughLog_ = false;             // only on queue_
   std::int64_t commits_ = 0;                      // only on queue_
   std::set<std::string> reportedUnreadableRows_;  // only on queue_
 

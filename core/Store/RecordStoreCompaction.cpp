@@ -48,6 +48,8 @@ std::int64_t compactionPragma(SQLiteConnection& db, const char* sql) {
 // about 175 MiB with a small one. The copy reads each page once and writes each once: it has no
 // use for pages kept to be read again.
 bool RecordStore::rewriteFile() {
+  // The copy takes the file's name: a log beside it would be the file's as it was.
+  commitThroughJournal();
   const auto packing = RecordStoreFiles::packingURL(url_);
   const auto unpacked = RecordStoreFiles::unpackedURL(url_);
   std::error_code ignored;

@@ -47,6 +47,13 @@ bool isTransient(int status) {
 }
 
 files::Path journalOf(const files::Path& file) { return files::Path(file.string() + "-journal"); }
+files::Path logOf(const files::Path& file) { return files::Path(file.string() + "-wal"); }
+
+// What belongs to a file and goes where it goes: its rollback journal, and the write-ahead log a
+// launch stopped while its steps committed through one left (`RecordStore::commitThroughLog`).
+constexpr const char* companionSuffixes[] = {"-journal", "-wal"};
+
+bool hasCompanion(const files::Path& file) { return files::exists(journalOf(file)) || files::exists(logOf(file)); }
 
 std::optional<std::int32_t> versionOf(SQLiteConnection& db, int* failure) {
   auto value = db.scalar("PRAGMA user_version");
@@ -78,7 +85,7 @@ files::FileResult<files::Path> moveAside(const files::Path& from, const files::P
   const std::string stem = to.string().substr(0, to.string().size() - std::string(".sqlite").size());
   for (int attempt = 1; attempt < 1000; ++attempt) {
     files::Path target = attempt == 1 ? to : files::Path(stem + "-" + std::to_string(attempt) + ".sqlite");
-    if (files::exists(target) || files::exists(journalOf(target))) continue;
+    if (files::exists(target) || hasCompanion(target)) continue;
     if (auto moved = files::moveWithoutReplacing(from, target); !moved) {
       if (moved.error().code == EEXIST) continue;
       return std::unexpected(moved.error());
@@ -115,13 +122,16 @@ struct RecordStore::Opened {
 
   Opening rebuild(RebuildReason reason) const {
     const auto target = RecordStoreFiles::setAsideURL(at, reason, clock->now());
-    // The file and its journal go together: a file must never stay beside a journal not its own.
+    // The file, its journal and its log go together: a file must never stay beside a journal or a
+    // log not its own. The log's index ("-shm") is made again by the next connection to use one.
     bool fileThere = files::exists(at);
     if (fileThere) {
       auto moved = moveAside(at, target);
       if (!moved) return unavailable(-1);
-      if (files::exists(journalOf(at))) {
-        if (!files::moveWithoutReplacing(journalOf(at), journalOf(*moved))) {
+      for (const char* suffix : companionSuffixes) {
+        const files::Path companion(at.string() + suffix);
+        if (!files::exists(companion)) continue;
+        if (!files::moveWithoutReplacing(companion, files::Path(moved->string() + suffix))) {
           (void)files::moveWithoutReplacing(*moved, at);  // put the pair back together
           return unavailable(-1);
         }
@@ -198,6 +208,10 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
     opening.logLine(LogLevel::error, "storage.store_newer_version", {{"version", StoreLogValue::count(*version)}});
     return NewerVersion{};
   }
+  // A log left beside the file by a launch stopped while its steps committed through one: its
+  // commits go into the file, and the file keeps its journal from here, the copy an upgrade keeps
+  // included.
+  if (auto mode = db->scalar("PRAGMA journal_mode = DELETE"); !mode) return opening.failed(mode.error().status, db);
 
   bool created = false;
   if (*version == 0) {
@@ -225,7 +239,7 @@ RecordStore::Opening RecordStore::open(const std::filesystem::path& at, const ba
       // With the transaction rolled back the file is as it was; only a journal left beside it
       // would say otherwise, and then the file and its journal stay together and the copy stays.
       // The copy is renamed over the store in one step: there is never a moment without one.
-      if (files::exists(kept) && !files::exists(journalOf(at))) (void)files::moveItem(kept, at);
+      if (files::exists(kept) && !hasCompanion(at)) (void)files::moveItem(kept, at);
       if (isTransient(*failure)) return opening.unavailable(*failure);
       return opening.rebuild(RebuildReason::upgradeFailed);
     }

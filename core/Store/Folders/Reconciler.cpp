@@ -580,6 +580,7 @@ struct DeferredStep {
 // once the keys of a search being typed pause (their searches would meet its commits). A failed
 // step leaves the rest to the next reconciliation.
 void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwards) {
+  store->commitThroughLog();
   bool more = false;
   std::optional<marlowgate::LogCode> ended;  // the line telling that a kind of step has ended
   const auto outcome = store->transact([&](SQLiteConnection& db) -> SQLResult<bool> {
@@ -609,6 +610,7 @@ void writeDeferredWords(RecordStore* store, DeferredStep step, bool packAfterwar
     store->asyncWhenKeysPause([=] { writeDeferredWords(store, step, packAfterwards); });
     return;
   }
+  store->commitThroughJournal();
   store->keepCachedUpTo(RecordStore::cacheKibibytes);
   if (outcome != RecordStore::Outcome::failed && packAfterwards) store->packLater();
 }

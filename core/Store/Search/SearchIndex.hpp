@@ -46,6 +46,8 @@ class SearchIndex final : public StorePart {
   std::vector<RecordRow> recordsNeedingIndex();
   // The store's file was replaced by its packed copy: searches open it again.
   void fileReplaced() { reader_.reopen(); }
+  // `work` run while the searches' connection is closed (see SearchReader::closedWhile).
+  void closedWhile(const std::function<void()>& work) { reader_.closedWhile(work); }
   // When a search was last typed: the store's own long work waits for the keys to pause
   // (`RecordStore::asyncWhenKeysPause`).
   const SearchTyping& typing() const { return typing_; }

@@ -68,6 +68,15 @@ void SearchReader::reopen() {
   fresh.reset();
 }
 
+void SearchReader::closedWhile(const std::function<void()>& work) {
+  queue_.sync([&] {
+    connection_.reset();
+    work();
+    connection_ = open();
+    if (connection_) warm(*connection_);
+  });
+}
+
 void SearchReader::stopWhenSuperseded(std::optional<std::uint64_t> asked) {
   if (!asked) {
     sqlite3_progress_handler(connection_->handle(), 0, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -71,6 +72,10 @@ class SearchReader {
   // from the file a search at a time. Not opened, the next read tries again, as the first does.
   // The old connection is closed on the caller's thread.
   void reopen();
+  // Closes the connection between two reads, runs `work`, and opens and warms one again before
+  // the next read: for what SQLite lets only a file's single connection do (its journal's mode
+  // changed back from a write-ahead log). The searches asked meanwhile wait for it.
+  void closedWhile(const std::function<void()>& work);
 
   // The most of the file its connection keeps in memory, in KiB: the pages a search typed letter
   // by letter reads again (which records say a word, the records' numbers and starts), a few

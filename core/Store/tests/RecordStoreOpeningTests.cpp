@@ -263,6 +263,57 @@ TEST_F(Opening, ACrashInTheMiddleOfAWriteLosesNothingThatWasCommitted) {
   EXPECT_EQ(log_->count("storage.store_unreadable"), 0);
 }
 
+// A launch stopped while the steps after its listing committed through a write-ahead log leaves
+// the log beside the file: the next opening keeps every commit in it, and the file its journal.
+TEST_F(Opening, ALogLeftByAStoppedLaunchGoesIntoTheFileWithEveryCommit) {
+  {
+    auto opening = open();
+    ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto db = std::move(*SQLiteConnection::open(path(), false));
+    (void)db->scalar("PRAGMA journal_mode = WAL");
+    (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES ('kept', '', '', '', 'Kept')");
+    char byte = 1;
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_TRUE(std::filesystem::exists(path().string() + "-wal"));  // the commit is in the log alone
+
+  auto opening = open();
+  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+  EXPECT_EQ(std::get<RecordStore::Ready>(opening).store->counts().series, 1);
+  EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
+  // The header's byte 18 says how the file commits: 1 through its journal, 2 through a log.
+  EXPECT_EQ(fileBytes(path()).at(18), '\x01');
+}
+
+// A file set aside never takes a name beside a journal or a log not its own: SQLite would read
+// either as the file's.
+TEST_F(Opening, AFileSetAsideTakesNoNameBesideAJournalOrALogNotItsOwn) {
+  for (const char* suffix : {"-journal", "-wal"}) {
+    SCOPED_TRACE(suffix);
+    std::filesystem::remove_all(folder_ / "data");
+    writeFile("these are notes, not a database\n");
+    const std::string first = std::string("record-store.unreadable-") + stamp + ".sqlite";
+    std::ofstream(path().parent_path() / (first + suffix), std::ios::binary) << "another file's";
+    ASSERT_TRUE(std::holds_alternative<RecordStore::Rebuilt>(open()));
+    EXPECT_EQ(fileBytes(path().parent_path() / (std::string("record-store.unreadable-") + stamp + "-2.sqlite")),
+              "these are notes, not a database\n");
+  }
+}
+
 TEST_F(Opening, NamesFilesBesideTheStore) {
   const auto at = std::filesystem::path("/data/record-store.sqlite");
   EXPECT_EQ(RecordStoreFiles::keptCopyURL(at, 3), "/data/record-store.v3.sqlite");

@@ -354,6 +354,31 @@ TEST_F(AdoptionWorkTest, ALibraryIsListedWithWhichRecordsSayEachWordBeforeWhereT
   }
 }
 
+// The steps after a library's listing commit through a write-ahead log, so that a search never
+// waits through a commit's syncs of the disk; once they end, the file commits through its journal
+// again and the log is gone before the packing.
+TEST_F(AdoptionWorkTest, TheStepsAfterAListingCommitThroughALogThatIsGoneOnceTheyEnd) {
+  addThirtyRecordsAdoptedInSmallSteps();
+  reconcile(30);
+  const std::filesystem::path log = store_->url().string() + "-wal";
+  int stepsSeenWithALog = 0;
+  for (int waits = 0;; ++waits) {
+    ASSERT_LT(waits, 200);
+    store_->waitForWrites();  // lets at least one more step run
+    // Looked for before asking whether steps are left: steps left then were under way at the look.
+    const bool logThere = std::filesystem::exists(log);
+    if (log_->count("storage.index_merged") != 0) break;
+    EXPECT_TRUE(logThere) << "a step ran without the log";
+    stepsSeenWithALog += logThere ? 1 : 0;
+    EXPECT_EQ(store_->index().recordsSaying("budget").size(), 30u);
+  }
+  EXPECT_GT(stepsSeenWithALog, 0);
+  waitUntilPacked();
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(*value("PRAGMA journal_mode"), SQLValue(std::string("delete")));
+  EXPECT_EQ(store_->index().recordsSaying("budget").size(), 30u);
+}
+
 // The store's own long work waits while a search is typed: its commits would hold the keys'
 // searches off the file, and it keeps a core from them. The store's clock stands still until the
 // test moves it past the pause after the key, so the work cannot run before then however long the
