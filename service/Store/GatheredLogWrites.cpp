@@ -341,14 +341,16 @@ int gatheredCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
 
 sqlite3_vfs gatheredVfs{};
 
-// Registers the layer over SQLite's default one, once: whether it is there.
+// Registers the layer over SQLite's own, once: whether it is there.
 bool gatheredRegistered() {
   static std::once_flag once;
   static bool registered = false;
   std::call_once(once, [] {
     // A name that is not an address would be a file of that name: none is made.
     if (!sqlite3_compileoption_used("USE_URI")) return;
-    gatheredBelow = sqlite3_vfs_find(nullptr);
+    // SQLite's own layer for this system, which stays registered for as long as the process runs
+    // (a default put in its place may go while a connection opened through this one is open).
+    gatheredBelow = sqlite3_vfs_find("unix");
     if (!gatheredBelow) return;
     gatheredVfs.iVersion = 2;
     gatheredVfs.szOsFile = static_cast<int>(sizeof(GatheredFile)) + gatheredBelow->szOsFile;
