@@ -1241,7 +1241,8 @@ class DurableCommitFile {
 
   bool ready() const { return db_ && statements_.size() == 5 && statements_.back(); }
 
-  // One object's commit, timed, the log folded back (untimed) once it holds 1,000 frames.
+  // One object's commit, timed, the log folded back (untimed) once it holds 1,000 frames, and begun
+  // anew over the same file by the commit after, as the store's is.
   bool commit(std::mt19937_64& random, DurableCommitTimes& times) {
     const auto key = [&] {
       char text[37];
@@ -1277,7 +1278,7 @@ class DurableCommitFile {
     pendingUpload_ = key();
     done = done && step(0) && write("staged", pendingStaged_, std::string(300, 's')) &&
            write("pendingUploads", pendingUpload_, std::string(400, 'p')) && step(1);
-    if (logFrames_ >= 1000) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (logFrames_ >= 1000) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return done;
   }
 
