@@ -22,9 +22,8 @@ constexpr int gatheredSmallestPage = 512;
 constexpr int gatheredLargestPage = 65536;
 // Past this a transaction's frames (one spilling a large change, say) are written as they stand.
 constexpr std::size_t gatheredMostBytes = 1 << 20;
-// The most one write hands the layer below: SQLite's own writes are at most a page, and it writes
-// no more than 128 KiB less a byte of a larger one in one go (the rest of exactly 128 KiB it would
-// take for a full disk).
+// The most one write hands the layer below, which passes the system at most 128 KiB less a byte
+// of a write at a time and takes a rest of exactly 128 KiB left unwritten for a full disk.
 constexpr std::size_t gatheredMostInOneWrite = 64 << 10;
 
 // What is gathered of one log file: the bytes not written yet, from `at`, and what the last write
@@ -62,7 +61,7 @@ bool gatheredIsPageSize(int size) {
   return size >= gatheredSmallestPage && size <= gatheredLargestPage && (size & (size - 1)) == 0;
 }
 
-// Writes what is gathered, as one write, and forgets it.
+// Writes what is gathered, as one write (one for each 64 KiB), and forgets it.
 int gatheredWrite(GatheredFile& file) {
   GatheredLog& log = *file.gathered;
   if (log.bytes.empty()) return SQLITE_OK;
