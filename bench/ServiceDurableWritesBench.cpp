@@ -26,7 +26,9 @@
 // clients and nothing else to do (durableObjectCommits, below), with the server's CPU an object
 // beside the program's and the anchor's a row on PostgreSQL; there also the same statements in the
 // groups the program's commits may make of 8 clients' requests in flight (durableGroupings: one
-// session's groups of 8 to 8 sessions' of 1), and the best of them (sameWorkGrouped…8).
+// session's groups of 8 to 8 sessions' of 1), and the best of them (sameWorkGrouped…8). And the
+// SQLite store's commit of an object alone, through the file layer the store opens its log through
+// and through SQLite's own (durableStoreCommitsGatheredAndAlone).
 //
 // BENCH_DURABLE_SECONDS sets each measured stretch (3 s unless set).
 #include <arpa/inet.h>
@@ -34,6 +36,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -50,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,6 +73,7 @@
 #include "platform/Network/CurlServiceTransport.hpp"
 #include "platform/ServiceFront/BoundedFront.hpp"
 #include "service/Keeping/KeptService.hpp"
+#include "service/Store/GatheredLogWrites.hpp"
 #include "service/Store/InlineBodies.hpp"
 #include "service/Store/PostgresServiceStore.hpp"
 #include "service/Store/SQLiteServiceStore.hpp"
@@ -1177,5 +1182,162 @@ void durableWritesOnPostgresBesidePgbench(benchmark::State& state) {
   state.counters["ofSameWorkGrouped" + named] = programObjects / best;
 }
 BENCHMARK(durableWritesOnPostgresBesidePgbench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The commit of one object as the SQLite store writes it on its committing turn (its body of 4 KiB
+// and its staged row's removal, the object's row under a random key, the account's revision, the
+// commit's receipt, the pending upload's removal; rows of the sizes the program's have), with its
+// log left unsynced as the store leaves it to its flush: through the file layer that gathers a
+// commit's frames into one write (`GatheredLogWrites`, as the store opens it) and through SQLite's
+// own, on two files of the same folder, in turns of 200 commits. Microseconds a commit, the log's
+// frames and the write calls of each (from /proc/self/io).
+struct DurableCommitTimes {
+  double micros = 0;
+  double writes = 0;
+  double frames = 0;
+  int commits = 0;
+};
+
+std::int64_t durableWriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  std::int64_t count = 0;
+  while (io >> name >> count)
+    if (name == "syscw:") return count;
+  return 0;
+}
+
+class DurableCommitFile {
+ public:
+  DurableCommitFile(const fs::path& file, bool gathered) {
+    const auto name = gathered ? service::GatheredLogWrites::databaseName(file) : file.string();
+    if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) return;
+    sqlite3_wal_hook(
+        db_,
+        [](void* frames, sqlite3*, const char*, int pages) {
+          *static_cast<int*>(frames) = pages;
+          return SQLITE_OK;
+        },
+        &logFrames_);
+    run("PRAGMA journal_mode=WAL");
+    run("PRAGMA synchronous=NORMAL");
+    run("CREATE TABLE IF NOT EXISTS rows (tbl TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY "
+        "(tbl, key)) WITHOUT ROWID");
+    run(service::InlineBodies::table);
+    for (const char* sql :
+         {"BEGIN IMMEDIATE", "COMMIT", "INSERT OR IGNORE INTO bodies (digest, size, bytes) VALUES (?, ?, ?)",
+          "INSERT OR REPLACE INTO rows (tbl, key, value) VALUES (?, ?, ?)",
+          "DELETE FROM rows WHERE tbl = ? AND key = ?"}) {
+      sqlite3_stmt* statement = nullptr;
+      sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+      statements_.push_back(statement);
+    }
+  }
+  ~DurableCommitFile() {
+    for (auto* statement : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+  }
+  DurableCommitFile(const DurableCommitFile&) = delete;
+  DurableCommitFile& operator=(const DurableCommitFile&) = delete;
+
+  bool ready() const { return db_ && statements_.size() == 5 && statements_.back(); }
+
+  // One object's commit, timed, the log folded back (untimed) once it holds 1,000 frames, and begun
+  // anew over the same file by the commit after, as the store's is.
+  bool commit(std::mt19937_64& random, DurableCommitTimes& times) {
+    const auto key = [&] {
+      char text[37];
+      std::snprintf(text, sizeof text, "%016llx-%016llx", static_cast<unsigned long long>(random()),
+                    static_cast<unsigned long long>(random()));
+      return std::string(text);
+    };
+    std::vector<unsigned char> body(durableObjectSize);
+    for (auto& byte : body) byte = static_cast<unsigned char>(random());
+    const std::string digest = key() + key();
+    const std::string object = key(), upload = key();
+    const auto framesBefore = logFrames_;
+    const auto writesBefore = durableWriteCalls();
+    const auto began = DurableClock::now();
+    bool done = step(0);
+    sqlite3_stmt* put = statements_[2];
+    sqlite3_bind_text(put, 1, digest.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(put, 2, static_cast<sqlite3_int64>(body.size()));
+    sqlite3_bind_blob(put, 3, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+    done = done && step(2);
+    done = done && write("objects", "account/" + object, std::string(700, 'o'));
+    done = done && write("revisions", "account", std::string(60, 'r'));
+    done = done && write("receipts", upload, std::string(220, 'c'));
+    done = done && remove("staged", pendingStaged_) && remove("pendingUploads", pendingUpload_);
+    done = done && step(1);
+    const auto ended = DurableClock::now();
+    times.micros += std::chrono::duration<double, std::micro>(ended - began).count();
+    times.writes += static_cast<double>(durableWriteCalls() - writesBefore);
+    times.frames += logFrames_ > framesBefore ? logFrames_ - framesBefore : logFrames_;
+    ++times.commits;
+    // The next object's rows pending, written as its start and storage write would have.
+    pendingStaged_ = key();
+    pendingUpload_ = key();
+    done = done && step(0) && write("staged", pendingStaged_, std::string(300, 's')) &&
+           write("pendingUploads", pendingUpload_, std::string(400, 'p')) && step(1);
+    if (logFrames_ >= 1000) sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return done;
+  }
+
+ private:
+  bool run(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool step(std::size_t which) {
+    sqlite3_stmt* statement = statements_[which];
+    const int stepped = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return stepped == SQLITE_DONE;
+  }
+  bool write(const std::string& table, const std::string& key, const std::string& value) {
+    sqlite3_stmt* put = statements_[3];
+    sqlite3_bind_text(put, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(put, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(put, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+    return step(3);
+  }
+  bool remove(const std::string& table, const std::string& key) {
+    sqlite3_stmt* gone = statements_[4];
+    sqlite3_bind_text(gone, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(gone, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+    return step(4);
+  }
+
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> statements_;
+  int logFrames_ = 0;
+  std::string pendingStaged_ = "none", pendingUpload_ = "none";
+};
+
+void durableStoreCommitsGatheredAndAlone(benchmark::State& state) {
+  const DurableFolder root;
+  DurableCommitFile alone(root.path / "alone.sqlite", false);
+  DurableCommitFile gathered(root.path / "gathered.sqlite", true);
+  if (!alone.ready() || !gathered.ready()) return state.SkipWithError("the databases did not open");
+  std::mt19937_64 random(7);
+  constexpr int commitsATurn = 200;
+  const int turns = std::max(1, static_cast<int>(durableSeconds() * 20));
+  for (auto _ : state) {
+    // Ten thousand objects first in each, so that the tables have the depth of a store in use.
+    DurableCommitTimes unused;
+    for (int i = 0; i < 10'000; ++i)
+      if (!alone.commit(random, unused) || !gathered.commit(random, unused))
+        return state.SkipWithError("a commit failed");
+    DurableCommitTimes aloneTimes, gatheredTimes;
+    for (int turn = 0; turn < turns; ++turn)
+      for (const auto& [file, times] : {std::pair{&alone, &aloneTimes}, std::pair{&gathered, &gatheredTimes}})
+        for (int i = 0; i < commitsATurn; ++i)
+          if (!file->commit(random, *times)) return state.SkipWithError("a commit failed");
+    for (const auto& [name, times] : {std::pair{"Alone", aloneTimes}, std::pair{"Gathered", gatheredTimes}}) {
+      state.counters[std::string("commitMicros") + name] = times.micros / times.commits;
+      state.counters[std::string("writesPerCommit") + name] = times.writes / times.commits;
+      state.counters[std::string("framesPerCommit") + name] = times.frames / times.commits;
+    }
+    state.SetIterationTime(1);
+  }
+}
+BENCHMARK(durableStoreCommitsGatheredAndAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

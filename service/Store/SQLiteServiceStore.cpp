@@ -7,6 +7,7 @@
 
 #include "base/FolderSync.hpp"
 #include "core/SQLite/SQLiteConnection.hpp"
+#include "service/Store/GatheredLogWrites.hpp"
 #include "service/Store/PrivateFolder.hpp"
 
 namespace tallowmere::service {
@@ -77,8 +78,13 @@ StoreResult<std::unique_ptr<SQLiteServiceStore>> SQLiteServiceStore::open(const 
   struct stat facts {};
   if (::lstat(file.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode))
     return std::unexpected(StoreFailure{file.string() + " is not a file (a link is refused)"});
-  auto database = SQLiteConnection::open(file.string(), false);
+  // The commits' connection writes each commit's frames of the log as one write; the others open
+  // the file as it is.
+  const auto name = GatheredLogWrites::databaseName(file);
+  auto database = SQLiteConnection::open(name, false);
   if (!database) return std::unexpected(sqliteStoreFailure("the database cannot be opened", database.error()));
+  if (name != file.string() && !GatheredLogWrites::opensThrough((*database)->handle()))
+    return std::unexpected(StoreFailure{file.string() + " was not opened through its file layer"});
   // A commit writes the log and leaves its sync to `flush`; at NORMAL SQLite still syncs what a
   // checkpoint folds back (the log before, the database after) and a log begun anew, so that a
   // crash of the machine finds either a commit whole or not at all.
