@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/LibraryLayout.hpp"
@@ -288,6 +290,54 @@ TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed)
     EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(4)}));
     EXPECT_NE(partsOf(w).listModel().indexOf(c.record.id), -1) << "the arrival is listed after the click";
   }
+}
+
+// Records that arrive while the wheel turns over the list (a first launch listing the library)
+// wait until it rests: the scroll's frames never wait for every record's row to be read again,
+// and then the arrivals are listed, whether or not the pointer left the list meanwhile.
+TEST_F(LibraryWindowTests, RecordsThatArriveWhileTheWheelTurnsAreListedOnceItRests) {
+  auto& w = open();
+  auto records = dozen();
+  publish(records);
+  settle();
+  auto& list = partsOf(w).list();
+  auto& turning = partsOf(list).wheelTurning();
+  const QPoint at = list.viewport()->rect().center();
+  struct Case {
+    const char* rests;
+    bool leaves;
+  };
+  const std::vector<Case> cases = {{"with the pointer over the list", false}, {"after the window is hidden", true}};
+  int next = 13;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rests);
+    if (!w.isVisible()) {
+      w.show();
+      settle();
+    }
+    // The rest is taken by hand below: held here however slow the machine.
+    turning.setInterval(3'600'000);
+    QWheelEvent notch(QPointF(at), list.viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list.viewport(), &notch);
+    const auto arrival = fixtureRecord(next++, "2026-12-18T08:00:00.000+01:00", "Listed while scrolling");
+    records.push_back(arrival);
+    publish(records);
+    settle();
+    EXPECT_EQ(partsOf(w).listModel().indexOf(arrival.id), -1) << "held while the wheel turns";
+    QSignalSpy heldBack(&list, &RecordsListView::rowsHeldBack);
+    if (c.leaves) {
+      w.hide();
+      w.show();
+    } else {
+      turning.setInterval(0);
+      turning.start();
+      ASSERT_TRUE(heldBack.wait(30'000));
+    }
+    settle();
+    EXPECT_NE(partsOf(w).listModel().indexOf(arrival.id), -1) << "listed once the wheel rests";
+  }
+  turning.setInterval(RecordsListView::wheelRestMs);
 }
 
 // Start pressed before the terms were accepted greys the start with a reason: the toolbar's button
