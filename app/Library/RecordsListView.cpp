@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -112,8 +113,10 @@ void RecordsListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RecordsListView::wheelEvent(QWheelEvent* event) {
-  wheelTurning_->start();
+  const int before = verticalScrollBar()->value();
   QListView::wheelEvent(event);
+  // A notch that moves nothing (a list still empty, or at its end) holds nothing back.
+  if (verticalScrollBar()->value() != before) wheelTurning_->start();
 }
 
 void RecordsListView::hideEvent(QHideEvent* event) {
