@@ -113,10 +113,11 @@ void RecordsListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RecordsListView::wheelEvent(QWheelEvent* event) {
-  const int before = verticalScrollBar()->value();
+  // Over a list too short to scroll (still empty as a first launch begins to list) nothing is
+  // held: the rows that come are all there is to see. At either end of a longer list the wheel
+  // holds as it does between them, or a wheel turned on there would meet the rows read again.
+  if (verticalScrollBar()->maximum() > 0) wheelTurning_->start();
   QListView::wheelEvent(event);
-  // A notch that moves nothing (a list still empty, or at its end) holds nothing back.
-  if (verticalScrollBar()->value() != before) wheelTurning_->start();
 }
 
 void RecordsListView::hideEvent(QHideEvent* event) {

@@ -46,7 +46,7 @@ class RecordsListView final : public QListView {
   // Runs a change of the list's rows: selected rows it removes are no choice of the person's, so
   // the selection they leave behind is not told (the model's own is shown again afterwards).
   // While a mouse button is down on the list the rows stay as they are, so the click ends on the
-  // row it began on; and while the wheel scrolls it, so that a frame of the scroll never waits
+  // row it began on; and while the wheel turns over it, so that a frame of the scroll never waits
   // for the rows of every record to be read again: the change is not run (answers false) and
   // `rowsHeldBack` is called once the button is up and the wheel has rested `wheelRestMs`, for
   // the change to be asked again.

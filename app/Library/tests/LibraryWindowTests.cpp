@@ -293,44 +293,46 @@ TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed)
   }
 }
 
-// Records that arrive while the wheel scrolls the list (a first launch listing the library) wait
-// until it rests: the scroll's frames never wait for every record's row to be read again, and
-// then the arrivals are listed, whether or not the window stayed. A notch that moves nothing (the
-// list at its top) holds nothing back.
-TEST_F(LibraryWindowTests, RecordsThatArriveWhileTheWheelScrollsTheListAreListedOnceItRests) {
+// Records that arrive while the wheel turns over the list (a first launch listing the library)
+// wait until it rests: the scroll's frames never wait for every record's row to be read again, and
+// then the arrivals are listed, whether or not the window stayed. Over a list too short to scroll
+// nothing is held.
+TEST_F(LibraryWindowTests, RecordsThatArriveWhileTheWheelTurnsOverTheListAreListedOnceItRests) {
   auto& w = open();
-  std::vector<RecordRow> records;
-  for (int day = 1; day <= 20; ++day)
-    for (const char* hour : {"09", "14"}) {
-      const std::string startedAt =
-          "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T" + hour + ":00:00.000+01:00";
-      records.push_back(fixtureRecord(int(records.size()) + 1, startedAt.c_str(), "Stand-up"));
-    }
-  publish(records);
-  settle();
   auto& list = partsOf(w).list();
-  ASSERT_GT(list.verticalScrollBar()->maximum(), 0) << "the list scrolls";
   auto& turning = partsOf(list).wheelTurning();
   const QPoint at = list.viewport()->rect().center();
   struct Case {
     const char* notch;
+    int records;
     int delta;
     bool hidden;
     bool held;
   };
-  const std::vector<Case> cases = {{"down, resting with the pointer over the list", -120, false, true},
-                                   {"down, the window hidden before it rests", -120, true, true},
-                                   {"up at the top, which moves nothing", 120, false, false}};
-  int next = int(records.size()) + 1;
+  const std::vector<Case> cases = {
+      {"down a list that scrolls, resting with the pointer over it", 40, -120, false, true},
+      {"up at the top of a list that scrolls", 40, 120, false, true},
+      {"down, the window hidden before it rests", 40, -120, true, true},
+      {"over a list too short to scroll", 2, -120, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notch);
+    std::vector<RecordRow> records;
+    for (int day = 1; day <= c.records / 2; ++day)
+      for (const char* hour : {"09", "14"}) {
+        const std::string startedAt =
+            "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T" + hour + ":00:00.000+01:00";
+        records.push_back(fixtureRecord(int(records.size()) + 1, startedAt.c_str(), "Stand-up"));
+      }
+    publish(records);
+    settle();
+    ASSERT_EQ(list.verticalScrollBar()->maximum() > 0, c.records > 2) << "the list scrolls";
     list.verticalScrollBar()->setValue(0);
     // The rest is taken by hand below: held here however slow the machine.
     turning.setInterval(3'600'000);
     QWheelEvent notch(QPointF(at), list.viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, c.delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(list.viewport(), &notch);
-    const auto arrival = fixtureRecord(next++, "2026-12-18T08:00:00.000+01:00", "Listed while scrolling");
+    const auto arrival = fixtureRecord(c.records + 1, "2026-12-18T08:00:00.000+01:00", "Listed while scrolling");
     records.push_back(arrival);
     publish(records);
     settle();
