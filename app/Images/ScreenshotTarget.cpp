@@ -16,6 +16,7 @@
 #include "app/UI/QtColour.hpp"
 #include "app/UI/QtText.hpp"
 #include "app/UI/Typography.hpp"
+#include "app/UI/WorkPool.hpp"
 #include "core/Appearance/Palette.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryModel.hpp"
@@ -126,7 +127,7 @@ void ScreenshotTarget::chooseFile() {
   if (!file) return;
   // Only a regular file under the cap is read, and never on the main thread.
   QPointer<ScreenshotTarget> self(this);
-  QThreadPool::globalInstance()->start([self, file = *file] {
+  workPool().start([self, file = *file] {
     auto read = tallowmere::DroppedImage::fromFile(file);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

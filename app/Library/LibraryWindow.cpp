@@ -446,7 +446,8 @@ void LibraryWindow::refresh(bool readRows) {
   const RowsInputs inputs{library_->records().listFilter.get(), library_->output().merging.get(),
                           library_->records().searchText.get(), library_->records().searchAnswers(),
                           library_->records().showsDayHeadings.get()};
-  if (readRows || inputs != rowsRead_) {
+  // Rows the list would refuse are not read: reading them costs a pass over every record.
+  if ((readRows || inputs != rowsRead_) && !list_->holdRows()) {
     const auto& rows = library_->records().rows();
     const std::pair shown{library_->records().rowsGeneration(), inputs.dayHeadings};
     if (shown != rowsShown_ &&

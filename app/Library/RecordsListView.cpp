@@ -6,7 +6,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <utility>
 
 #include "app/Library/DragReading.hpp"
@@ -39,6 +42,10 @@ RecordsListView::RecordsListView(RecordsListModel& model, std::shared_ptr<Librar
   setAcceptDrops(true);
   setDropIndicatorShown(false);
   setDragDropMode(QAbstractItemView::DropOnly);
+  wheelTurning_ = new QTimer(this);
+  wheelTurning_->setSingleShot(true);
+  wheelTurning_->setInterval(wheelRestMs);
+  connect(wheelTurning_, &QTimer::timeout, this, [this] { letGoOfRows(); });
   overlay_ = new DropInvitation(strings, appearance, viewport());
   pill_ = new RecordRowPill(strings, appearance, viewport());
   // The pill belongs to a row as it was when the pointer came over it: any change of the rows
@@ -73,19 +80,23 @@ void RecordsListView::showSelection(const std::set<base::UUID>& records) {
 }
 
 bool RecordsListView::changeRows(const std::function<void()>& change) {
-  if (buttonDown_) {
-    rowsHeld_ = true;
-    return false;
-  }
+  if (holdRows()) return false;
   showingSelection_ = true;
   change();
   showingSelection_ = false;
   return true;
 }
 
+bool RecordsListView::holdRows() {
+  if (!holdsRows()) return false;
+  rowsHeld_ = true;
+  return true;
+}
+
+bool RecordsListView::holdsRows() const { return buttonDown_ || wheelTurning_->isActive(); }
+
 void RecordsListView::letGoOfRows() {
-  buttonDown_ = false;
-  if (!std::exchange(rowsHeld_, false)) return;
+  if (holdsRows() || !std::exchange(rowsHeld_, false)) return;
   emit rowsHeldBack();
 }
 
@@ -96,11 +107,23 @@ void RecordsListView::mousePressEvent(QMouseEvent* event) {
 
 void RecordsListView::mouseReleaseEvent(QMouseEvent* event) {
   QListView::mouseReleaseEvent(event);
-  if (event->buttons() == Qt::NoButton) letGoOfRows();
+  if (event->buttons() != Qt::NoButton) return;
+  buttonDown_ = false;
+  letGoOfRows();
+}
+
+void RecordsListView::wheelEvent(QWheelEvent* event) {
+  // Over a list too short to scroll (still empty as a first launch begins to list) nothing is
+  // held: the rows that come are all there is to see. At either end of a longer list the wheel
+  // holds as it does between them, or a wheel turned on there would meet the rows read again.
+  if (verticalScrollBar()->maximum() > 0) wheelTurning_->start();
+  QListView::wheelEvent(event);
 }
 
 void RecordsListView::hideEvent(QHideEvent* event) {
   QListView::hideEvent(event);
+  buttonDown_ = false;
+  wheelTurning_->stop();
   letGoOfRows();
 }
 

@@ -11,6 +11,8 @@
 #include "core/Library/Media/LibraryDrops.hpp"
 #include "core/Localization/StringsDeclaration.hpp"
 
+class QTimer;
+
 namespace tallowmere::app {
 
 class DropInvitation;
@@ -44,9 +46,17 @@ class RecordsListView final : public QListView {
   // Runs a change of the list's rows: selected rows it removes are no choice of the person's, so
   // the selection they leave behind is not told (the model's own is shown again afterwards).
   // While a mouse button is down on the list the rows stay as they are, so the click ends on the
-  // row it began on: the change is not run (answers false) and `rowsHeldBack` is called once the
-  // button is up, for the change to be asked again.
+  // row it began on; and while the wheel turns over it, so that a frame of the scroll never waits
+  // for the rows of every record to be read again: the change is not run (answers false) and
+  // `rowsHeldBack` is called once the button is up and the wheel has rested `wheelRestMs`, for
+  // the change to be asked again.
   bool changeRows(const std::function<void()>& change);
+  // True while `changeRows` would hold a change back, noting that one was: a caller that asks
+  // first need not read the rows it would be refused.
+  bool holdRows();
+  // How long after its last notch the wheel counts as turning: notches of a wheel spun come
+  // 10-100 ms apart.
+  static constexpr int wheelRestMs = 250;
   std::set<base::UUID> selectedRecords() const;
 
  signals:
@@ -70,13 +80,16 @@ class RecordsListView final : public QListView {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void showInvitation();
   // Shows the pill of the record row at that point of the viewport, or hides it.
   void hover(const QPoint& at);
   void hidePill();
-  // The button is up (or the list went away): a change held back meanwhile is asked for again.
+  bool holdsRows() const;
+  // The button is up and the wheel at rest (or the list went away): a change held back meanwhile
+  // is asked for again.
   void letGoOfRows();
 
   RecordsListModel& model_;
@@ -89,6 +102,7 @@ class RecordsListView final : public QListView {
   QPersistentModelIndex pillRow_;
   bool showingSelection_ = false;
   bool buttonDown_ = false;
+  QTimer* wheelTurning_ = nullptr;  // single-shot, restarted by each notch
   bool rowsHeld_ = false;
 };
 

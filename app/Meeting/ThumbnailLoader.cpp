@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "app/UI/WorkPool.hpp"
+
 namespace tallowmere::app::ThumbnailLoader {
 
 QImage decodeScaled(const std::filesystem::path& file, QSize box) {
@@ -18,7 +20,7 @@ QImage decodeScaled(const std::filesystem::path& file, QSize box) {
 
 void load(const std::filesystem::path& file, QSize box, QObject* receiver, std::function<void(QImage)> done) {
   QPointer<QObject> guard(receiver);
-  QThreadPool::globalInstance()->start([file, box, guard, done = std::move(done)]() mutable {
+  workPool().start([file, box, guard, done = std::move(done)]() mutable {
     QImage image = decodeScaled(file, box);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),

@@ -12,7 +12,7 @@ namespace tallowmere::app::ThumbnailLoader {
 // Pictures whose header claims more pixels than this are not decoded at all.
 inline constexpr long long maximumPixels = 100'000'000;
 
-// Decodes the image file at `file` on a worker thread, scaled while it is read so that it just
+// Decodes the image file at `file` on a thread of `workPool()`, scaled while it is read so that it just
 // covers `box` (in pixels; the aspect kept): the full-size picture is never held. `done` runs on
 // the main thread with the result (a null image when the file is missing, unreadable or too
 // large), and only while `receiver` still exists.

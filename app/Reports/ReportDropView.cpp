@@ -13,6 +13,7 @@
 
 #include "app/Hosts/ImageDrop.hpp"
 #include "app/UI/CopyDrop.hpp"
+#include "app/UI/WorkPool.hpp"
 
 namespace tallowmere::app::reports {
 
@@ -58,7 +59,7 @@ bool ReportDropView::read(const QMimeData& data, QObject* receiver,
   auto files = droppedLocalFiles(data);
   if (!files.empty()) {
     QPointer<QObject> guard(receiver);
-    QThreadPool::globalInstance()->start([files = std::move(files), guard, then = std::move(then)] {
+    workPool().start([files = std::move(files), guard, then = std::move(then)] {
       auto read = std::make_shared<std::vector<ReportDroppedFile>>();
       for (const auto& path : files) read->push_back(readFile(path));
       if (!guard) return;

@@ -114,6 +114,14 @@ if [ "${DURING:-}" = packing ]; then
     pid=$!
     pids+=("$pid")
     waitFor 60 window "$pid" Library || fail "no library window"
+    # PERF_LISTING=1 samples the window's thread as PERF=1 does (perf-listing-N.data), from the
+    # window's showing until the listing is logged as ended: the first scroll and those after it.
+    if [ "${PERF_LISTING:-0}" = 1 ]; then
+      perf record -q -F "${PERF_HZ:-2999}" ${PERF_CALLS--g} -k CLOCK_MONOTONIC --tid "$pid" \
+        -o "$data/perf-listing-$n.data" >/dev/null 2>&1 &
+      listingSampler=$!
+      pids+=("$listingSampler")
+    fi
     # SCROLL_WHILE_LISTING=1 (with SCROLL) scrolls the list again and again while the records are
     # being listed, from the window's showing until the listing is logged as ended.
     if [ "${SCROLL_WHILE_LISTING:-0}" = 1 ]; then
@@ -121,6 +129,7 @@ if [ "${DURING:-}" = packing ]; then
     fi
     waitFor 3600 reconciledIn "$run" || fail "the first launch never reconciled"
     listed=$(date +%s.%N)
+    if [ "${PERF_LISTING:-0}" = 1 ]; then kill -INT "$listingSampler"; wait "$listingSampler" || true; fi
     echo "run $n (load $(cut -d' ' -f1-3 /proc/loadavg)):"
     # When the rows the listing went without are written and when the merging ends, told as they
     # come (looked for every tenth of a second): the merging's seconds lie between the two.

@@ -173,7 +173,7 @@ class AppRecords {
   // (a new store's fills as its first reconciliation publishes batch by batch), and goes on from
   // `step` once the scan is here.
   void requestLaunchScan(LaunchStep step);
-  void launchScanned(const std::shared_ptr<const Scan>& shared, LaunchStep step);
+  void launchScanned(const DeliveredScan& delivered, LaunchStep step);
   // Once the launch's reconciliation is done: the store's cached pages and the free memory its
   // copies of the scan and the snapshots left behind go back to the system.
   void handBackLaunchMemory();
@@ -185,7 +185,7 @@ class AppRecords {
   void drainScans();
   // `apply`, the scan shared with its reconciliation. `launch`: the launch's own, reconciled in turn
   // even behind a run under way.
-  void take(const std::shared_ptr<const Scan>& scan, bool launch);
+  void take(const DeliveredScan& delivered, bool launch);
   void reconcile(const std::shared_ptr<const Scan>& scan);
   // Answers whether a scan asked while a reconciliation ran was asked now, that run being done.
   bool drainReconciled();

@@ -77,8 +77,8 @@ void AppRecords::recordDailyStateAtLaunch() {
     recordDailyStateIfNeeded();
 }
 
-void AppRecords::launchScanned(const std::shared_ptr<const Scan>& shared, LaunchStep step) {
-  const auto& scan = *shared;
+void AppRecords::launchScanned(const DeliveredScan& delivered, LaunchStep step) {
+  const auto& scan = *delivered.scan;
   // Each step that changed the folders scans them again and goes on with the next step.
   if (step == LaunchStep::settleMerges && settleMerges(scan))
     return requestLaunchScan(LaunchStep::removeAbandonedImports);
@@ -86,7 +86,7 @@ void AppRecords::launchScanned(const std::shared_ptr<const Scan>& shared, Launch
   if (step != LaunchStep::apply && model_.imports().removeAbandoned(scan) > 0)
     return requestLaunchScan(LaunchStep::apply);
   launchScanPending_ = false;
-  take(shared, true);
+  take(delivered, true);
   handBackLaunchMemory();
   // A scan that read every changed record's documents is all the queue's first turn needs. One
   // that left them to the reconciliation (a new store's) knows no record's state: the queue scans

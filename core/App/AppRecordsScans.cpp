@@ -68,11 +68,12 @@ ScanWorker::Deliver AppRecords::scanDelivery(std::optional<LaunchStep> launch) {
   auto mailbox = scans_;
   auto* main = &host_.mainQueue();
   return [weak, mailbox, main, launch](const Scan& scan) {
+    DeliveredScan delivered{std::make_shared<const Scan>(scan), launch, scan.attendeeNames()};
     // Posted under the mailbox's lock: the model's destructor closes the mailbox under the same lock,
     // so the main queue is still there while a delivery posts to it.
     std::lock_guard guard(mailbox->lock);
     if (mailbox->closed) return;
-    mailbox->kept.push_back({std::make_shared<const Scan>(scan), launch});
+    mailbox->kept.push_back(std::move(delivered));
     main->post([weak] {
       if (auto model = weak.lock()) model->records().drainScans();
     });
@@ -124,16 +125,18 @@ void AppRecords::drainScans() {
   }
   for (const auto& delivered : taken) {
     if (delivered.launch)
-      launchScanned(delivered.scan, *delivered.launch);
+      launchScanned(delivered, *delivered.launch);
     else
-      take(delivered.scan, false);
+      take(delivered, false);
   }
 }
 
-void AppRecords::apply(const Scan& scan) { take(std::make_shared<const Scan>(scan), false); }
+void AppRecords::apply(const Scan& scan) {
+  take({std::make_shared<const Scan>(scan), std::nullopt, scan.attendeeNames()}, false);
+}
 
-void AppRecords::take(const std::shared_ptr<const Scan>& shared, bool launch) {
-  const auto& scan = *shared;
+void AppRecords::take(const DeliveredScan& delivered, bool launch) {
+  const auto& scan = *delivered.scan;
   // Asked before the run began and taken while it ran: scanned again once it is done.
   if (!launch && waitsForRuns(ScanTrigger::request)) return;
   // With a store, the count comes from its rows once the scan is reconciled: a scan reads only the
@@ -150,8 +153,8 @@ void AppRecords::take(const std::shared_ptr<const Scan>& shared, bool launch) {
     maximums[details.id] = details.maximumSeconds.value_or(details.length).value;
   }
   host_.set(scannedMaximums_, std::move(maximums));
-  scannedNames_ = scan.attendeeNames();
-  reconcile(shared);
+  scannedNames_ = delivered.attendeeNames;
+  reconcile(delivered.scan);
 }
 
 void AppRecords::reconcile(const std::shared_ptr<const Scan>& scan) {

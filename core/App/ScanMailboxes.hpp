@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ enum class ScanLaunchStep { settleMerges, removeAbandonedImports, apply };
 struct DeliveredScan {
   std::shared_ptr<const RecordingScan> scan;
   std::optional<ScanLaunchStep> launch;
+  // `RecordingScan::attendeeNames`, read on the thread that delivers: keying every attendee's
+  // name is a pass over every record, which the main thread is spared.
+  std::vector<std::string> attendeeNames;
 };
 
 // Where the scans of other threads wait for the main thread, so that a burst is taken in one go

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +23,9 @@
 #include "app/Images/tests/ImagesTabParts.hpp"
 #include "app/Images/tests/ThumbnailCacheProbe.hpp"
 #include "app/Library/DropOutline.hpp"
+#include "app/Meeting/ThumbnailLoader.hpp"
+#include "app/Reports/ReportDropView.hpp"
+#include "app/UI/WorkPool.hpp"
 #include "app/UI/tests/WidgetTesting.hpp"
 #include "core/Library/LibraryMedia.hpp"
 #include "core/Library/LibraryOpenRecord.hpp"
@@ -474,6 +479,59 @@ TEST_F(ImageViewsTest, TheScreenshotTargetTakesADropOrAChosenFileAndAPressReleas
   ASSERT_TRUE(Helpers::waitFor([&] { return handled == 2; }));
   main.drain();
   EXPECT_EQ(kept(), 7u);
+}
+
+// The windows' reading and decoding off the main thread never queues on Qt's global pool, whose
+// threads the raster paint engine waits for in the middle of a frame: with every thread of that
+// pool held, a picture for a page, a chosen screenshot and a report's dropped file are still read.
+TEST_F(ImageViewsTest, TheWindowsReadFilesOffTheMainThreadWithoutQtsGlobalPool) {
+  const fs::path shot = root / "pooled.png";
+  imageViewsWrite(shot, imageViewsEncoded(imageViewsFilled(40, 30, Qt::white), "PNG"));
+  ImageViewsChooser chooser;
+  target = std::make_unique<ScreenshotTarget>(model, chooser, english(), Appearance{});
+  QObject receiver;
+  struct Case {
+    const char* work;
+    std::function<void(bool& done)> start;
+  };
+  const std::vector<Case> cases = {
+      {"a picture for a page",
+       [&](bool& done) {
+         ThumbnailLoader::load(shot, QSize(20, 15), &receiver,
+                               [&done](const QImage& image) { done = !image.isNull(); });
+       }},
+      {"a chosen screenshot",
+       [&](bool& done) {
+         QObject::connect(target.get(), &ScreenshotTarget::fileHandled, &receiver, [&done] { done = true; });
+         chooser.images = {shot};
+         target->chooseFile();
+       }},
+      {"a report's dropped file",
+       [&](bool& done) {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(QString::fromStdString(shot.string()))});
+         ASSERT_TRUE(
+             reports::ReportDropView::read(data, &receiver, [&done](std::vector<reports::ReportDroppedFile> files) {
+               done = files.size() == 1 && files[0].data && !files[0].data->isEmpty();
+             }));
+       }},
+  };
+  auto* global = QThreadPool::globalInstance();
+  QSemaphore release;
+  const int held = global->maxThreadCount();
+  for (int n = 0; n < held; ++n) global->start([&release] { release.acquire(); });
+  std::deque<bool> finished;  // outlives any answer that comes after its case gave up
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.work);
+    bool& done = finished.emplace_back(false);
+    c.start(done);
+    EXPECT_TRUE(Helpers::waitFor([&] { return done; }));
+  }
+  release.release(held);
+  global->waitForDone();
+  workPool().waitForDone();
+  QCoreApplication::processEvents();
+  main.drain();
 }
 
 TEST_F(ImageViewsTest, ScreenReadersMeetEachCellAndTheScreenshotBandWithTheirWordsAndActions) {

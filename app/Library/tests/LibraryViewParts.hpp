@@ -92,6 +92,7 @@ class RecordsListViewParts {
  public:
   explicit RecordsListViewParts(const RecordsListView& list) : list_(list) {}
   RecordRowDelegate& rowDelegate() const { return *list_.delegate_; }
+  QTimer& wheelTurning() const { return *list_.wheelTurning_; }
 
  private:
   const RecordsListView& list_;

@@ -8,10 +8,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "app/Library/DropInvitation.hpp"
 #include "app/Library/LibraryLayout.hpp"
@@ -288,6 +291,66 @@ TEST_F(LibraryWindowTests, AClickWhileARecordArrivesChoosesTheRowThatWasPressed)
     EXPECT_EQ(model->openRecord().selectedRecords.get(), (std::set{recordID(4)}));
     EXPECT_NE(partsOf(w).listModel().indexOf(c.record.id), -1) << "the arrival is listed after the click";
   }
+}
+
+// Records that arrive while the wheel turns over the list (a first launch listing the library)
+// wait until it rests: the scroll's frames never wait for every record's row to be read again, and
+// then the arrivals are listed, whether or not the window stayed. Over a list too short to scroll
+// nothing is held.
+TEST_F(LibraryWindowTests, RecordsThatArriveWhileTheWheelTurnsOverTheListAreListedOnceItRests) {
+  auto& w = open();
+  auto& list = partsOf(w).list();
+  auto& turning = partsOf(list).wheelTurning();
+  const QPoint at = list.viewport()->rect().center();
+  struct Case {
+    const char* notch;
+    int records;
+    int delta;
+    bool hidden;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"down a list that scrolls, resting with the pointer over it", 40, -120, false, true},
+      {"up at the top of a list that scrolls", 40, 120, false, true},
+      {"down, the window hidden before it rests", 40, -120, true, true},
+      {"over a list too short to scroll", 2, -120, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notch);
+    std::vector<RecordRow> records;
+    for (int day = 1; day <= c.records / 2; ++day)
+      for (const char* hour : {"09", "14"}) {
+        const std::string startedAt =
+            "2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T" + hour + ":00:00.000+01:00";
+        records.push_back(fixtureRecord(int(records.size()) + 1, startedAt.c_str(), "Stand-up"));
+      }
+    publish(records);
+    settle();
+    ASSERT_EQ(list.verticalScrollBar()->maximum() > 0, c.records > 2) << "the list scrolls";
+    list.verticalScrollBar()->setValue(0);
+    // The rest is taken by hand below: held here however slow the machine.
+    turning.setInterval(3'600'000);
+    QWheelEvent notch(QPointF(at), list.viewport()->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, c.delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list.viewport(), &notch);
+    const auto arrival = fixtureRecord(c.records + 1, "2026-12-18T08:00:00.000+01:00", "Listed while scrolling");
+    records.push_back(arrival);
+    publish(records);
+    settle();
+    EXPECT_EQ(partsOf(w).listModel().indexOf(arrival.id) != -1, !c.held);
+    if (!c.held) continue;
+    QSignalSpy heldBack(&list, &RecordsListView::rowsHeldBack);
+    if (c.hidden) {
+      w.hide();
+      w.show();
+    } else {
+      turning.setInterval(0);
+      turning.start();
+      ASSERT_TRUE(heldBack.wait(30'000));
+    }
+    settle();
+    EXPECT_NE(partsOf(w).listModel().indexOf(arrival.id), -1) << "listed once the wheel rests";
+  }
+  turning.setInterval(RecordsListView::wheelRestMs);
 }
 
 // Start pressed before the terms were accepted greys the start with a reason: the toolbar's button
