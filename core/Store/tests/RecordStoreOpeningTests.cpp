@@ -223,80 +223,61 @@ TEST_F(Opening, AFileThatCannotBeOpenedIsNotReplacedByAStoreInMemory) {
   EXPECT_EQ(fileBytes(folder_ / "data"), "in the way");
 }
 
-TEST_F(Opening, ACrashInTheMiddleOfAWriteLosesNothingThatWasCommitted) {
-  {
-    auto opening = open();
-    ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-  }
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A writer of its own, as another run of the program would be: one committed row, then a
-    // large transaction that spills into the file before it is killed.
-    auto db = std::move(*SQLiteConnection::open(path(), false));
-    (void)db->execute("PRAGMA cache_size = 1");
-    (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES ('kept', '', '', '', 'Kept')");
-    (void)db->execute("BEGIN IMMEDIATE");
-    for (int i = 0; i < 3000; ++i)
-      (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, '', '', '', ?)",
-                    {std::to_string(i), std::string(200, 'x')});
-    char byte = 1;
-    (void)!::write(ready[1], &byte, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_TRUE(std::filesystem::exists(path().string() + "-journal"));  // the crash left a hot journal
-
-  auto opening = open();
-  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-  auto store = std::get<RecordStore::Ready>(opening).store;
-  EXPECT_EQ(store->counts().series, 1);
-  EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
-  EXPECT_EQ(log_->count("storage.store_unreadable"), 0);
-}
-
 // A launch stopped while the steps after its listing committed through a write-ahead log leaves
-// the log beside the file: the next opening keeps every commit in it, and the file its journal.
-TEST_F(Opening, ALogLeftByAStoppedLaunchGoesIntoTheFileWithEveryCommit) {
-  {
+// the log beside the file, and a crash in any other write a hot journal: either way the next
+// opening keeps every commit, and the file commits through its journal again.
+TEST_F(Opening, ACrashInTheMiddleOfAWriteLosesNothingThatWasCommitted) {
+  struct Case {
+    const char* name;
+    const char* journalMode;  // the file's, as the writer that crashes sets it
+    const char* leftBeside;   // what the crash leaves beside the file
+  };
+  const Case cases[] = {{"a rollback journal", "DELETE", "-journal"}, {"a write-ahead log", "WAL", "-wal"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_ / "data");
+    log_ = std::make_shared<MemoryStoreLog>();
+    {
+      auto opening = open();
+      ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A writer of its own, as another run of the program would be: one committed row, then a
+      // large transaction that spills into the file or its log before it is killed.
+      auto db = std::move(*SQLiteConnection::open(path(), false));
+      (void)db->scalar(std::string("PRAGMA journal_mode = ") + c.journalMode);
+      (void)db->execute("PRAGMA cache_size = 1");
+      (void)db->run(
+          "INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES ('kept', '', '', '', 'Kept')");
+      (void)db->execute("BEGIN IMMEDIATE");
+      for (int i = 0; i < 3000; ++i)
+        (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES (?, '', '', '', ?)",
+                      {std::to_string(i), std::string(200, 'x')});
+      char byte = 1;
+      (void)!::write(ready[1], &byte, 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(std::filesystem::exists(path().string() + c.leftBeside));
+
     auto opening = open();
     ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
+    EXPECT_EQ(std::get<RecordStore::Ready>(opening).store->counts().series, 1);
+    EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
+    // The header's byte 18 says how the file commits: 1 through its journal, 2 through a log.
+    EXPECT_EQ(fileBytes(path()).at(18), '\x01');
+    EXPECT_EQ(log_->count("storage.store_unreadable"), 0);
   }
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto db = std::move(*SQLiteConnection::open(path(), false));
-    (void)db->scalar("PRAGMA journal_mode = WAL");
-    (void)db->run("INSERT INTO series (id, createdAt, updatedAt, deviceID, name) VALUES ('kept', '', '', '', 'Kept')");
-    char byte = 1;
-    (void)!::write(ready[1], &byte, 1);
-    ::pause();
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  ASSERT_TRUE(std::filesystem::exists(path().string() + "-wal"));  // the commit is in the log alone
-
-  auto opening = open();
-  ASSERT_TRUE(std::holds_alternative<RecordStore::Ready>(opening));
-  EXPECT_EQ(std::get<RecordStore::Ready>(opening).store->counts().series, 1);
-  EXPECT_EQ(namesBeside(), std::vector<std::string>{"record-store.sqlite"});
-  // The header's byte 18 says how the file commits: 1 through its journal, 2 through a log.
-  EXPECT_EQ(fileBytes(path()).at(18), '\x01');
 }
 
 // A file set aside never takes a name beside a journal or a log not its own: SQLite would read
