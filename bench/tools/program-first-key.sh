@@ -78,6 +78,14 @@ scrollList() {
   xdotool mousemove --window "$1" "${FIELD_X:-300}" "${FIELD_Y:-68}"
 }
 
+# The window's thread of process PID (its id is the process's) sampled by perf into FILE until
+# interrupted, PERF_HZ times a second (2999), stamped by the monotonic clock to line its samples up
+# with the slow frames the scrolls print, stacks as PERF_CALLS says. Run in the background, it is
+# perf itself, so that interrupting it ends the record.
+sampleWindowThread() {
+  exec perf record -q -F "${PERF_HZ:-2999}" ${PERF_CALLS--g} -k CLOCK_MONOTONIC --tid "$1" -o "$2" >/dev/null 2>&1
+}
+
 # The syncs of process PID in perf's record FILE (see SYNCS=1): how many, the slowest, and each one
 # over SYNC_MS milliseconds with its thread and its start on the monotonic clock.
 printSyncs() {
@@ -117,8 +125,7 @@ if [ "${DURING:-}" = packing ]; then
     # PERF_LISTING=1 samples the window's thread as PERF=1 does (perf-listing-N.data), from the
     # window's showing until the listing is logged as ended: the first scroll and those after it.
     if [ "${PERF_LISTING:-0}" = 1 ]; then
-      perf record -q -F "${PERF_HZ:-2999}" ${PERF_CALLS--g} -k CLOCK_MONOTONIC --tid "$pid" \
-        -o "$data/perf-listing-$n.data" >/dev/null 2>&1 &
+      sampleWindowThread "$pid" "$data/perf-listing-$n.data" &
       listingSampler=$!
       pids+=("$listingSampler")
     fi
@@ -140,12 +147,10 @@ if [ "${DURING:-}" = packing ]; then
       done
     ) &
     pids+=($!)
-    # PERF=1 samples the window's thread (its id is the program's) from the listing's end until the
-    # store is packed (perf-N.data beside the data), PERF_HZ times a second (2999), stamped by the monotonic
-    # clock to line its samples up with the slow frames the scrolls print, stacks as PERF_CALLS says.
+    # PERF=1 samples the window's thread (`sampleWindowThread`) from the listing's end until the
+    # store is packed (perf-N.data beside the data).
     if [ "${PERF:-0}" = 1 ]; then
-      perf record -q -F "${PERF_HZ:-2999}" ${PERF_CALLS--g} -k CLOCK_MONOTONIC --tid "$pid" -o "$data/perf-$n.data" \
-        >/dev/null 2>&1 &
+      sampleWindowThread "$pid" "$data/perf-$n.data" &
       sampler=$!
       pids+=("$sampler")
     fi
